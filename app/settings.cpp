@@ -1,0 +1,40 @@
+#include "app/settings.h"
+
+#include "platform/paths.h"
+
+namespace {
+
+/// Cuts `path` before its last slash or backslash into `directory`; false
+/// when it holds neither.
+bool cutAtLastSeparator(const std::string& path, std::string* directory) {
+  size_t cut = path.find_last_of("/\\");
+  if (cut == std::string::npos)
+    return false;
+  *directory = path.substr(0, cut);
+  return true;
+}
+
+}  // namespace
+
+std::string programDirectory(const std::string& programPath) {
+  std::string directory;
+  if (cutAtLastSeparator(programPath, &directory))
+    return directory;
+  // Started by a bare name: ask the system where the program file is.
+  if (cutAtLastSeparator(runningProgramPath(), &directory))
+    return directory;
+  return programPath;
+}
+
+ConverterSettings defaultSettings(const std::string& programDir) {
+  ConverterSettings settings;
+  settings.xmlDirectory = programDir;
+  settings.inputGdtPath = joinPath(programDir, "TOLXEDV1.GDT");
+  settings.outputGdtPath = joinPath(programDir, "EDV1TOLX.GDT");
+  settings.verbosity = 2;
+  return settings;
+}
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+  return directory + pathSeparator() + name;
+}

@@ -1,0 +1,26 @@
+#ifndef XML2GDT_APP_SETTINGS_H_
+#define XML2GDT_APP_SETTINGS_H_
+
+#include <string>
+
+/// The settings of one run.
+struct ConverterSettings {
+  std::string xmlDirectory;
+  std::string inputGdtPath;
+  std::string outputGdtPath;
+  int verbosity = 2;  // 0 "no output" to 4 "all output"
+};
+
+/// The directory of the program file: `programPath` cut before its last
+/// slash or backslash; when it holds neither, the directory of the running
+/// program as the system reports it.
+std::string programDirectory(const std::string& programPath);
+
+/// The defaults: the XML directory is `programDir`, the request and result
+/// files lie in it, verbosity 2.
+ConverterSettings defaultSettings(const std::string& programDir);
+
+/// `directory` and `name` joined with the system's path separator.
+std::string joinPath(const std::string& directory, const std::string& name);
+
+#endif  // XML2GDT_APP_SETTINGS_H_

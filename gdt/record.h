@@ -1,0 +1,21 @@
+#ifndef XML2GDT_GDT_RECORD_H_
+#define XML2GDT_GDT_RECORD_H_
+
+#include <string>
+
+/// One 6228 (result text) line for `text`, a table line that ends in LF:
+/// three digits stating text length + 7, "6228", then the text.
+std::string makeGdt6228Line(const std::string& text);
+
+/// The whole 6302 record: 8000 line, 8100 line with the record's byte
+/// length, the patient lines, the 8402 model line, then the result lines.
+std::string buildResultRecord(const std::string& patientLines,
+                              const std::string& model,
+                              const std::string& resultLines);
+
+/// Writes `record` to `outputPath` (created or truncated) and reports on
+/// standard output; false when the file could not be opened.
+bool writeResultFile(const std::string& outputPath, const std::string& record,
+                     int verbosity);
+
+#endif  // XML2GDT_GDT_RECORD_H_

@@ -1,0 +1,33 @@
+#ifndef XML2GDT_PLATFORM_DIR_SCAN_H_
+#define XML2GDT_PLATFORM_DIR_SCAN_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// A last-write time in the system's own form; compare it only with
+/// compareFileTimes.
+struct FileTime {
+  int64_t major = 0;
+  int64_t minor = 0;
+};
+
+/// A directory entry whose name matches "*.xml".
+struct XmlEntry {
+  std::string name;
+  FileTime lastWrite;
+};
+
+/// The entries of `directory` matching "*.xml" (files and directories alike),
+/// in the order the system delivers them; empty when there are none or the
+/// directory cannot be read.
+std::vector<XmlEntry> listXmlEntries(const std::string& directory);
+
+/// Negative, zero or positive as `a` is earlier than, equal to or later than `b`.
+int compareFileTimes(const FileTime& a, const FileTime& b);
+
+/// The UTC date as "d.M. yyyy, " followed by the time in the system locale's
+/// default time format.
+std::string fileTimeText(const FileTime& time);
+
+#endif  // XML2GDT_PLATFORM_DIR_SCAN_H_

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Prepares the Windows cross-build: installs the mingw-w64 toolchain and wine,
+# then cross-builds tinyxml2 (from Debian's source package) and GoogleTest
+# (from Debian's /usr/src/googletest) as static libraries into <deps>/prefix.
+#
+# Usage: scripts/win-deps.sh [DEPS_DIR]    (default: build-win/deps)
+# Then:  cmake -S . -B build-win \
+#          -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+#          -DCMAKE_PREFIX_PATH=$PWD/build-win/deps/prefix
+#
+# Every step is skipped when its result is already there, so re-runs are quick.
+# Outside DEPS_DIR it only installs Debian packages and adds one apt source
+# file (deb-src entries for the already configured Debian archive).
+set -euo pipefail
+
+script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+toolchain="$(cd "$script_dir/../cmake" && pwd)/mingw-w64-x86_64.cmake"
+mkdir -p "${1:-build-win/deps}"
+deps=$(cd "${1:-build-win/deps}" && pwd)
+prefix="$deps/prefix"
+stamps="$deps/stamps"
+jobs=$(nproc 2>/dev/null || echo 2)
+
+apt_sources=/etc/apt/sources.list.d/debian.sources
+src_list=/etc/apt/sources.list.d/xml2gdt-src.sources
+
+log() { printf 'win-deps: %s\n' "$*"; }
+is_root() { [ "$(id -u)" -eq 0 ]; }
+
+# --- 1. Debian packages -------------------------------------------------------
+# wine provides /usr/bin/wine, wine64 the 64-bit loader it starts; recommends
+# are skipped (fonts, 32-bit wine, ... are not needed for console programs).
+packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+          dpkg-dev cmake make googletest libtinyxml2-dev)
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = installed ] || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if ! is_root; then
+    echo "win-deps: missing packages; run:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  log "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+mkdir -p "$stamps"
+# A stamp holds the version it was made for, so a new version rebuilds.
+stamp_ok() { [ -f "$stamps/$1" ] && [ "$(cat "$stamps/$1")" = "$2" ]; }
+stamp_set() { printf '%s' "$2" >"$stamps/$1"; }
+
+# --- 2. tinyxml2 sources, same version as the installed libtinyxml2-dev -------
+tx_version=$(dpkg-query -W -f='${source:Version}' libtinyxml2-dev)
+tx_src="$deps/src/tinyxml2"
+
+# True when apt knows the source package of tinyxml2 (deb-src is configured).
+have_deb_src() { apt-cache showsrc tinyxml2 2>/dev/null | grep -q '^Package:'; }
+
+if ! stamp_ok tinyxml2-src "$tx_version"; then
+  if ! have_deb_src; then
+    if ! is_root; then
+      echo "win-deps: no deb-src entry; run once as root: sudo $0 ${1:-}" >&2
+      exit 1
+    fi
+    if [ ! -f "$src_list" ]; then
+      [ -f "$apt_sources" ] || { echo "win-deps: $apt_sources not found" >&2; exit 1; }
+      log "adding $src_list"
+      # Copy each "Types: deb" stanza of the configured archive, as deb-src.
+      awk '
+        /^[[:space:]]*#/ { next }
+        /^[[:space:]]*$/ { if (keep) print block; block = ""; keep = 0; next }
+        /^Types:/ { if ($0 ~ /[[:space:]]deb([[:space:]]|$)/) keep = 1; $0 = "Types: deb-src" }
+        { block = block $0 "\n" }
+        END { if (keep) print block }
+      ' "$apt_sources" >"$src_list"
+    fi
+    apt-get update -q
+  fi
+  log "fetching tinyxml2 $tx_version sources"
+  rm -rf "$deps/src/dl" "$tx_src"
+  mkdir -p "$deps/src/dl"
+  # apt-get source unpacks with Debian's patches applied.
+  (cd "$deps/src/dl" && apt-get source -q "tinyxml2=$tx_version")
+  mv "$(find "$deps/src/dl" -mindepth 1 -maxdepth 1 -type d -name 'tinyxml2-*' | head -n 1)" "$tx_src"
+  rm -rf "$deps/src/dl"
+  stamp_set tinyxml2-src "$tx_version"
+fi
+
+# Configures, builds and installs one CMake project into the prefix.
+cross_build() {
+  local name=$1 srcdir=$2; shift 2
+  rm -rf "$deps/build/$name"
+  cmake -S "$srcdir" -B "$deps/build/$name" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF \
+    "$@"
+  cmake --build "$deps/build/$name" -j "$jobs"
+  cmake --install "$deps/build/$name"
+}
+
+# --- 3. tinyxml2, static ----------------------------------------------------------
+if ! stamp_ok tinyxml2 "$tx_version"; then
+  log "cross-building tinyxml2 $tx_version"
+  cross_build tinyxml2 "$tx_src" -Dtinyxml2_BUILD_TESTING=OFF
+  stamp_set tinyxml2 "$tx_version"
+fi
+
+# --- 4. GoogleTest (with GoogleMock), static --------------------------------------
+gt_version=$(dpkg-query -W -f='${Version}' googletest)
+if ! stamp_ok googletest "$gt_version"; then
+  log "cross-building googletest $gt_version"
+  cross_build googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
+  stamp_set googletest "$gt_version"
+fi
+
+log "ready: -DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_PREFIX_PATH=$prefix"
