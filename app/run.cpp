@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "gdt/record.h"
 #include "gdt/request.h"
+#include "measure/data_entry.h"
 #include "measure/km_data.h"
 #include "measure/ref_data.h"
 #include "measure/tm_data.h"
@@ -46,7 +47,7 @@ std::string modelName(const tinyxml2::XMLElement* root) {
       root ? root->FirstChildElement("nsCommon:Common") : nullptr;
   const tinyxml2::XMLElement* name =
       common ? common->FirstChildElement("nsCommon:ModelName") : nullptr;
-  const char* text = name ? name->GetText() : nullptr;
+  const char* text = textOf(name);
   return text ? text : "";
 }
 

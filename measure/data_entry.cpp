@@ -2,6 +2,11 @@
 
 #include <tinyxml2.h>
 
+const char* textOf(const tinyxml2::XMLElement* element) {
+  const tinyxml2::XMLNode* first = element ? element->FirstChild() : nullptr;
+  return first && first->ToText() ? first->Value() : nullptr;
+}
+
 DataEntry::DataEntry(const std::string& label) : label(label) {}
 
 DataEntry::DataEntry(const std::string& label, const std::string& value,
@@ -17,7 +22,7 @@ DataEntry::DataEntry(const std::string& label,
 void DataEntry::setFromElement(const tinyxml2::XMLElement* element,
                                bool single) {
   // An empty element, or one whose first child is not text, has no value.
-  const char* text = element ? element->GetText() : nullptr;
+  const char* text = textOf(element);
   if (!text)
     return;
   const char* unitText = element->Attribute("unit");

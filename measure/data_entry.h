@@ -8,6 +8,10 @@ namespace tinyxml2 {
 class XMLElement;
 }
 
+/// The text of `element` when its first child node is text; null when the
+/// element is absent, empty, or starts with another kind of node.
+const char* textOf(const tinyxml2::XMLElement* element);
+
 /// One labelled measured quantity: a single (summary) value and the single
 /// readings, each kept as the device's own text.
 class DataEntry {
