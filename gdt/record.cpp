@@ -1,10 +1,17 @@
 #include "gdt/record.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/console.h"
 
 namespace {
+
+/// The most content a line can carry: its three digits state at most 999.
+const size_t kMaxContent = 990;
+
+/// The five digits of the 8100 field state at most 99999 bytes.
+const size_t kMaxRecord = 99999;
 
 /// The decimal `number` zero-padded to `width` digits.
 std::string padded(size_t number, int width) {
@@ -13,17 +20,49 @@ std::string padded(size_t number, int width) {
   return digits;
 }
 
+/// The length of the CR LF or LF that ends `text`; 0 when there is none.
+size_t lineEndLength(const std::string& text) {
+  if (text.empty() || text.back() != '\n')
+    return 0;
+  return text.size() >= 2 && text[text.size() - 2] == '\r' ? 2 : 1;
+}
+
+/// Writes all of `bytes` to `path` and closes it; false on any failure.
+/// Sets `opened` when the file could be opened.
+bool writeWhole(const std::string& path, const std::string& bytes, bool* opened) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  *opened = file != nullptr;
+  if (!file)
+    return false;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  written = std::fflush(file) == 0 && written;
+  return std::fclose(file) == 0 && written;
+}
+
 }  // namespace
 
 std::string makeGdt6228Line(const std::string& text) {
-  return padded(text.size() + 7, 3) + "6228" + text;
+  const size_t contentLength = text.size() - lineEndLength(text);
+  if (contentLength <= kMaxContent)
+    return padded(text.size() + 7, 3) + "6228" + text;
+  // Too long for one line: consecutive lines of at most 990 content bytes,
+  // the last one keeping the text's own line end.
+  std::string lines;
+  for (size_t start = 0; start < contentLength; start += kMaxContent) {
+    const bool last = start + kMaxContent >= contentLength;
+    std::string piece = text.substr(start, std::min(kMaxContent, contentLength - start));
+    piece += last ? text.substr(contentLength) : std::string("\r\n");
+    lines += padded(piece.size() + 7, 3) + "6228" + piece;
+  }
+  return lines;
 }
 
 std::string buildResultRecord(const std::string& patientLines,
                               const std::string& model,
                               const std::string& resultLines) {
+  const std::string shownModel = model.substr(0, kMaxContent);
   std::string body = patientLines;
-  body += padded(model.size() + 9, 3) + "8402" + model + "\r\n";
+  body += padded(shownModel.size() + 9, 3) + "8402" + shownModel + "\r\n";
   body += resultLines;
   const std::string header = "01380006302\r\n";
   // The 8100 line counts itself: 14 bytes.
@@ -33,13 +72,21 @@ std::string buildResultRecord(const std::string& patientLines,
 
 bool writeResultFile(const std::string& outputPath, const std::string& record,
                      int verbosity) {
-  std::FILE* file = std::fopen(outputPath.c_str(), "wb");
-  if (!file) {
-    writeConsole("- Error opening output GDT file \"" + outputPath + "\"\r\n");
+  if (record.size() > kMaxRecord) {
+    writeConsole("- Error GDT record too long for output file \"" + outputPath + "\"\r\n");
     return false;
   }
-  std::fwrite(record.data(), 1, record.size(), file);
-  std::fclose(file);
+  bool opened = false;
+  if (!writeWhole(outputPath, record, &opened)) {
+    if (!opened) {
+      writeConsole("- Error opening output GDT file \"" + outputPath + "\"\r\n");
+      return false;
+    }
+    // Half a record must never reach the practice system.
+    std::remove(outputPath.c_str());
+    writeConsole("- Error writing output GDT file \"" + outputPath + "\"\r\n");
+    return false;
+  }
   if (verbosity > 3)
     writeConsole("+ Written output GDT file \"" + outputPath + "\"\r\n");
   return true;

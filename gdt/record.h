@@ -4,17 +4,21 @@
 #include <string>
 
 /// One 6228 (result text) line for `text`, a table line that ends in LF:
-/// three digits stating text length + 7, "6228", then the text.
+/// three digits stating text length + 7, "6228", then the text. A line with
+/// more than 990 content bytes becomes consecutive lines of at most 990.
 std::string makeGdt6228Line(const std::string& text);
 
 /// The whole 6302 record: 8000 line, 8100 line with the record's byte
-/// length, the patient lines, the 8402 model line, then the result lines.
+/// length, the patient lines, the 8402 model line (the model cut to 990
+/// bytes), then the result lines.
 std::string buildResultRecord(const std::string& patientLines,
                               const std::string& model,
                               const std::string& resultLines);
 
 /// Writes `record` to `outputPath` (created or truncated) and reports on
-/// standard output; false when the file could not be opened.
+/// standard output. False when the record is too long for its length field
+/// (nothing written) or the file cannot be opened or fully written (a partly
+/// written file is removed).
 bool writeResultFile(const std::string& outputPath, const std::string& record,
                      int verbosity);
 

@@ -1,5 +1,8 @@
 #include "gdt/record.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "tests/temp_dir.h"
@@ -65,4 +68,50 @@ TEST(RecordTest, UnopenableResultFileIsReported) {
   EXPECT_FALSE(writeResultFile(path, "abc", 0));
   EXPECT_EQ("- Error opening output GDT file \"" + path + "\"\r\n",
             testing::internal::GetCapturedStdout());
+}
+
+TEST(RecordTest, OverlongModelIsCutTo990Bytes) {
+  const std::string model = std::string(990, 'm') + "TAIL";
+  const std::string record = buildResultRecord("", model, "");
+  EXPECT_EQ("999" + std::string("8402") + std::string(990, 'm') + "\r\n", record.substr(27));
+  EXPECT_EQ("014810001026", record.substr(13, 12));
+}
+
+TEST(RecordTest, OverlongTableLineBecomesConsecutiveLines) {
+  const std::string content = std::string(990, 'a') + std::string(990, 'b') + "c";
+  EXPECT_EQ("9996228" + std::string(990, 'a') + "\r\n" + "9996228" + std::string(990, 'b') +
+                "\r\n" + "0106228c\r\n",
+            makeGdt6228Line(content + "\r\n"));
+  EXPECT_EQ("9996228" + std::string(990, 'a') + "\r\n0096228b\n",
+            makeGdt6228Line(std::string(990, 'a') + "b\n"));
+}
+
+TEST(RecordTest, RecordTooLongForItsLengthFieldIsNotWritten) {
+  TempDir dir;
+  const std::string path = dir.path() + "/EDV1TOLX.GDT";
+  // 27 + 10 + 99962 = 99999 bytes still fit; one more does not.
+  const std::string fits = buildResultRecord("", "X", std::string(99962, 'r'));
+  ASSERT_EQ(99999u, fits.size());
+  EXPECT_EQ("0148100" + std::string("99999"), fits.substr(13, 12));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(writeResultFile(path, fits, 0));
+  EXPECT_FALSE(writeResultFile(path + "2", fits + "r", 0));
+  EXPECT_EQ("- Error GDT record too long for output file \"" + path + "2\"\r\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_EQ(fits, readWhole(path));
+  EXPECT_FALSE(std::ifstream(path + "2").good());
+}
+
+TEST(RecordTest, FailedWriteLeavesNoPartialFile) {
+  TempDir dir;
+  const std::string path = dir.path() + "/EDV1TOLX.GDT";
+  std::error_code error;
+  std::filesystem::create_symlink("/dev/full", path, error);
+  if (error || !std::filesystem::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full on this system";
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(writeResultFile(path, buildResultRecord("", "X", ""), 4));
+  EXPECT_EQ("- Error writing output GDT file \"" + path + "\"\r\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
 }
