@@ -5,14 +5,11 @@
 #include <tinyxml2.h>
 
 #include "app/config.h"
+#include "app/convert.h"
 #include "app/newest_xml.h"
 #include "app/settings.h"
 #include "gdt/record.h"
 #include "gdt/request.h"
-#include "measure/data_entry.h"
-#include "measure/km_data.h"
-#include "measure/ref_data.h"
-#include "measure/tm_data.h"
 #include "platform/console.h"
 
 namespace {
@@ -40,17 +37,6 @@ bool settleSettings(const std::vector<std::string>& args,
   return false;
 }
 
-/// The text of the root's nsCommon:Common / nsCommon:ModelName; empty when
-/// any of them is missing.
-std::string modelName(const tinyxml2::XMLElement* root) {
-  const tinyxml2::XMLElement* common =
-      root ? root->FirstChildElement("nsCommon:Common") : nullptr;
-  const tinyxml2::XMLElement* name =
-      common ? common->FirstChildElement("nsCommon:ModelName") : nullptr;
-  const char* text = textOf(name);
-  return text ? text : "";
-}
-
 /// Ends a run that found no usable XML file: pause unless level 0.
 int endEarly(const ConverterSettings& settings) {
   if (settings.verbosity > 0)
@@ -66,9 +52,6 @@ int runConversion(const std::vector<std::string>& args) {
       programDirectory(args.empty() ? std::string() : args[0]);
   ConverterSettings settings = defaultSettings(programDir);
   bool errorSeen = false;
-  REFdata refraction;
-  KMdata keratometry;
-  TMdata tonometry;
   GdtRequest request;
 
   if (settleSettings(args, programDir, &settings) && settings.verbosity > 1)
@@ -99,24 +82,11 @@ int runConversion(const std::vector<std::string>& args) {
   if (progress)
     writeConsole("+ Loaded input XML file \"" + xmlPath + "\"\r\n");
 
-  const tinyxml2::XMLElement* root = document.FirstChildElement();
-  const std::string model = modelName(root);
-  parsedXMLdata* blocks[] = {&refraction, &keratometry, &tonometry};
-  refraction.parseXml(root ? root->FirstChildElement("nsREF:Measure") : nullptr);
-  keratometry.parseXml(root ? root->FirstChildElement("nsKM:Measure") : nullptr);
-  tonometry.parseXml(root ? root->FirstChildElement("nsTM:Measure") : nullptr);
-  std::string report;
-  std::string resultLines;
-  for (parsedXMLdata* block : blocks) {
-    if (!block->hasData())
-      continue;
-    report += block->toText();
-    resultLines += block->toGdtLines();
-  }
-  writeConsole("Detected model \"" + model + "\"\r\n" + report);
+  const Conversion conversion = convertDocument(document);
+  writeConsole("Detected model \"" + conversion.model + "\"\r\n" + conversion.report);
 
   const std::string record =
-      buildResultRecord(request.getPatientLines(), model, resultLines);
+      buildResultRecord(request.getPatientLines(), conversion.model, conversion.resultLines);
   if (writeResultFile(settings.outputGdtPath, record, settings.verbosity)) {
     std::remove(xmlPath.c_str());
     std::remove(settings.inputGdtPath.c_str());
