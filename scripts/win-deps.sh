@@ -3,7 +3,7 @@
 # then cross-builds tinyxml2 (from Debian's source package) and GoogleTest
 # (from Debian's /usr/src/googletest) as static libraries into <deps>/prefix.
 #
-# Usage: scripts/win-deps.sh [DEPS_DIR]    (default: build-win/deps)
+# Usage: scripts/win-deps.sh [DEPS_DIR]  (default: build-win/deps in the project)
 # Then:  cmake -S . -B build-win \
 #          -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #          -DCMAKE_PREFIX_PATH=$PWD/build-win/deps/prefix
@@ -14,9 +14,11 @@
 set -euo pipefail
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-toolchain="$(cd "$script_dir/../cmake" && pwd)/mingw-w64-x86_64.cmake"
-mkdir -p "${1:-build-win/deps}"
-deps=$(cd "${1:-build-win/deps}" && pwd)
+project_dir=$(cd "$script_dir/.." && pwd)
+toolchain="$project_dir/cmake/mingw-w64-x86_64.cmake"
+deps_arg=${1:-$project_dir/build-win/deps}
+mkdir -p "$deps_arg"
+deps=$(cd "$deps_arg" && pwd)
 prefix="$deps/prefix"
 stamps="$deps/stamps"
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -50,8 +52,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 mkdir -p "$stamps"
-# A stamp holds the version it was made for, so a new version rebuilds.
-stamp_ok() { [ -f "$stamps/$1" ] && [ "$(cat "$stamps/$1")" = "$2" ]; }
+# A stamp holds the version it was made for, so a new version rebuilds; the
+# step's output must still exist too.
+stamp_ok() { [ -e "$3" ] && [ -f "$stamps/$1" ] && [ "$(cat "$stamps/$1")" = "$2" ]; }
 stamp_set() { printf '%s' "$2" >"$stamps/$1"; }
 
 # --- 2. tinyxml2 sources, same version as the installed libtinyxml2-dev -------
@@ -61,31 +64,38 @@ tx_src="$deps/src/tinyxml2"
 # True when apt knows the source package of tinyxml2 (deb-src is configured).
 have_deb_src() { apt-cache showsrc tinyxml2 2>/dev/null | grep -q '^Package:'; }
 
-if ! stamp_ok tinyxml2-src "$tx_version"; then
+# Each "Types: deb" stanza of the configured Debian archive, as deb-src.
+deb_src_stanzas() {
+  awk '
+    /^[[:space:]]*#/ { next }
+    /^[[:space:]]*$/ { if (keep) print block; block = ""; keep = 0; next }
+    /^Types:/ { if ($0 ~ /[[:space:]]deb([[:space:]]|$)/) keep = 1; $0 = "Types: deb-src" }
+    { block = block $0 "\n" }
+    END { if (keep) print block }
+  ' "$apt_sources"
+}
+
+if ! stamp_ok tinyxml2-src "$tx_version" "$tx_src/CMakeLists.txt"; then
   if ! have_deb_src; then
+    [ -f "$apt_sources" ] || { echo "win-deps: $apt_sources not found" >&2; exit 1; }
     if ! is_root; then
-      echo "win-deps: no deb-src entry; run once as root: sudo $0 ${1:-}" >&2
+      echo "win-deps: no deb-src entry; as root, create $src_list with:" >&2
+      deb_src_stanzas >&2
+      echo "then run: sudo apt-get update" >&2
       exit 1
     fi
     if [ ! -f "$src_list" ]; then
-      [ -f "$apt_sources" ] || { echo "win-deps: $apt_sources not found" >&2; exit 1; }
       log "adding $src_list"
-      # Copy each "Types: deb" stanza of the configured archive, as deb-src.
-      awk '
-        /^[[:space:]]*#/ { next }
-        /^[[:space:]]*$/ { if (keep) print block; block = ""; keep = 0; next }
-        /^Types:/ { if ($0 ~ /[[:space:]]deb([[:space:]]|$)/) keep = 1; $0 = "Types: deb-src" }
-        { block = block $0 "\n" }
-        END { if (keep) print block }
-      ' "$apt_sources" >"$src_list"
+      deb_src_stanzas >"$src_list"
     fi
     apt-get update -q
   fi
   log "fetching tinyxml2 $tx_version sources"
   rm -rf "$deps/src/dl" "$tx_src"
   mkdir -p "$deps/src/dl"
-  # apt-get source unpacks with Debian's patches applied.
-  (cd "$deps/src/dl" && apt-get source -q "tinyxml2=$tx_version")
+  # apt-get source unpacks with Debian's patches applied. Downloading as the
+  # invoking user avoids apt's warning that "_apt" cannot write here.
+  (cd "$deps/src/dl" && apt-get source -q -o APT::Sandbox::User="$(id -un)" "tinyxml2=$tx_version")
   mv "$(find "$deps/src/dl" -mindepth 1 -maxdepth 1 -type d -name 'tinyxml2-*' | head -n 1)" "$tx_src"
   rm -rf "$deps/src/dl"
   stamp_set tinyxml2-src "$tx_version"
@@ -107,7 +117,7 @@ cross_build() {
 }
 
 # --- 3. tinyxml2, static ----------------------------------------------------------
-if ! stamp_ok tinyxml2 "$tx_version"; then
+if ! stamp_ok tinyxml2 "$tx_version" "$prefix/lib/libtinyxml2.a"; then
   log "cross-building tinyxml2 $tx_version"
   cross_build tinyxml2 "$tx_src" -Dtinyxml2_BUILD_TESTING=OFF
   stamp_set tinyxml2 "$tx_version"
@@ -115,7 +125,7 @@ fi
 
 # --- 4. GoogleTest (with GoogleMock), static --------------------------------------
 gt_version=$(dpkg-query -W -f='${Version}' googletest)
-if ! stamp_ok googletest "$gt_version"; then
+if ! stamp_ok googletest "$gt_version" "$prefix/lib/libgtest.a"; then
   log "cross-building googletest $gt_version"
   cross_build googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
   stamp_set googletest "$gt_version"
