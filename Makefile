@@ -3,7 +3,9 @@ BUILD ?= build
 WERROR ?= OFF
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build demo test clean
+WIN_BUILD ?= build-win
+
+.PHONY: all deps configure build demo test windows test-windows clean
 
 all: build
 
@@ -24,5 +26,20 @@ test: deps
 	@$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD) --output-on-failure
 
+# The Windows program, cross-built here with mingw-w64, and its release zip.
+windows:
+	@bash scripts/win-deps.sh $(WIN_BUILD)/deps
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release -DXML2GDT_WERROR=$(WERROR) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_PREFIX_PATH=$(CURDIR)/$(WIN_BUILD)/deps/prefix
+	cmake --build $(WIN_BUILD) -j 2
+	cd $(WIN_BUILD) && cpack -G ZIP
+
+# The whole suite under wine, then the same inputs through both programs.
+test-windows: windows
+	@$(MAKE) --no-print-directory build
+	ctest --test-dir $(WIN_BUILD) --output-on-failure
+	bash tests/same_result.sh $(BUILD)/xml2gdt $(WIN_BUILD)/xml2gdt.exe
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WIN_BUILD)

@@ -60,8 +60,7 @@ TEST(NewestXmlTest, NameMatchingIgnoresCaseOfTheExtensionOnly) {
 TEST(NewestXmlTest, MatchingDirectoryCompetesLikeAFile) {
   TempDir dir;
   setTime(dir.write("exam.xml", ""), hoursAgo(2));
-  fs::create_directory(joined(dir, "old.xml"));
-  setTime(joined(dir, "old.xml"), hoursAgo(1));
+  fs::create_directory(joined(dir, "old.xml"));  // written now
   std::string path;
   EXPECT_TRUE(findNewestXmlFile(dir.path(), &path, 0));
   EXPECT_EQ(joined(dir, "old.xml"), path);

@@ -8,27 +8,6 @@
 #include <locale.h>
 #include <sys/stat.h>
 
-namespace {
-
-/// Whether `name` ends in ".xml", ASCII letters in any case, as the Windows
-/// wildcard "*.xml" matches.
-bool matchesXmlPattern(const std::string& name) {
-  if (name.size() < 4)
-    return false;
-  const char* tail = name.c_str() + name.size() - 4;
-  const char* want = ".xml";
-  for (int i = 0; i < 4; ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != want[i])
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::vector<XmlEntry> listXmlEntries(const std::string& directory) {
   std::vector<XmlEntry> entries;
   DIR* dir = opendir((directory + "/").c_str());
@@ -36,7 +15,7 @@ std::vector<XmlEntry> listXmlEntries(const std::string& directory) {
     return entries;
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
-    if (!matchesXmlPattern(name))
+    if (!isXmlName(name))
       continue;
     struct stat info;
     // A dangling symbolic link still competes, with its own time.

@@ -20,6 +20,10 @@ std::vector<XmlEntry> listXmlEntries(const std::string& directory) {
   if (search == INVALID_HANDLE_VALUE)
     return entries;
   do {
+    // The pattern also matches through short 8.3 names ("exam.xmlx" as
+    // EXAM~1.XML); take only names that really end in ".xml".
+    if (!isXmlName(data.cFileName))
+      continue;
     XmlEntry found;
     found.name = data.cFileName;
     found.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;

@@ -23,6 +23,9 @@ struct XmlEntry {
 /// directory cannot be read.
 std::vector<XmlEntry> listXmlEntries(const std::string& directory);
 
+/// Whether `name` ends in ".xml", ASCII letters in any case.
+bool isXmlName(const std::string& name);
+
 /// Negative, zero or positive as `a` is earlier than, equal to or later than `b`.
 int compareFileTimes(const FileTime& a, const FileTime& b);
 
