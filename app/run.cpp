@@ -75,7 +75,10 @@ int runConversion(const std::vector<std::string>& args) {
   }
 
   tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-  if (document.LoadFile(xmlPath.c_str()) != tinyxml2::XML_SUCCESS) {
+  // A document without any element (a declaration alone, say, while the
+  // device is still writing) holds no examination: keep it and end early.
+  if (document.LoadFile(xmlPath.c_str()) != tinyxml2::XML_SUCCESS ||
+      !document.RootElement()) {
     writeConsole("- Error loading input XML file \"" + xmlPath + "\"\r\n");
     return endEarly(settings);
   }

@@ -1,0 +1,586 @@
+#!/usr/bin/env bash
+# End-to-end checks of the built converter: each case runs the program in a
+# fresh temporary directory with standard input from /dev/null and checks the
+# console bytes, the exit code, the result file bytes and the files left.
+#
+# Usage: bash tests/e2e.sh PROGRAM
+# Environment, for a Windows build run under a runner such as wine:
+#   XML2GDT_RUNNER      command put before the program (default: none)
+#   XML2GDT_SEP         separator the program puts into its own joins (default /)
+#   XML2GDT_PAUSE_TEXT  bytes of one pause, printf %b escapes
+#                       (default "Press any key to continue . . . \r\n")
+#   XML2GDT_TIME_TEXT   the locale's time text for 14:05:33 (default 14:05:33)
+set -u
+export LC_ALL=C  # byte lengths, byte-wise sed, and the HH:MM:SS time format
+
+if [[ $# -ne 1 || ! -f $1 ]]; then
+  echo "usage: bash tests/e2e.sh PROGRAM" >&2
+  exit 2
+fi
+read -r -a RUNNER <<<"${XML2GDT_RUNNER:-}"
+SEP=${XML2GDT_SEP:-/}
+printf -v PAUSE '%b' "${XML2GDT_PAUSE_TEXT:-Press any key to continue . . . \r\n}"
+TIME_TEXT=${XML2GDT_TIME_TEXT:-14:05:33}
+STAMP='2021-03-05 14:05:33 UTC'  # mtime of the XML files, reported as 5.3. 2021
+EXAMPLES=$(cd "$(dirname "${BASH_SOURCE[0]}")/../examples" && pwd -P)
+
+# Physical path, so that it equals what the system reports as the program file.
+ROOT=$(mktemp -d) && ROOT=$(cd "$ROOT" && pwd -P) || exit 2
+trap 'rm -rf "$ROOT"' EXIT
+# Every case runs one snapshot of the program, even if it is rebuilt meanwhile.
+PROG_NAME=$(basename "$1")
+mkdir "$ROOT/program" && cp "$1" "$ROOT/program/" || exit 2
+PROG=$ROOT/program/$PROG_NAME
+
+# ---------------------------------------------------------------- helpers
+
+PASSED=0 FAILED=0 CASE='' CASE_OK=1 W='' RC='' EXP=''
+
+# begin NAME: starts a case with a fresh directory; the program runs in $W/run.
+begin() {
+  CASE=$1 CASE_OK=1 EXP=
+  W=$(mktemp -d "$ROOT/case.XXXXXX")
+  mkdir "$W/run"
+}
+end() {
+  if ((CASE_OK)); then
+    PASSED=$((PASSED + 1)); echo "ok   $CASE"
+  else
+    FAILED=$((FAILED + 1)); echo "FAIL $CASE"
+  fi
+}
+fail() { echo "  - $*"; CASE_OK=0; }
+skip() { echo "skip $1 ($2)"; }
+
+# add FORMAT ARGS...: appends printf output to the expected console EXP.
+# shellcheck disable=SC2059  # the format is the caller's
+add() { local s; printf -v s -- "$@"; EXP+=$s; }
+
+# same_bytes WHAT EXPECTED_FILE ACTUAL_FILE: on a mismatch shows both files
+# line by line with CR, TAB and other bytes escaped (< expected, > actual).
+same_bytes() {
+  cmp -s "$2" "$3" && return 0
+  fail "$1 differs: $(cmp "$2" "$3" 2>&1 | head -n 1)"
+  diff <(sed -n 'l 0' "$2") <(sed -n 'l 0' "$3") | sed 's/^/      /'
+  return 1
+}
+
+# run_in DIR PROGRAM ARGS...: runs PROGRAM from DIR, stdin from /dev/null,
+# stdout into $W/stdout; sets RC. Checks what holds for every run: nothing on
+# standard error, at most one pause.
+run_in() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$@" </dev/null >"$W/stdout" 2>"$W/stderr")
+  RC=$?
+  # A runner may talk on standard error itself.
+  if ((${#RUNNER[@]} == 0)) && [[ -s $W/stderr ]]; then
+    fail "standard error not empty: $(head -c 300 "$W/stderr")"
+  fi
+  local pauses
+  pauses=$(count_pauses)
+  ((pauses <= 1)) || fail "$pauses pauses in one run"
+}
+run() { run_in "$W/run" "$PROG" "$@"; }
+
+count_pauses() {
+  local rest n=0
+  rest=$(cat "$W/stdout"; printf x)
+  while [[ $rest == *"$PAUSE"* ]]; do
+    rest=${rest#*"$PAUSE"}
+    n=$((n + 1))
+  done
+  echo "$n"
+}
+
+expect_stdout() {
+  printf '%s' "$1" >"$W/expected"
+  same_bytes "console output" "$W/expected" "$W/stdout"
+}
+expect_rc() { [[ $RC == "$1" ]] || fail "exit code $RC, expected $1"; }
+expect_pauses() {
+  local n
+  n=$(count_pauses)
+  [[ $n == "$1" ]] || fail "$n pauses, expected $1"
+}
+expect_no_file() { [[ ! -e $1 ]] || fail "${1#"$W/"} exists, expected none"; }
+
+# expect_files DIR NAME...: exactly these entries are left in DIR.
+expect_files() {
+  local want got
+  want=$(printf '%s\n' "${@:2}" | sort)
+  got=$(find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+  [[ $want == "$got" ]] ||
+    fail "entries of ${1#"$W/"}: [${got//$'\n'/ }], expected [${want//$'\n'/ }]"
+}
+
+# expect_result FILE BYTES: the result file holds exactly BYTES and is a
+# well-formed record.
+expect_result() {
+  if [[ ! -f $1 ]]; then
+    fail "result file ${1#"$W/"} missing"
+    return
+  fi
+  printf '%s' "$2" >"$W/expected"
+  same_bytes "result file ${1#"$W/"}" "$W/expected" "$1"
+  check_gdt "$1"
+}
+
+# check_gdt FILE: every line ends in CR LF and its three digits state its byte
+# length; the 8100 line states the file size.
+check_gdt() {
+  local line n=0 size stated=
+  size=$(wc -c <"$1")
+  [[ $(tail -c 2 "$1" | od -An -c | tr -d ' ') == '\r\n' ]] || fail "${1#"$W/"}: last line lacks CR LF"
+  while IFS= read -r line; do
+    n=$((n + 1))
+    if [[ $line != *$'\r' ]]; then
+      fail "${1#"$W/"} line $n lacks CR LF"
+    elif [[ ! $line =~ ^[0-9]{7} ]] || ((10#${line:0:3} != ${#line} + 1)); then
+      fail "${1#"$W/"} line $n states '${line:0:3}' but has $((${#line} + 1)) bytes"
+    fi
+    [[ ${line:3:4} == 8100 ]] && stated=${line:7:5}
+  done <"$1"
+  if [[ ! $stated =~ ^[0-9]{5}$ ]] || ((10#$stated != size)); then
+    fail "${1#"$W/"}: 8100 states '$stated', the file has $size bytes"
+  fi
+}
+
+# Inputs.
+xml_doc() { printf '<?xml version="1.0" encoding="UTF-8"?>\n<Data>%s</Data>\n' "$1"; }
+common() { printf '<nsCommon:Common><nsCommon:ModelName>%s</nsCommon:ModelName></nsCommon:Common>' "$1"; }
+# put_xml PATH CONTENT [MTIME]
+put_xml() {
+  mkdir -p "$(dirname "$1")"
+  printf '%s' "$2" >"$1"
+  touch -d "${3:-$STAMP}" "$1"
+}
+# put_config PATH LINE...: CR LF line ends.
+put_config() {
+  local file=$1
+  shift
+  mkdir -p "$(dirname "$file")"
+  printf '%s\r\n' "$@" >"$file"
+}
+REQUEST=$'01380006302\r\n01330004711\r\n0123101Doe\r\n0176200x y z\r\n'
+# std_inputs DIR: DIR/exam.xml (model M1, no section) and DIR/TOLXEDV1.GDT.
+std_inputs() {
+  put_xml "$1/exam.xml" "$(xml_doc "$(common M1)")"
+  printf '%s' "$REQUEST" >"$1/TOLXEDV1.GDT"
+}
+
+# Expected records: 8000, 8100, patient lines (3000 and 3101 of REQUEST), 8402.
+HEAD=$'01380006302\r\n'
+PATIENT=$'01330004711\r\n0123101Doe\r\n'
+MODEL_M1=$'0118402M1\r\n'
+REC_STD=$HEAD$'014810000063\r\n'$PATIENT$MODEL_M1
+REC_NO_PATIENT=$HEAD$'014810000038\r\n'$MODEL_M1
+
+# strip_6228 LINES: sets REPLY to the console text of 6228 lines (each line
+# without its first 7 bytes).
+strip_6228() {
+  REPLY=$(printf '%s' "$1" | sed 's/^.\{7\}//'; printf x)
+  REPLY=${REPLY%x}
+}
+
+# Level-4 lines before the request is read.
+v4_config() { add '+ Loaded config file "%s%sconfig.txt"\r\n' "$1" "$SEP"; }
+v4_found() {
+  add '+ The newest XML file found: "%s", from: 5.3. 2021, %s\r\n' "$1" "$TIME_TEXT"
+  add '+ Located newest XML file "%s"\r\n' "$1"
+}
+# v4_complete CONFIG_DIR XML_PATH REQUEST_PATH RESULT_PATH MODEL REPORT: a
+# level-4 run that loads everything and writes its result.
+v4_complete() {
+  v4_config "$1"
+  v4_found "$2"
+  add '+ Loaded input GDT file "%s"\r\n' "$3"
+  add '+ Loaded input XML file "%s"\r\n' "$2"
+  add 'Detected model "%s"\r\n%s' "$5" "$6"
+  add '+ Written output GDT file "%s"\r\n%s' "$4" "$PAUSE"
+}
+
+# ---------------------------------------------------------------- cases
+
+case_three_arguments() {
+  begin "3 arguments: no config.txt read, level 2, no pause"
+  # A config.txt beside the program and in the current directory that would
+  # change the paths and the level if it were read.
+  mkdir "$W/run/app" "$W/run/out dir"
+  cp "$PROG" "$W/run/app/"
+  put_config "$W/run/app/config.txt" nowhere nowhere/r.gdt nowhere/o.gdt "all output"
+  put_config "$W/run/config.txt" nowhere nowhere/r.gdt nowhere/o.gdt "all output"
+  std_inputs "$W/run/exams 1"
+  run_in "$W/run" "app/$PROG_NAME" "exams 1" "exams 1/TOLXEDV1.GDT" "out dir/result.gdt"
+  expect_stdout $'Detected model "M1"\r\n'
+  expect_rc 0
+  expect_result "$W/run/out dir/result.gdt" "$REC_STD"
+  expect_files "$W/run/exams 1"
+  end
+}
+
+# The empty tonometry section gives the table with no reading column.
+TM_EMPTY=$'0806228___________Tonometry data:_____________________________________________\r\n'\
+$'0226228OD\tAvg\tOS\tAvg\r\n'\
+$'0186228BT\t\tmmHg\t\r\n'\
+$'0216228BTCor\t\tmmHg\t\r\n'\
+$'0186228Pach\t\tmm\t\r\n'
+
+case_one_argument_all_output() {
+  begin "1 argument: its config.txt sets all output; progress lines in order"
+  put_xml "$W/run/in/exam.xml" "$(xml_doc "$(common M1)<nsTM:Measure/>")"
+  # Bare LF line ends and no line end at the last line: collected with CR LF.
+  printf '01330004711\n0123101Doe' >"$W/run/in/TOLXEDV1.GDT"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "all output"
+  run conf
+  strip_6228 "$TM_EMPTY"
+  v4_complete conf "in${SEP}exam.xml" in/TOLXEDV1.GDT out.gdt M1 "$REPLY"
+  expect_stdout "$EXP"
+  expect_rc 0
+  expect_result "$W/run/out.gdt" "$HEAD"$'014810000222\r\n'"$PATIENT$MODEL_M1$TM_EMPTY"
+  expect_files "$W/run/in"
+  end
+}
+
+case_config_beside_program() {
+  local args argline
+  for argline in "" "x y" "a b c d"; do
+    read -r -a args <<<"$argline"
+    begin "${#args[@]} arguments: config.txt beside the program, not in the current directory"
+    mkdir "$W/run/app"
+    cp "$PROG" "$W/run/app/"
+    put_config "$W/run/app/config.txt" in in/TOLXEDV1.GDT out.gdt "all output"
+    put_config "$W/run/config.txt" nowhere nowhere/r.gdt nowhere/o.gdt "no output"
+    std_inputs "$W/run/in"
+    run_in "$W/run" "app/$PROG_NAME" ${args[@]+"${args[@]}"}
+    v4_complete app "in${SEP}exam.xml" in/TOLXEDV1.GDT out.gdt M1 ""
+    expect_stdout "$EXP"
+    expect_rc 0
+    expect_result "$W/run/out.gdt" "$REC_STD"
+    expect_files "$W/run/in"
+    end
+  done
+}
+
+case_config_not_loaded() {
+  local kind
+  for kind in missing empty "two lines"; do
+    begin "config.txt $kind: error line, default paths beside the program, pause at level 2"
+    mkdir "$W/run/app"
+    cp "$PROG" "$W/run/app/"
+    std_inputs "$W/run/app"
+    put_config "$W/run/config.txt" nowhere nowhere/r.gdt nowhere/o.gdt "no output"
+    local left=("$PROG_NAME" EDV1TOLX.GDT)
+    case $kind in
+      empty) : >"$W/run/app/config.txt"; left+=(config.txt) ;;
+      "two lines")
+        # Its paths must not stay in force: they lead to another examination.
+        put_config "$W/run/app/config.txt" other other/TOLXEDV1.GDT
+        std_inputs "$W/run/other"
+        left+=(config.txt) ;;
+    esac
+    run_in "$W/run" "app/$PROG_NAME"
+    add '- Error loading config file "app%sconfig.txt"\r\nUsing default values.\r\n' "$SEP"
+    add 'Detected model "M1"\r\n%s' "$PAUSE"
+    expect_stdout "$EXP"
+    expect_rc 0
+    expect_result "$W/run/app/EDV1TOLX.GDT" "$REC_STD"
+    expect_files "$W/run/app" "${left[@]}"
+    [[ $kind == "two lines" ]] && expect_files "$W/run/other" exam.xml TOLXEDV1.GDT
+    end
+  done
+}
+
+case_bare_name_through_path() {
+  local kind bin
+  for kind in "with config.txt" "without config.txt"; do
+    if ((${#RUNNER[@]})); then
+      skip "bare program name through PATH, $kind" "not possible under a runner"
+      continue
+    fi
+    begin "bare program name through PATH, $kind beside it"
+    bin=$W/bin
+    mkdir "$bin"
+    cp "$PROG" "$bin/"
+    std_inputs "$bin"
+    put_config "$W/run/config.txt" nowhere nowhere/r.gdt nowhere/o.gdt "no output"
+    if [[ $kind == "with config.txt" ]]; then
+      put_config "$bin/config.txt" "$bin" "$bin/TOLXEDV1.GDT" "$bin/out.gdt" "all output"
+      PATH="$bin:$PATH" run_in "$W/run" "$PROG_NAME"
+      v4_complete "$bin" "$bin/exam.xml" "$bin/TOLXEDV1.GDT" "$bin/out.gdt" M1 ""
+      expect_result "$bin/out.gdt" "$REC_STD"
+      expect_files "$bin" "$PROG_NAME" config.txt out.gdt
+    else
+      PATH="$bin:$PATH" run_in "$W/run" "$PROG_NAME"
+      add '- Error loading config file "%s/config.txt"\r\nUsing default values.\r\n' "$bin"
+      add 'Detected model "M1"\r\n%s' "$PAUSE"
+      expect_result "$bin/EDV1TOLX.GDT" "$REC_STD"
+      expect_files "$bin" "$PROG_NAME" EDV1TOLX.GDT
+    fi
+    expect_stdout "$EXP"
+    expect_rc 0
+    expect_files "$W/run" config.txt
+    end
+  done
+}
+
+case_early_ends() {
+  local kind word pauses left
+  while IFS='|' read -r kind word pauses; do
+    begin "early end, $kind, \"$word\": exit 255, inputs kept, $pauses pause(s)"
+    put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "$word"
+    mkdir "$W/run/in"
+    printf '%s' "$REQUEST" >"$W/run/in/TOLXEDV1.GDT"
+    case $kind in
+      "no XML file")
+        # Other extensions do not match.
+        put_xml "$W/run/in/exam.xml.bak" "$(xml_doc "$(common M1)")"
+        put_xml "$W/run/in/exam.txt" "$(xml_doc "$(common M1)")"
+        left=(TOLXEDV1.GDT exam.xml.bak exam.txt) ;;
+      "no XML directory")
+        put_config "$W/run/conf/config.txt" missing in/TOLXEDV1.GDT out.gdt "$word"
+        left=(TOLXEDV1.GDT) ;;
+      "malformed XML") put_xml "$W/run/in/exam.xml" '<Data><nsCommon:Common></Data>' ;;
+      "empty XML file") put_xml "$W/run/in/exam.xml" '' ;;
+      "XML without root element") put_xml "$W/run/in/exam.xml" $'<?xml version="1.0"?>\n<!-- note -->\n' ;;
+    esac
+    run conf
+    [[ $word == "all output" ]] && v4_config conf
+    case $kind in
+      "no XML file") add '- Error locating XML file at path "in"\r\n' ;;
+      "no XML directory") add '- Error locating XML file at path "missing"\r\n' ;;
+      *)
+        left=(TOLXEDV1.GDT exam.xml)
+        if [[ $word == "all output" ]]; then
+          v4_found "in${SEP}exam.xml"
+          add '+ Loaded input GDT file "in/TOLXEDV1.GDT"\r\n'
+        fi
+        add '- Error loading input XML file "in%sexam.xml"\r\n' "$SEP" ;;
+    esac
+    ((pauses)) && add '%s' "$PAUSE"
+    expect_stdout "$EXP"
+    expect_pauses "$pauses"
+    expect_rc 255
+    expect_files "$W/run/in" "${left[@]}"
+    expect_no_file "$W/run/out.gdt"
+    end
+  done <<'EOF'
+no XML file|no output|0
+no XML file|pause on fatal error|1
+no XML file|pause on error|1
+no XML file|pause|1
+no XML file|all output|1
+no XML directory|pause on error|1
+malformed XML|no output|0
+malformed XML|pause on fatal error|1
+malformed XML|pause on error|1
+malformed XML|pause|1
+malformed XML|all output|1
+empty XML file|pause on fatal error|1
+XML without root element|pause on error|1
+EOF
+}
+
+case_complete_runs() {
+  local word request pauses result
+  while IFS='|' read -r word request pauses; do
+    begin "complete run, \"$word\", request $request: $pauses pause(s)"
+    std_inputs "$W/run/in"
+    put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "$word"
+    result=$REC_STD
+    case $request in
+      missing) rm "$W/run/in/TOLXEDV1.GDT"; result=$REC_NO_PATIENT ;;
+      "without patient number")
+        # The collected lines still reach the result.
+        printf '01380006302\r\n0123101Doe\r\n' >"$W/run/in/TOLXEDV1.GDT"
+        result=$HEAD$'014810000050\r\n0123101Doe\r\n'$MODEL_M1 ;;
+    esac
+    run conf
+    if [[ $word == "all output" ]]; then
+      v4_config conf
+      v4_found "in${SEP}exam.xml"
+    fi
+    if [[ $request == loaded ]]; then
+      [[ $word == "all output" ]] && add '+ Loaded input GDT file "in/TOLXEDV1.GDT"\r\n'
+    else
+      add '- Error loading input GDT file "in/TOLXEDV1.GDT"\r\n'
+    fi
+    [[ $word == "all output" ]] && add '+ Loaded input XML file "in%sexam.xml"\r\n' "$SEP"
+    add 'Detected model "M1"\r\n'
+    [[ $word == "all output" ]] && add '+ Written output GDT file "out.gdt"\r\n'
+    ((pauses)) && add '%s' "$PAUSE"
+    expect_stdout "$EXP"
+    expect_pauses "$pauses"
+    expect_rc 0
+    expect_result "$W/run/out.gdt" "$result"
+    expect_files "$W/run/in"
+    end
+  done <<'EOF'
+no output|loaded|0
+pause on fatal error|loaded|0
+pause on error|loaded|0
+pause|loaded|1
+all output|loaded|1
+no output|missing|0
+pause on fatal error|missing|0
+pause on error|missing|1
+pause|missing|1
+all output|missing|1
+pause on error|without patient number|1
+EOF
+}
+
+case_result_not_opened() {
+  local word pauses
+  while IFS='|' read -r word pauses; do
+    begin "result directory missing, \"$word\": error line, exit 0, inputs kept, $pauses pause(s)"
+    std_inputs "$W/run/in"
+    put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT nodir/out.gdt "$word"
+    run conf
+    if [[ $word == "all output" ]]; then
+      v4_config conf
+      v4_found "in${SEP}exam.xml"
+      add '+ Loaded input GDT file "in/TOLXEDV1.GDT"\r\n'
+      add '+ Loaded input XML file "in%sexam.xml"\r\n' "$SEP"
+    fi
+    add 'Detected model "M1"\r\n- Error opening output GDT file "nodir/out.gdt"\r\n'
+    ((pauses)) && add '%s' "$PAUSE"
+    expect_stdout "$EXP"
+    expect_pauses "$pauses"
+    expect_rc 0
+    expect_files "$W/run/in" TOLXEDV1.GDT exam.xml
+    expect_no_file "$W/run/nodir"
+    end
+  done <<'EOF'
+pause on fatal error|0
+pause on error|1
+all output|1
+EOF
+}
+
+# Model text and section lookup: root content (printf %b; a whole document
+# when it starts with "<?xml"), the model as the console shows it, the 8402
+# line (%b) and the 8100 value.
+case_model_and_sections() {
+  local name content model line length
+  while IFS='|' read -r name content model line length; do
+    begin "root content: $name"
+    mkdir "$W/run/in"
+    printf -v content '%b' "$content"
+    [[ $content == '<?xml'* ]] || content=$(xml_doc "$content")
+    put_xml "$W/run/in/exam.xml" "$content"
+    printf '%s' "$REQUEST" >"$W/run/in/TOLXEDV1.GDT"
+    run in in/TOLXEDV1.GDT out.gdt
+    add 'Detected model "%b"\r\n' "$model"
+    expect_stdout "$EXP"
+    expect_rc 0
+    printf -v line '%b' "$line"
+    expect_result "$W/run/out.gdt" "$HEAD"0148100"$length"$'\r\n'"$PATIENT$line"
+    expect_files "$W/run/in"
+    end
+  done <<'EOF'
+no nsCommon:Common|<Other>X</Other>||0098402\r\n|00061
+nsCommon:Common without nsCommon:ModelName|<nsCommon:Common><nsCommon:Company>X</nsCommon:Company></nsCommon:Common>||0098402\r\n|00061
+empty nsCommon:ModelName|<nsCommon:Common><nsCommon:ModelName/></nsCommon:Common>||0098402\r\n|00061
+nsCommon:ModelName holding an element|<nsCommon:Common><nsCommon:ModelName><b>X</b></nsCommon:ModelName></nsCommon:Common>||0098402\r\n|00061
+nsCommon:Common in other letter case|<nsCommon:common><nsCommon:ModelName>X</nsCommon:ModelName></nsCommon:common>||0098402\r\n|00061
+model with an entity and blanks|<nsCommon:Common><nsCommon:ModelName> A&amp;B </nsCommon:ModelName></nsCommon:Common>| A&B |0148402 A&B \r\n|00066
+model with a two-byte character|<nsCommon:Common><nsCommon:ModelName>Mod\xc3\xa8l</nsCommon:ModelName></nsCommon:Common>|Mod\xc3\xa8l|0158402Mod\xc3\xa8l\r\n|00067
+no section as a direct child in its exact name|<nsCommon:Common><nsCommon:ModelName>M1</nsCommon:ModelName></nsCommon:Common><nsREF:measure/><nskm:Measure/><Wrap><nsREF:Measure/><nsKM:Measure/><nsTM:Measure/></Wrap>|M1|0118402M1\r\n|00063
+EOF
+}
+
+case_newest_xml_choice() {
+  # a.XML and b.xml lie in the same second; each row makes the other one
+  # newer by a fraction of it, so that a choice by whole seconds, which falls
+  # back to the listing order, fails in one of the two rows.
+  local newer older t='2021-03-05' in other
+  while IFS='|' read -r newer older; do
+    begin "*.xml choice: $newer newest by nanoseconds; .XML matches, other extensions ignored"
+    in=$W/run/in
+    put_xml "$in/old.xml" "$(xml_doc "$(common old)")" "$t 10:00:00 UTC"
+    put_xml "$in/a.XML" "$(xml_doc "$(common a)")"
+    put_xml "$in/b.xml" "$(xml_doc "$(common b)")"
+    touch -d "$t 14:05:33.3 UTC" "$in/$older"
+    touch -d "$t 14:05:33.7 UTC" "$in/$newer"
+    put_xml "$in/mid.xml" "$(xml_doc "$(common mid)")" "$t 11:00:00 UTC"
+    for other in later.xml.bak later.txt later.xmlx xml; do
+      put_xml "$in/$other" "$(xml_doc "$(common "$other")")" "$t 16:00:00 UTC"
+    done
+    printf '%s' "$REQUEST" >"$in/TOLXEDV1.GDT"
+    put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "all output"
+    run conf
+    v4_complete conf "in${SEP}$newer" in/TOLXEDV1.GDT out.gdt "${newer%.*}" ""
+    expect_stdout "$EXP"
+    expect_rc 0
+    expect_result "$W/run/out.gdt" "$HEAD"$'014810000062\r\n'"$PATIENT"$'0108402'"${newer%.*}"$'\r\n'
+    expect_files "$in" "$older" later.txt later.xml.bak later.xmlx mid.xml old.xml xml
+    end
+  done <<'EOF'
+a.XML|b.xml
+b.xml|a.XML
+EOF
+
+  begin "*.xml choice: a newer directory named sub.xml competes and fails to load"
+  in=$W/run/in
+  std_inputs "$in"
+  mkdir "$in/sub.xml"
+  touch -d "2021-03-06 10:00:00 UTC" "$in/sub.xml"
+  run in in/TOLXEDV1.GDT out.gdt
+  add '- Error loading input XML file "in%ssub.xml"\r\n%s' "$SEP" "$PAUSE"
+  expect_stdout "$EXP"
+  expect_rc 255
+  expect_files "$in" TOLXEDV1.GDT exam.xml sub.xml
+  expect_no_file "$W/run/out.gdt"
+  end
+}
+
+# The bundled sample's result lines, each length checked by hand.
+SAMPLE_6228=$'0806228___________REF data:___________________________________________________\r\n'\
+$'0496228OD\tSph\tCyl\tAxis\tSE\tOS\tSph\tCyl\tAxis\tSE\tPD\r\n'\
+$'0606228REF\t-1.25\t-0.50\t90\t-1.50\t\t-1.00\t-0.25\t85\t-1.13\t62.0\r\n'\
+$'0806228___________Kerato data:________________________________________________\r\n'\
+$'0386228OD\tH\tV\tAve\tCyl\tOS\tH\tV\tAve\tCyl\r\n'\
+$'0456228R\t7.80\t7.65\t7.72\t\tmm\t7.85\t7.70\t7.78\t\r\n'\
+$'0646228Power\t43.25\t44.00\t43.75\t-0.75\tD\t43.00\t43.75\t43.50\t-0.75\r\n'\
+$'0356228Axis\t180\t90\t\t180\t\xb0\t5\t95\t\t5\r\n'\
+$'0806228___________Tonometry data:_____________________________________________\r\n'\
+$'0346228OD\tAvg\t0\t1\t2\tOS\tAvg\t0\t1\t2\r\n'\
+$'0386228BT\t15\t14\t15\t16\tmmHg\t17\t17\t18\t\r\n'\
+$'0476228BTCor\t15.8\t15.5\t16.0\t\tmmHg\t17.0\t17.0\t\t\r\n'\
+$'0546228Pach\t0.552\t0.551\t0.553\t\tmm\t0.560\t0.560\t0.561\t\r\n'
+# Its request's patient lines (9218, 3000, 3101, 3102, 3103, 3110) and model.
+SAMPLE_HEAD=$'01380006302\r\n014810000834\r\n'\
+$'014921802.10\r\n01330004711\r\n0173101Beispiel\r\n0133102Anna\r\n017310312081964\r\n01031102\r\n'\
+$'0198402XR-3 Combi\r\n'
+
+case_bundled_sample() {
+  begin "bundled sample with all three sections, byte for byte"
+  mkdir "$W/run/in"
+  cp "$EXAMPLES/exam-2026-12-15-0941.xml" "$EXAMPLES/TOLXEDV1.GDT" "$W/run/in/"
+  run in in/TOLXEDV1.GDT EDV1TOLX.GDT
+  strip_6228 "$SAMPLE_6228"
+  add 'Detected model "XR-3 Combi"\r\n%s' "$REPLY"
+  expect_stdout "$EXP"
+  expect_rc 0
+  expect_result "$W/run/EDV1TOLX.GDT" "$SAMPLE_HEAD$SAMPLE_6228"
+  expect_files "$W/run/in"
+  end
+}
+
+# ---------------------------------------------------------------- main
+
+case_three_arguments
+case_one_argument_all_output
+case_config_beside_program
+case_config_not_loaded
+case_bare_name_through_path
+case_early_ends
+case_complete_runs
+case_result_not_opened
+case_model_and_sections
+case_newest_xml_choice
+case_bundled_sample
+
+echo "$PASSED passed, $FAILED failed"
+((FAILED == 0))
