@@ -5,7 +5,9 @@ CMAKE_FLAGS ?=
 
 WIN_BUILD ?= build-win
 
-.PHONY: all deps configure build demo test windows test-windows clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps configure build demo test windows test-windows fuzz test-sanitize clean
 
 all: build
 
@@ -41,5 +43,13 @@ test-windows: windows
 	ctest --test-dir $(WIN_BUILD) --output-on-failure
 	bash tests/same_result.sh $(BUILD)/xml2gdt $(WIN_BUILD)/xml2gdt.exe
 
+# Each fuzz target for FUZZ_SECONDS seconds.
+fuzz:
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize:
+	@bash scripts/sanitize.sh
+
 clean:
-	rm -rf $(BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(WIN_BUILD) build-fuzz build-sanitize

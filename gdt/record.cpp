@@ -20,6 +20,16 @@ std::string padded(size_t number, int width) {
   return digits;
 }
 
+/// `content` with every CR and LF made a blank: a line break inside a field
+/// would end its line early and let the rest pass for a line of its own.
+std::string oneLine(std::string content) {
+  for (char& c : content) {
+    if (c == '\r' || c == '\n')
+      c = ' ';
+  }
+  return content;
+}
+
 /// The length of the CR LF or LF that ends `text`; 0 when there is none.
 size_t lineEndLength(const std::string& text) {
   if (text.empty() || text.back() != '\n')
@@ -44,13 +54,14 @@ bool writeWhole(const std::string& path, const std::string& bytes, bool* opened)
 std::string makeGdt6228Line(const std::string& text) {
   const size_t contentLength = text.size() - lineEndLength(text);
   if (contentLength <= kMaxContent)
-    return padded(text.size() + 7, 3) + "6228" + text;
+    return padded(text.size() + 7, 3) + "6228" + oneLine(text.substr(0, contentLength)) +
+           text.substr(contentLength);
   // Too long for one line: consecutive lines of at most 990 content bytes,
   // the last one keeping the text's own line end.
   std::string lines;
   for (size_t start = 0; start < contentLength; start += kMaxContent) {
     const bool last = start + kMaxContent >= contentLength;
-    std::string piece = text.substr(start, std::min(kMaxContent, contentLength - start));
+    std::string piece = oneLine(text.substr(start, std::min(kMaxContent, contentLength - start)));
     piece += last ? text.substr(contentLength) : std::string("\r\n");
     lines += padded(piece.size() + 7, 3) + "6228" + piece;
   }
@@ -60,7 +71,7 @@ std::string makeGdt6228Line(const std::string& text) {
 std::string buildResultRecord(const std::string& patientLines,
                               const std::string& model,
                               const std::string& resultLines) {
-  const std::string shownModel = model.substr(0, kMaxContent);
+  const std::string shownModel = oneLine(model.substr(0, kMaxContent));
   std::string body = patientLines;
   body += padded(shownModel.size() + 9, 3) + "8402" + shownModel + "\r\n";
   body += resultLines;

@@ -4,13 +4,14 @@
 #include <string>
 
 /// One 6228 (result text) line for `text`, a table line that ends in LF:
-/// three digits stating text length + 7, "6228", then the text. A line with
-/// more than 990 content bytes becomes consecutive lines of at most 990.
+/// three digits stating text length + 7, "6228", then the text. A CR or LF
+/// before the line end becomes a blank; a line with more than 990 content
+/// bytes becomes consecutive lines of at most 990.
 std::string makeGdt6228Line(const std::string& text);
 
 /// The whole 6302 record: 8000 line, 8100 line with the record's byte
 /// length, the patient lines, the 8402 model line (the model cut to 990
-/// bytes), then the result lines.
+/// bytes, CR and LF made blanks), then the result lines.
 std::string buildResultRecord(const std::string& patientLines,
                               const std::string& model,
                               const std::string& resultLines);

@@ -115,3 +115,12 @@ TEST(RecordTest, FailedWriteLeavesNoPartialFile) {
             testing::internal::GetCapturedStdout());
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
 }
+
+TEST(RecordTest, LineBreaksInsideAFieldBecomeBlanks) {
+  // A model or a value with a line break must not start a line of its own.
+  EXPECT_EQ("0248402XR  0133000EVIL\r\n",
+            buildResultRecord("", "XR\r\n0133000EVIL", "").substr(27));
+  EXPECT_EQ("0186228A 0133000\r\n", makeGdt6228Line("A\r0133000\r\n"));
+  // A table line cut at an LF inside a value keeps that LF as its end.
+  EXPECT_EQ("0116228REF\n", makeGdt6228Line("REF\n"));
+}

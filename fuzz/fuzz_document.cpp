@@ -1,0 +1,101 @@
+// Arbitrary bytes as a device XML document, through the three measurement
+// blocks into a result record whose GDT lines are then checked.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <tinyxml2.h>
+
+#include "app/convert.h"
+#include "fuzz/fuzz_check.h"
+#include "gdt/record.h"
+
+namespace {
+
+/// Whether `count` bytes of `text` from `start` on are all decimal digits.
+bool allDigits(const std::string& text, size_t start, size_t count) {
+  if (start + count > text.size())
+    return false;
+  for (size_t i = start; i < start + count; ++i) {
+    if (text[i] < '0' || text[i] > '9')
+      return false;
+  }
+  return true;
+}
+
+/// The decimal value of the digits of `text` from `start` on, `count` long.
+size_t decimal(const std::string& text, size_t start, size_t count) {
+  size_t value = 0;
+  for (size_t i = start; i < start + count; ++i)
+    value = value * 10 + static_cast<size_t>(text[i] - '0');
+  return value;
+}
+
+/// Checks the record body from `start`: lines that tile it exactly, each
+/// stating its own byte length (at most 999) in three digits, with a
+/// four-digit field identifier and ending in LF; first the 8402 model line,
+/// then only 6228 lines, each holding no LF but its last byte.
+void checkBody(const std::string& record, size_t start, const std::string& model) {
+  // The model as its line shows it: cut to 990 bytes, line breaks as blanks.
+  std::string shownModel = model.substr(0, 990);
+  for (char& c : shownModel) {
+    if (c == '\r' || c == '\n')
+      c = ' ';
+  }
+  size_t position = start;
+  bool first = true;
+  while (position < record.size()) {
+    FUZZ_CHECK(allDigits(record, position, 7));
+    const size_t length = decimal(record, position, 3);
+    // Three digits, four of field, and at least the LF.
+    FUZZ_CHECK(length >= 8 && length <= 999);
+    FUZZ_CHECK(position + length <= record.size());
+    const std::string line = record.substr(position, length);
+    FUZZ_CHECK(line.back() == '\n');
+    const std::string field = line.substr(3, 4);
+    // No CR or LF inside a line's content; a table text with an LF inside
+    // a value is cut into lines at that LF, so a line may end in LF alone.
+    const size_t end = line.compare(length - 2, 2, "\r\n") == 0 ? length - 2 : length - 1;
+    FUZZ_CHECK(line.find_first_of("\r\n") == end);
+    if (first) {
+      FUZZ_CHECK(field == "8402");
+      FUZZ_CHECK(line == line.substr(0, 7) + shownModel + "\r\n");
+    } else {
+      FUZZ_CHECK(field == "6228");
+    }
+    first = false;
+    position += length;
+  }
+  FUZZ_CHECK(position == record.size());
+  FUZZ_CHECK(!first);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // As the run loads the XML file: entities processed, whitespace kept.
+  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (document.Parse(reinterpret_cast<const char*>(data), size) != tinyxml2::XML_SUCCESS)
+    return 0;
+  const Conversion conversion = convertDocument(document);
+  // The console report and the result lines come from the same tables.
+  FUZZ_CHECK(conversion.report.empty() == conversion.resultLines.empty());
+
+  const std::string record =
+      buildResultRecord("", conversion.model, conversion.resultLines);
+  FUZZ_CHECK(record.compare(0, 13, "01380006302\r\n") == 0);
+  FUZZ_CHECK(record.compare(13, 7, "0148100") == 0);
+  if (record.size() < 100000) {
+    FUZZ_CHECK(allDigits(record, 20, 5));
+    FUZZ_CHECK(decimal(record, 20, 5) == record.size());
+    FUZZ_CHECK(record.compare(25, 2, "\r\n") == 0);
+    checkBody(record, 27, conversion.model);
+  } else {
+    // Five digits cannot state this length: the record is refused when it
+    // is written. Its body still has to be well formed.
+    const size_t end = record.find("\r\n", 20);
+    FUZZ_CHECK(end != std::string::npos);
+    checkBody(record, end + 2, conversion.model);
+  }
+  return 0;
+}
