@@ -11,6 +11,7 @@
 #include "gdt/record.h"
 #include "gdt/request.h"
 #include "platform/console.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ int runConversion(const std::vector<std::string>& args) {
   const std::string record =
       buildResultRecord(request.getPatientLines(), conversion.model, conversion.resultLines);
   if (writeResultFile(settings.outputGdtPath, record, settings.verbosity)) {
-    std::remove(xmlPath.c_str());
-    std::remove(settings.inputGdtPath.c_str());
+    removeFile(xmlPath);
+    removeFile(settings.inputGdtPath);
   } else if (settings.verbosity > 1) {
     errorSeen = true;
   }
