@@ -60,7 +60,7 @@ case_config_beside_program() {
     put_config "$W/run/config.txt" nowhere nowhere/r.gdt nowhere/o.gdt "no output"
     std_inputs "$W/run/in"
     run_in "$W/run" "app/$PROG_NAME" ${args[@]+"${args[@]}"}
-    v4_complete app "in${SEP}exam.xml" in/TOLXEDV1.GDT out.gdt M1 ""
+    v4_complete "$(program_dir app)" "in${SEP}exam.xml" in/TOLXEDV1.GDT out.gdt M1 ""
     expect_stdout "$EXP"
     expect_rc 0
     expect_result "$W/run/out.gdt" "$REC_STD"
@@ -87,7 +87,8 @@ case_config_not_loaded() {
         left+=(config.txt) ;;
     esac
     run_in "$W/run" "app/$PROG_NAME"
-    add '- Error loading config file "app%sconfig.txt"\r\nUsing default values.\r\n' "$SEP"
+    add '- Error loading config file "%s%sconfig.txt"\r\nUsing default values.\r\n' \
+      "$(program_dir app)" "$SEP"
     add 'Detected model "M1"\r\n%s' "$PAUSE"
     expect_stdout "$EXP"
     expect_rc 0

@@ -8,7 +8,8 @@
 # Sourced by a script that is run as: bash SCRIPT PROGRAM
 # Environment, for a Windows build run under a runner such as wine:
 #   XML2GDT_RUNNER      command put before the program (default: none)
-#   XML2GDT_SEP         separator the program puts into its own joins (default /)
+#   XML2GDT_WINDOWS     1 for the Windows program under wine: it joins paths
+#                       with a backslash and sees its own path in DOS form
 #   XML2GDT_PAUSE_TEXT  bytes of one pause, printf %b escapes
 #                       (default "Press any key to continue . . . \r\n")
 #   XML2GDT_TIME_TEXT   the locale's time text for 14:05:33 (default 14:05:33)
@@ -20,7 +21,9 @@ if [[ $# -ne 1 || ! -f $1 ]]; then
   exit 2
 fi
 read -r -a RUNNER <<<"${XML2GDT_RUNNER:-}"
-SEP=${XML2GDT_SEP:-/}
+SEP=/
+[[ ${XML2GDT_WINDOWS:-} == 1 ]] && SEP='\'
+
 printf -v PAUSE '%b' "${XML2GDT_PAUSE_TEXT:-Press any key to continue . . . \r\n}"
 TIME_TEXT=${XML2GDT_TIME_TEXT:-14:05:33}
 STAMP='2021-03-05 14:05:33 UTC'  # mtime of the XML files, reported as 5.3. 2021
@@ -186,6 +189,17 @@ strip_6228() {
 }
 
 # Level-4 lines before the request is read.
+# program_dir DIR: how the program names its own directory when started as
+# DIR/PROGRAM from $W/run: as typed, or in DOS form when wine hands the
+# program its full path (XML2GDT_WINDOWS=1).
+program_dir() {
+  if [[ ${XML2GDT_WINDOWS:-} == 1 ]]; then
+    local full="Z:$W/run/$1"
+    echo "${full//\//\\}"
+  else
+    echo "$1"
+  fi
+}
 v4_config() { add '+ Loaded config file "%s%sconfig.txt"\r\n' "$1" "$SEP"; }
 v4_found() {
   add '+ The newest XML file found: "%s", from: 5.3. 2021, %s\r\n' "$1" "$TIME_TEXT"
