@@ -33,11 +33,8 @@ void insertEyeSlots(EntryMap& entries, int base, const std::string& eye) {
 }  // namespace
 
 bool KMdata::parseXml(const tinyxml2::XMLElement* element) {
-  if (!element) {
-    hasData_ = false;
+  if (!takeSection(element))
     return false;
-  }
-  hasData_ = true;
   entries.emplace(0, DataEntry("Diopter step", childOf(element, "nsKM:DiopterStep")));
   entries.emplace(1, DataEntry("Axis step", childOf(element, "nsKM:AxisStep")));
   entries.emplace(2, DataEntry("Cylinder mode", childOf(element, "nsKM:CylinderMode")));

@@ -32,6 +32,12 @@ class parsedXMLdata {
   // Blocks live by value for one run and are never deleted through the base.
   ~parsedXMLdata() = default;
 
+  /// Records whether a section element was given; returns hasData().
+  bool takeSection(const tinyxml2::XMLElement* element) {
+    hasData_ = element != nullptr;
+    return hasData_;
+  }
+
   bool hasData_ = false;
 };
 

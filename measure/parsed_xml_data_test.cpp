@@ -10,8 +10,7 @@ class FixedTable : public parsedXMLdata {
  public:
   explicit FixedTable(const std::string& table) : table_(table) {}
   bool parseXml(const tinyxml2::XMLElement* element) override {
-    hasData_ = element != nullptr;
-    return hasData_;
+    return takeSection(element);
   }
   std::string toText() const override { return table_; }
 

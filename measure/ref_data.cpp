@@ -16,11 +16,8 @@ std::vector<SeriesTarget> eyeTargets(int base) {
 }  // namespace
 
 bool REFdata::parseXml(const tinyxml2::XMLElement* element) {
-  if (!element) {
-    hasData_ = false;
+  if (!takeSection(element))
     return false;
-  }
-  hasData_ = true;
   DataEntry far;
   DataEntry near;
   if (const tinyxml2::XMLElement* pd = childOf(element, "nsREF:PD")) {

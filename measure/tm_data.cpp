@@ -41,11 +41,8 @@ std::string tableRow(const std::string& name, const DataEntry& right,
 }  // namespace
 
 bool TMdata::parseXml(const tinyxml2::XMLElement* element) {
-  if (!element) {
-    hasData_ = false;
+  if (!takeSection(element))
     return false;
-  }
-  hasData_ = true;
   const tinyxml2::XMLElement* tm = childOf(element, "nsTM:TM");
   entries.emplace(0, DataEntry("Right intra-eye pressure"));
   entries.emplace(1, DataEntry("Left intra-eye pressure"));
