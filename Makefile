@@ -7,7 +7,7 @@ WIN_BUILD ?= build-win
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build demo test windows test-windows fuzz test-sanitize clean
+.PHONY: all deps configure build demo test windows test-windows fuzz test-sanitize format format-check clean
 
 all: build
 
@@ -50,6 +50,18 @@ fuzz:
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
 	@bash scripts/sanitize.sh
+
+# The C++ sources, formatted by .clang-format (Debian's clang-format).
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find app gdt measure platform tests fuzz -name '*.cpp' -o -name '*.h')
+
+format:
+	@bash scripts/install-deps.sh clang-format
+	clang-format -i $(SOURCES)
+
+# Fails, naming the files, when a source is not formatted.
+format-check:
+	@bash scripts/install-deps.sh clang-format
+	clang-format --dry-run --Werror $(SOURCES)
 
 clean:
 	rm -rf $(BUILD) $(WIN_BUILD) build-fuzz build-sanitize

@@ -21,25 +21,26 @@ TEST(ConfigTest, VerbosityWords) {
     const char* word;
     int level;
   } cases[] = {
-      {"no output", 0},      {"Pause On Fatal Error", 1}, {"pause on error", 2},
-      {"PAUSE", 3},          {"All Output", 4},           {"pause on error ", 2},
-      {" pause", 2},         {"", 2},                     {"verbose", 2},
-      {"pause\r\r", 2},
+      {"no output", 0},      {"Pause On Fatal Error", 1},
+      {"pause on error", 2}, {"PAUSE", 3},
+      {"All Output", 4},     {"pause on error ", 2},
+      {" pause", 2},         {"", 2},
+      {"verbose", 2},        {"pause\r\r", 2},
   };
   for (const Case& c : cases) {
     ConverterSettings settings = defaults();
     settings.verbosity = 2;
-    EXPECT_TRUE(loadConfigText(std::string("x\ny\nz\n") + c.word + "\n", &settings))
-        << c.word;
+    EXPECT_TRUE(loadConfigText(std::string("x\ny\nz\n") + c.word + "\n", &settings)) << c.word;
     EXPECT_EQ(c.level, settings.verbosity) << c.word;
   }
 }
 
 TEST(ConfigTest, PathLinesTakenAsTheyStand) {
   ConverterSettings settings = defaults();
-  EXPECT_TRUE(loadConfigText("C:\\exports\\\\\r\nin.gdt \r\n\r\nall output\r\nignored\r\n"
-                             "no output\r\nmore\r\n",
-                             &settings));
+  EXPECT_TRUE(
+      loadConfigText("C:\\exports\\\\\r\nin.gdt \r\n\r\nall output\r\nignored\r\n"
+                     "no output\r\nmore\r\n",
+                     &settings));
   EXPECT_EQ("C:\\exports\\", settings.xmlDirectory);
   EXPECT_EQ("in.gdt ", settings.inputGdtPath);
   EXPECT_EQ("", settings.outputGdtPath);
@@ -51,8 +52,10 @@ TEST(ConfigTest, FirstLineLosesOneTrailingBackslashOnly) {
     const char* line;
     const char* directory;
   } cases[] = {
-      {"C:\\exports\\", "C:\\exports"}, {"/srv/exports/", "/srv/exports/"},
-      {"\\", ""},                       {"", ""},
+      {"C:\\exports\\", "C:\\exports"},
+      {"/srv/exports/", "/srv/exports/"},
+      {"\\", ""},
+      {"", ""},
       {"\xEF\xBB\xBF/x", "\xEF\xBB\xBF/x"},
   };
   for (const Case& c : cases) {

@@ -3,8 +3,8 @@
 #include <tinyxml2.h>
 
 #include "measure/data_entry.h"
-#include "measure/parsed_xml_data.h"
 #include "measure/km_data.h"
+#include "measure/parsed_xml_data.h"
 #include "measure/ref_data.h"
 #include "measure/tm_data.h"
 
@@ -23,8 +23,7 @@ Conversion convertDocument(const tinyxml2::XMLDocument& document) {
   tonometry.parseXml(childOf(root, "nsTM:Measure"));
   const parsedXMLdata* blocks[] = {&refraction, &keratometry, &tonometry};
   for (const parsedXMLdata* block : blocks) {
-    if (!block->hasData())
-      continue;
+    if (!block->hasData()) continue;
     result.report += block->toText();
     result.resultLines += block->toGdtLines();
   }

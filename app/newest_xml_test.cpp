@@ -1,9 +1,9 @@
 #include "app/newest_xml.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "platform/dir_scan.h"
 #include "platform/paths.h"

@@ -1,8 +1,8 @@
 #include "app/run.h"
 
-#include <cstdio>
-
 #include <tinyxml2.h>
+
+#include <cstdio>
 
 #include "app/config.h"
 #include "app/convert.h"
@@ -18,30 +18,27 @@ namespace {
 /// Settles the settings by the command-line form: three arguments name the
 /// paths; otherwise config.txt is read from the one argument's directory or
 /// from the program directory. Returns whether an error was reported.
-bool settleSettings(const std::vector<std::string>& args,
-                    const std::string& programDir, ConverterSettings* settings) {
+bool settleSettings(const std::vector<std::string>& args, const std::string& programDir,
+                    ConverterSettings* settings) {
   if (args.size() == 4) {
     settings->xmlDirectory = args[1];
     settings->inputGdtPath = args[2];
     settings->outputGdtPath = args[3];
     return false;
   }
-  const std::string configPath =
-      joinPath(args.size() == 2 ? args[1] : programDir, "config.txt");
+  const std::string configPath = joinPath(args.size() == 2 ? args[1] : programDir, "config.txt");
   if (!loadConfigFile(configPath, settings)) {
     writeConsole("- Error loading config file \"" + configPath + "\"\r\n" +
                  "Using default values.\r\n");
     return true;
   }
-  if (settings->verbosity > 3)
-    writeConsole("+ Loaded config file \"" + configPath + "\"\r\n");
+  if (settings->verbosity > 3) writeConsole("+ Loaded config file \"" + configPath + "\"\r\n");
   return false;
 }
 
 /// Ends a run that found no usable XML file: pause unless level 0.
 int endEarly(const ConverterSettings& settings) {
-  if (settings.verbosity > 0)
-    pauseConsole();
+  if (settings.verbosity > 0) pauseConsole();
   std::fflush(stdout);
   return -1;
 }
@@ -49,14 +46,12 @@ int endEarly(const ConverterSettings& settings) {
 }  // namespace
 
 int runConversion(const std::vector<std::string>& args) {
-  const std::string programDir =
-      programDirectory(args.empty() ? std::string() : args[0]);
+  const std::string programDir = programDirectory(args.empty() ? std::string() : args[0]);
   ConverterSettings settings = defaultSettings(programDir);
   bool errorSeen = false;
   GdtRequest request;
 
-  if (settleSettings(args, programDir, &settings) && settings.verbosity > 1)
-    errorSeen = true;
+  if (settleSettings(args, programDir, &settings) && settings.verbosity > 1) errorSeen = true;
   const bool progress = settings.verbosity > 3;
 
   std::string xmlPath;
@@ -64,13 +59,11 @@ int runConversion(const std::vector<std::string>& args) {
     writeConsole("- Error locating XML file at path \"" + settings.xmlDirectory + "\"\r\n");
     return endEarly(settings);
   }
-  if (progress)
-    writeConsole("+ Located newest XML file \"" + xmlPath + "\"\r\n");
+  if (progress) writeConsole("+ Located newest XML file \"" + xmlPath + "\"\r\n");
 
   if (!request.loadRequestFile(settings.inputGdtPath)) {
     writeConsole("- Error loading input GDT file \"" + settings.inputGdtPath + "\"\r\n");
-    if (settings.verbosity > 1)
-      errorSeen = true;
+    if (settings.verbosity > 1) errorSeen = true;
   } else if (progress) {
     writeConsole("+ Loaded input GDT file \"" + settings.inputGdtPath + "\"\r\n");
   }
@@ -78,13 +71,11 @@ int runConversion(const std::vector<std::string>& args) {
   tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
   // A document without any element (a declaration alone, say, while the
   // device is still writing) holds no examination: keep it and end early.
-  if (document.LoadFile(xmlPath.c_str()) != tinyxml2::XML_SUCCESS ||
-      !document.RootElement()) {
+  if (document.LoadFile(xmlPath.c_str()) != tinyxml2::XML_SUCCESS || !document.RootElement()) {
     writeConsole("- Error loading input XML file \"" + xmlPath + "\"\r\n");
     return endEarly(settings);
   }
-  if (progress)
-    writeConsole("+ Loaded input XML file \"" + xmlPath + "\"\r\n");
+  if (progress) writeConsole("+ Loaded input XML file \"" + xmlPath + "\"\r\n");
 
   const Conversion conversion = convertDocument(document);
   writeConsole("Detected model \"" + conversion.model + "\"\r\n" + conversion.report);
@@ -97,8 +88,7 @@ int runConversion(const std::vector<std::string>& args) {
   } else if (settings.verbosity > 1) {
     errorSeen = true;
   }
-  if (settings.verbosity > 2 || errorSeen)
-    pauseConsole();
+  if (settings.verbosity > 2 || errorSeen) pauseConsole();
   std::fflush(stdout);
   return 0;
 }

@@ -8,8 +8,7 @@ namespace {
 /// when it holds neither.
 bool cutAtLastSeparator(const std::string& path, std::string* directory) {
   size_t cut = path.find_last_of("/\\");
-  if (cut == std::string::npos)
-    return false;
+  if (cut == std::string::npos) return false;
   *directory = path.substr(0, cut);
   return true;
 }
@@ -18,11 +17,9 @@ bool cutAtLastSeparator(const std::string& path, std::string* directory) {
 
 std::string programDirectory(const std::string& programPath) {
   std::string directory;
-  if (cutAtLastSeparator(programPath, &directory))
-    return directory;
+  if (cutAtLastSeparator(programPath, &directory)) return directory;
   // Started by a bare name: ask the system where the program file is.
-  if (cutAtLastSeparator(runningProgramPath(), &directory))
-    return directory;
+  if (cutAtLastSeparator(runningProgramPath(), &directory)) return directory;
   return programPath;
 }
 

@@ -17,8 +17,7 @@ bool sameSettings(const ConverterSettings& a, const ConverterSettings& b) {
 /// The number of lines in `text`: one per LF, plus a last line without LF.
 size_t lineCount(const std::string& text) {
   size_t count = 0;
-  for (char c : text)
-    count += c == '\n';
+  for (char c : text) count += c == '\n';
   return count + (!text.empty() && text.back() != '\n');
 }
 

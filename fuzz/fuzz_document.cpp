@@ -1,10 +1,10 @@
 // Arbitrary bytes as a device XML document, through the three measurement
 // blocks into a result record whose GDT lines are then checked.
+#include <tinyxml2.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include <tinyxml2.h>
 
 #include "app/convert.h"
 #include "fuzz/fuzz_check.h"
@@ -14,11 +14,9 @@ namespace {
 
 /// Whether `count` bytes of `text` from `start` on are all decimal digits.
 bool allDigits(const std::string& text, size_t start, size_t count) {
-  if (start + count > text.size())
-    return false;
+  if (start + count > text.size()) return false;
   for (size_t i = start; i < start + count; ++i) {
-    if (text[i] < '0' || text[i] > '9')
-      return false;
+    if (text[i] < '0' || text[i] > '9') return false;
   }
   return true;
 }
@@ -39,8 +37,7 @@ void checkBody(const std::string& record, size_t start, const std::string& model
   // The model as its line shows it: cut to 990 bytes, line breaks as blanks.
   std::string shownModel = model.substr(0, 990);
   for (char& c : shownModel) {
-    if (c == '\r' || c == '\n')
-      c = ' ';
+    if (c == '\r' || c == '\n') c = ' ';
   }
   size_t position = start;
   bool first = true;
@@ -75,14 +72,12 @@ void checkBody(const std::string& record, size_t start, const std::string& model
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // As the run loads the XML file: entities processed, whitespace kept.
   tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-  if (document.Parse(reinterpret_cast<const char*>(data), size) != tinyxml2::XML_SUCCESS)
-    return 0;
+  if (document.Parse(reinterpret_cast<const char*>(data), size) != tinyxml2::XML_SUCCESS) return 0;
   const Conversion conversion = convertDocument(document);
   // The console report and the result lines come from the same tables.
   FUZZ_CHECK(conversion.report.empty() == conversion.resultLines.empty());
 
-  const std::string record =
-      buildResultRecord("", conversion.model, conversion.resultLines);
+  const std::string record = buildResultRecord("", conversion.model, conversion.resultLines);
   FUZZ_CHECK(record.compare(0, 13, "01380006302\r\n") == 0);
   FUZZ_CHECK(record.compare(13, 7, "0148100") == 0);
   if (record.size() < 100000) {

@@ -9,9 +9,8 @@
 namespace {
 
 bool isCollectedField(const std::string& field) {
-  return field == "9218" || field == "3000" || field == "3101" ||
-         field == "3102" || field == "3103" || field == "3105" ||
-         field == "3110";
+  return field == "9218" || field == "3000" || field == "3101" || field == "3102" ||
+         field == "3103" || field == "3105" || field == "3110";
 }
 
 /// `text` with a CR put before every LF that has none: the same request with
@@ -19,8 +18,7 @@ bool isCollectedField(const std::string& field) {
 std::string withCrLf(const std::string& text) {
   std::string converted;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-      converted += '\r';
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) converted += '\r';
     converted += text[i];
   }
   return converted;
@@ -49,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(line[line.size() - 2] == '\r');
     const std::string field = line.substr(3, 4);
     FUZZ_CHECK(isCollectedField(field));
-    if (field == "3000")
-      lastPatientNumber = line.substr(7, line.size() - 9);
+    if (field == "3000") lastPatientNumber = line.substr(7, line.size() - 9);
     start = lf + 1;
   }
   FUZZ_CHECK(lastPatientNumber == request.patientNumber);

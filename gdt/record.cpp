@@ -24,16 +24,14 @@ std::string padded(size_t number, int width) {
 /// would end its line early and let the rest pass for a line of its own.
 std::string oneLine(std::string content) {
   for (char& c : content) {
-    if (c == '\r' || c == '\n')
-      c = ' ';
+    if (c == '\r' || c == '\n') c = ' ';
   }
   return content;
 }
 
 /// The length of the CR LF or LF that ends `text`; 0 when there is none.
 size_t lineEndLength(const std::string& text) {
-  if (text.empty() || text.back() != '\n')
-    return 0;
+  if (text.empty() || text.back() != '\n') return 0;
   return text.size() >= 2 && text[text.size() - 2] == '\r' ? 2 : 1;
 }
 
@@ -42,8 +40,7 @@ size_t lineEndLength(const std::string& text) {
 bool writeWhole(const std::string& path, const std::string& bytes, bool* opened) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   *opened = file != nullptr;
-  if (!file)
-    return false;
+  if (!file) return false;
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   written = std::fflush(file) == 0 && written;
   return std::fclose(file) == 0 && written;
@@ -68,8 +65,7 @@ std::string makeGdt6228Line(const std::string& text) {
   return lines;
 }
 
-std::string buildResultRecord(const std::string& patientLines,
-                              const std::string& model,
+std::string buildResultRecord(const std::string& patientLines, const std::string& model,
                               const std::string& resultLines) {
   const std::string shownModel = oneLine(model.substr(0, kMaxContent));
   std::string body = patientLines;
@@ -81,8 +77,7 @@ std::string buildResultRecord(const std::string& patientLines,
   return header + "0148100" + padded(recordLength, 5) + "\r\n" + body;
 }
 
-bool writeResultFile(const std::string& outputPath, const std::string& record,
-                     int verbosity) {
+bool writeResultFile(const std::string& outputPath, const std::string& record, int verbosity) {
   if (record.size() > kMaxRecord) {
     writeConsole("- Error GDT record too long for output file \"" + outputPath + "\"\r\n");
     return false;
@@ -98,7 +93,6 @@ bool writeResultFile(const std::string& outputPath, const std::string& record,
     writeConsole("- Error writing output GDT file \"" + outputPath + "\"\r\n");
     return false;
   }
-  if (verbosity > 3)
-    writeConsole("+ Written output GDT file \"" + outputPath + "\"\r\n");
+  if (verbosity > 3) writeConsole("+ Written output GDT file \"" + outputPath + "\"\r\n");
   return true;
 }

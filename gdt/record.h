@@ -12,15 +12,13 @@ std::string makeGdt6228Line(const std::string& text);
 /// The whole 6302 record: 8000 line, 8100 line with the record's byte
 /// length, the patient lines, the 8402 model line (the model cut to 990
 /// bytes, CR and LF made blanks), then the result lines.
-std::string buildResultRecord(const std::string& patientLines,
-                              const std::string& model,
+std::string buildResultRecord(const std::string& patientLines, const std::string& model,
                               const std::string& resultLines);
 
 /// Writes `record` to `outputPath` (created or truncated) and reports on
 /// standard output. False when the record is too long for its length field
 /// (nothing written) or the file cannot be opened or fully written (a partly
 /// written file is removed).
-bool writeResultFile(const std::string& outputPath, const std::string& record,
-                     int verbosity);
+bool writeResultFile(const std::string& outputPath, const std::string& record, int verbosity);
 
 #endif  // XML2GDT_GDT_RECORD_H_

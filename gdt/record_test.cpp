@@ -1,17 +1,18 @@
 #include "gdt/record.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "tests/temp_dir.h"
 
 TEST(RecordTest, MinimalRecordStatesItsLength) {
-  EXPECT_EQ("01380006302\r\n"
-            "014810000037\r\n"
-            "0108402X\r\n",
-            buildResultRecord("", "X", ""));
+  EXPECT_EQ(
+      "01380006302\r\n"
+      "014810000037\r\n"
+      "0108402X\r\n",
+      buildResultRecord("", "X", ""));
 }
 
 TEST(RecordTest, BodyOrderAndLength) {
@@ -19,8 +20,8 @@ TEST(RecordTest, BodyOrderAndLength) {
   const std::string results = makeGdt6228Line("AB\r\n");
   const std::string record = buildResultRecord(patient, "M1", results);
   const std::string body = patient + "0118402M1\r\n" + results;
-  EXPECT_EQ("01380006302\r\n0148100" + std::string("000") +
-                std::to_string(27 + body.size()) + "\r\n" + body,
+  EXPECT_EQ("01380006302\r\n0148100" + std::string("000") + std::to_string(27 + body.size()) +
+                "\r\n" + body,
             record);
 }
 
@@ -107,8 +108,7 @@ TEST(RecordTest, FailedWriteLeavesNoPartialFile) {
   const std::string path = dir.path() + "/EDV1TOLX.GDT";
   std::error_code error;
   std::filesystem::create_symlink("/dev/full", path, error);
-  if (error || !std::filesystem::exists("/dev/full"))
-    GTEST_SKIP() << "no /dev/full on this system";
+  if (error || !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   testing::internal::CaptureStdout();
   EXPECT_FALSE(writeResultFile(path, buildResultRecord("", "X", ""), 4));
   EXPECT_EQ("- Error writing output GDT file \"" + path + "\"\r\n",

@@ -14,8 +14,7 @@ bool GdtRequest::loadRequestFile(const std::string& path) {
 bool GdtRequest::loadRequestText(const std::string& text) {
   for (const std::string& line : splitTextLines(text)) {
     // Three digits of length (not checked), four of field identifier.
-    if (line.size() < 7)
-      continue;
+    if (line.size() < 7) continue;
     const std::string field = line.substr(3, 4);
     const std::string content = line.substr(7);
     std::string* member = nullptr;
@@ -29,8 +28,7 @@ bool GdtRequest::loadRequestText(const std::string& text) {
       member = &firstName;
     else if (field != "3103" && field != "3105" && field != "3110")
       continue;
-    if (member)
-      *member = content;
+    if (member) *member = content;
     patientLines += line + "\r\n";
   }
   loaded = !patientNumber.empty();

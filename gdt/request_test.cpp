@@ -16,28 +16,29 @@ TEST(TextLinesTest, SplitsAtLfAndDropsOneCrBeforeIt) {
 
 TEST(RequestTest, CollectsPatientFieldsInFileOrder) {
   GdtRequest request;
-  EXPECT_TRUE(request.loadRequestText(
-      "01380006302\r\n"
-      "014810000123\r\n"
-      "0103110 1\r\n"
-      "0173101Beispiel \r\n"
-      "\r\n"
-      "01330004711\r\n"
-      "0133102Anna\r\n"
-      "017310312081964\r\n"
-      "0193105A123456789\r\n"
-      "014921802.10\r\n"
-      "0176200anything\r\n"
-      "12\r\n"));
+  EXPECT_TRUE(
+      request.loadRequestText("01380006302\r\n"
+                              "014810000123\r\n"
+                              "0103110 1\r\n"
+                              "0173101Beispiel \r\n"
+                              "\r\n"
+                              "01330004711\r\n"
+                              "0133102Anna\r\n"
+                              "017310312081964\r\n"
+                              "0193105A123456789\r\n"
+                              "014921802.10\r\n"
+                              "0176200anything\r\n"
+                              "12\r\n"));
   EXPECT_EQ("4711", request.patientNumber);
   EXPECT_EQ("Beispiel ", request.lastName);
   EXPECT_EQ("Anna", request.firstName);
   EXPECT_EQ("02.10", request.gdtVersion);
   EXPECT_TRUE(request.loaded);
   // Length digits are copied as they stand, even when wrong.
-  EXPECT_EQ("0103110 1\r\n0173101Beispiel \r\n01330004711\r\n0133102Anna\r\n"
-            "017310312081964\r\n0193105A123456789\r\n014921802.10\r\n",
-            request.getPatientLines());
+  EXPECT_EQ(
+      "0103110 1\r\n0173101Beispiel \r\n01330004711\r\n0133102Anna\r\n"
+      "017310312081964\r\n0193105A123456789\r\n014921802.10\r\n",
+      request.getPatientLines());
 }
 
 TEST(RequestTest, LineEndsDoNotMatter) {

@@ -4,15 +4,13 @@
 
 bool readFileBytes(const std::string& path, std::string* bytes) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file)
-    return false;
+  if (!file) return false;
   bytes->clear();
   char buffer[65536];
   for (;;) {
     size_t got = std::fread(buffer, 1, sizeof(buffer), file);
     bytes->append(buffer, got);
-    if (got < sizeof(buffer))
-      break;  // end of file or a read error
+    if (got < sizeof(buffer)) break;  // end of file or a read error
   }
   std::fclose(file);
   return true;
@@ -28,8 +26,7 @@ std::vector<std::string> splitTextLines(const std::string& text) {
       break;
     }
     size_t end = lf;
-    if (end > start && text[end - 1] == '\r')
-      --end;
+    if (end > start && text[end - 1] == '\r') --end;
     lines.push_back(text.substr(start, end - start));
     start = lf + 1;
   }

@@ -9,28 +9,22 @@ const char* textOf(const tinyxml2::XMLElement* element) {
 
 DataEntry::DataEntry(const std::string& label) : label(label) {}
 
-DataEntry::DataEntry(const std::string& label, const std::string& value,
-                     const std::string& unit)
+DataEntry::DataEntry(const std::string& label, const std::string& value, const std::string& unit)
     : label(label), value(value), unit(unit), valid(true) {}
 
-DataEntry::DataEntry(const std::string& label,
-                     const tinyxml2::XMLElement* element)
-    : label(label) {
+DataEntry::DataEntry(const std::string& label, const tinyxml2::XMLElement* element) : label(label) {
   setFromElement(element, true);
 }
 
-void DataEntry::setFromElement(const tinyxml2::XMLElement* element,
-                               bool single) {
+void DataEntry::setFromElement(const tinyxml2::XMLElement* element, bool single) {
   // An empty element, or one whose first child is not text, has no value.
   const char* text = textOf(element);
-  if (!text)
-    return;
+  if (!text) return;
   const char* unitText = element->Attribute("unit");
   setFromText(text, unitText ? unitText : "", single);
 }
 
-void DataEntry::setFromText(const std::string& value, const std::string& unit,
-                            bool single) {
+void DataEntry::setFromText(const std::string& value, const std::string& unit, bool single) {
   if (single) {
     this->value = value;
     this->unit = unit;

@@ -18,8 +18,7 @@ class DataEntry {
  public:
   DataEntry() = default;
   explicit DataEntry(const std::string& label);
-  DataEntry(const std::string& label, const std::string& value,
-            const std::string& unit);
+  DataEntry(const std::string& label, const std::string& value, const std::string& unit);
   /// Takes value and unit from `element` when it holds text; else no value.
   DataEntry(const std::string& label, const tinyxml2::XMLElement* element);
 
@@ -27,8 +26,7 @@ class DataEntry {
   /// and `unit` attribute; does nothing when the element holds no text.
   void setFromElement(const tinyxml2::XMLElement* element, bool single);
   /// Sets the value (`single`) or appends a reading from the given texts.
-  void setFromText(const std::string& value, const std::string& unit,
-                   bool single);
+  void setFromText(const std::string& value, const std::string& unit, bool single);
 
   std::string getValue() const { return value; }
   bool isValid() const { return valid; }

@@ -20,15 +20,15 @@ struct Doc {
 }  // namespace
 
 TEST(DataEntryTest, ElementsWithoutTextSetNothing) {
-  Doc doc("<m><empty/><blank>  \n </blank><nested><x>1</x></nested>"
-          "<comment><!-- c -->1</comment></m>");
+  Doc doc(
+      "<m><empty/><blank>  \n </blank><nested><x>1</x></nested>"
+      "<comment><!-- c -->1</comment></m>");
   for (const char* name : {"empty", "blank", "nested", "comment", "absent"}) {
     DataEntry entry("Label", doc.first(name));
     EXPECT_EQ("Label", entry.label);
     EXPECT_FALSE(entry.isValid()) << name;
     EXPECT_EQ("", entry.getValue());
-    for (bool single : {true, false})
-      entry.setFromElement(doc.first(name), single);
+    for (bool single : {true, false}) entry.setFromElement(doc.first(name), single);
     EXPECT_FALSE(entry.isValid()) << name;
     EXPECT_TRUE(entry.readings.empty()) << name;
     EXPECT_TRUE(entry.readingUnits.empty()) << name;

@@ -21,15 +21,11 @@ std::string tableOf(const std::string& measure) {
   return tableOf(measure, &block);
 }
 
-std::string group(const char* name, const char* radius, const char* power,
-                  const char* axis) {
+std::string group(const char* name, const char* radius, const char* power, const char* axis) {
   std::string xml = std::string("<nsKM:") + name + ">";
-  if (radius)
-    xml += std::string("<nsKM:Radius unit=\"mm\">") + radius + "</nsKM:Radius>";
-  if (power)
-    xml += std::string("<nsKM:Power>") + power + "</nsKM:Power>";
-  if (axis)
-    xml += std::string("<nsKM:Axis>") + axis + "</nsKM:Axis>";
+  if (radius) xml += std::string("<nsKM:Radius unit=\"mm\">") + radius + "</nsKM:Radius>";
+  if (power) xml += std::string("<nsKM:Power>") + power + "</nsKM:Power>";
+  if (axis) xml += std::string("<nsKM:Axis>") + axis + "</nsKM:Axis>";
   return xml + "</nsKM:" + name + ">";
 }
 
@@ -39,9 +35,9 @@ std::string reading(const char* name, const char* const v[10]) {
          group("Cylinder", nullptr, v[8], v[9]) + "</" + name + ">";
 }
 
-const char* const kRight[10] = {"7.80", "43.25", "180", "7.65", "44.00",
+const char* const kRight[10] = {"7.80", "43.25", "180",   "7.65",  "44.00",
                                 "90",   "7.72",  "43.75", "-0.75", "180"};
-const char* const kLeft[10] = {"7.85", "43.00", "5", "7.70", "43.75",
+const char* const kLeft[10] = {"7.85", "43.00", "5",     "7.70",  "43.75",
                                "95",   "7.78",  "43.50", "-0.75", "5"};
 const char* const kOther[10] = {"9", "9", "9", "9", "9", "9", "9", "9", "9", "9"};
 
@@ -49,15 +45,16 @@ const char* const kOther[10] = {"9", "9", "9", "9", "9", "9", "9", "9", "9", "9"
 
 TEST(KmDataTest, WorkedExample) {
   KMdata block;
-  const std::string table = tableOf(
-      "<nsKM:Measure><nsKM:DiopterStep>0.25</nsKM:DiopterStep><nsKM:KM><nsKM:R>" +
-          reading("nsKM:List", kOther) + reading("nsKM:Median", kRight) +
-          reading("nsKM:List", kOther) + "</nsKM:R><nsKM:L>" + reading("nsKM:Median", kLeft) +
-          "</nsKM:L></nsKM:KM></nsKM:Measure>",
-      &block);
-  EXPECT_EQ(kHead + "R\t7.80\t7.65\t7.72\t\tmm\t7.85\t7.70\t7.78\t\r\n"
-                    "Power\t43.25\t44.00\t43.75\t-0.75\tD\t43.00\t43.75\t43.50\t-0.75\r\n"
-                    "Axis\t180\t90\t\t180\t\xB0\t5\t95\t\t5\r\n",
+  const std::string table =
+      tableOf("<nsKM:Measure><nsKM:DiopterStep>0.25</nsKM:DiopterStep><nsKM:KM><nsKM:R>" +
+                  reading("nsKM:List", kOther) + reading("nsKM:Median", kRight) +
+                  reading("nsKM:List", kOther) + "</nsKM:R><nsKM:L>" +
+                  reading("nsKM:Median", kLeft) + "</nsKM:L></nsKM:KM></nsKM:Measure>",
+              &block);
+  EXPECT_EQ(kHead +
+                "R\t7.80\t7.65\t7.72\t\tmm\t7.85\t7.70\t7.78\t\r\n"
+                "Power\t43.25\t44.00\t43.75\t-0.75\tD\t43.00\t43.75\t43.50\t-0.75\r\n"
+                "Axis\t180\t90\t\t180\t\xB0\t5\t95\t\t5\r\n",
             table);
   EXPECT_EQ(24u, block.entries.size());
   EXPECT_EQ("Right power, cylinder", block.entries[12].label);
@@ -67,8 +64,9 @@ TEST(KmDataTest, WorkedExample) {
 }
 
 TEST(KmDataTest, EmptyShapesKeepTheFiveLines) {
-  const std::string empty = kHead + "R\t\t\t\t\tmm\t\t\t\t\r\nPower\t\t\t\t\tD\t\t\t\t\r\n"
-                                    "Axis\t\t\t\t\t\xB0\t\t\t\t\r\n";
+  const std::string empty = kHead +
+                            "R\t\t\t\t\tmm\t\t\t\t\r\nPower\t\t\t\t\tD\t\t\t\t\r\n"
+                            "Axis\t\t\t\t\t\xB0\t\t\t\t\r\n";
   EXPECT_EQ(empty, tableOf("<nsKM:Measure><nsKM:KM><nsKM:R/><nsKM:L/></nsKM:KM></nsKM:Measure>"));
   EXPECT_EQ(empty, tableOf("<nsKM:Measure/>"));
   // Single readings only: nothing printed.
@@ -78,16 +76,17 @@ TEST(KmDataTest, EmptyShapesKeepTheFiveLines) {
 }
 
 TEST(KmDataTest, OneEyeAndPartialMedians) {
-  const char* const onlyR1[10] = {"7.85", "43.00", "5", nullptr, nullptr,
+  const char* const onlyR1[10] = {"7.85",  "43.00", "5",     nullptr, nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr};
-  const char* const laterR2[10] = {nullptr, nullptr, nullptr, "7.60", "", "096",
-                                   nullptr, nullptr, nullptr, nullptr};
-  const std::string table = tableOf(
-      "<nsKM:Measure><nsKM:KM><nsKM:L>" + reading("nsKM:Median", kLeft) +
-      reading("nsKM:Median", onlyR1) + reading("nsKM:Median", laterR2) +
-      "</nsKM:L></nsKM:KM></nsKM:Measure>");
-  EXPECT_EQ(kHead + "R\t\t\t\t\tmm\t7.85\t7.60\t7.78\t\r\n"
-                    "Power\t\t\t\t\tD\t43.00\t43.75\t43.50\t-0.75\r\n"
-                    "Axis\t\t\t\t\t\xB0\t5\t096\t\t5\r\n",
+  const char* const laterR2[10] = {nullptr, nullptr, nullptr, "7.60",  "",
+                                   "096",   nullptr, nullptr, nullptr, nullptr};
+  const std::string table =
+      tableOf("<nsKM:Measure><nsKM:KM><nsKM:L>" + reading("nsKM:Median", kLeft) +
+              reading("nsKM:Median", onlyR1) + reading("nsKM:Median", laterR2) +
+              "</nsKM:L></nsKM:KM></nsKM:Measure>");
+  EXPECT_EQ(kHead +
+                "R\t\t\t\t\tmm\t7.85\t7.60\t7.78\t\r\n"
+                "Power\t\t\t\t\tD\t43.00\t43.75\t43.50\t-0.75\r\n"
+                "Axis\t\t\t\t\t\xB0\t5\t096\t\t5\r\n",
             table);
 }

@@ -1,8 +1,8 @@
 #include "measure/parsed_xml_data.h"
 
-#include <cstring>
-
 #include <tinyxml2.h>
+
+#include <cstring>
 
 #include "gdt/record.h"
 
@@ -25,25 +25,20 @@ const DataEntry& entryOf(const EntryMap& entries, int key) {
   return found == entries.end() ? empty : found->second;
 }
 
-const tinyxml2::XMLElement* childOf(const tinyxml2::XMLElement* parent,
-                                    const char* name) {
+const tinyxml2::XMLElement* childOf(const tinyxml2::XMLElement* parent, const char* name) {
   return parent ? parent->FirstChildElement(name) : nullptr;
 }
 
-void readSeries(EntryMap& entries, const tinyxml2::XMLElement* series,
-                const char* summaryName,
+void readSeries(EntryMap& entries, const tinyxml2::XMLElement* series, const char* summaryName,
                 const std::vector<SeriesTarget>& targets) {
-  if (!series)
-    return;
+  if (!series) return;
   for (const tinyxml2::XMLElement* child = series->FirstChildElement(); child;
        child = child->NextSiblingElement()) {
     bool summary = summaryName && std::strcmp(child->Name(), summaryName) == 0;
     for (const SeriesTarget& target : targets) {
       const tinyxml2::XMLElement* element = childOf(child, target.first);
-      if (target.second)
-        element = childOf(element, target.second);
-      if (element)
-        entries[target.key].setFromElement(element, summary);
+      if (target.second) element = childOf(element, target.second);
+      if (element) entries[target.key].setFromElement(element, summary);
     }
   }
 }

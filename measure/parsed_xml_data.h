@@ -52,15 +52,13 @@ struct SeriesTarget {
 /// Walks every child element of `series` (may be null): a child named
 /// `summaryName` sets the targets' single values, any other child appends
 /// readings.
-void readSeries(EntryMap& entries, const tinyxml2::XMLElement* series,
-                const char* summaryName,
+void readSeries(EntryMap& entries, const tinyxml2::XMLElement* series, const char* summaryName,
                 const std::vector<SeriesTarget>& targets);
 
 /// The entry under `key`, or an empty one when the slot does not exist.
 const DataEntry& entryOf(const EntryMap& entries, int key);
 
 /// The first child element named `name` of `parent`; null when `parent` is.
-const tinyxml2::XMLElement* childOf(const tinyxml2::XMLElement* parent,
-                                    const char* name);
+const tinyxml2::XMLElement* childOf(const tinyxml2::XMLElement* parent, const char* name);
 
 #endif  // XML2GDT_MEASURE_PARSED_XML_DATA_H_

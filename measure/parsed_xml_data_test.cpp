@@ -9,9 +9,7 @@ namespace {
 class FixedTable : public parsedXMLdata {
  public:
   explicit FixedTable(const std::string& table) : table_(table) {}
-  bool parseXml(const tinyxml2::XMLElement* element) override {
-    return takeSection(element);
-  }
+  bool parseXml(const tinyxml2::XMLElement* element) override { return takeSection(element); }
   std::string toText() const override { return table_; }
 
  private:

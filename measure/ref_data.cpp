@@ -16,8 +16,7 @@ std::vector<SeriesTarget> eyeTargets(int base) {
 }  // namespace
 
 bool REFdata::parseXml(const tinyxml2::XMLElement* element) {
-  if (!takeSection(element))
-    return false;
+  if (!takeSection(element)) return false;
   DataEntry far;
   DataEntry near;
   if (const tinyxml2::XMLElement* pd = childOf(element, "nsREF:PD")) {
@@ -49,17 +48,13 @@ std::string REFdata::toText() const {
   auto value = [this](int key) { return entryOf(entries, key).getValue(); };
   // One test of the far distance decides the PD cell of both lines.
   const bool withPd = entryOf(entries, 0).isValid();
-  std::string text =
-      "___________REF data:___________________________________________________\r\n";
+  std::string text = "___________REF data:___________________________________________________\r\n";
   text += "OD\tSph\tCyl\tAxis\tSE\tOS\tSph\tCyl\tAxis\tSE";
-  if (withPd)
-    text += "\tPD";
+  if (withPd) text += "\tPD";
   text += "\r\n";
-  text += "REF\t" + value(6) + "\t" + value(7) + "\t" + value(8) + "\t" +
-          value(9) + "\t\t" + value(10) + "\t" + value(11) + "\t" + value(12) +
-          "\t" + value(13);
-  if (withPd)
-    text += "\t" + value(0);
+  text += "REF\t" + value(6) + "\t" + value(7) + "\t" + value(8) + "\t" + value(9) + "\t\t" +
+          value(10) + "\t" + value(11) + "\t" + value(12) + "\t" + value(13);
+  if (withPd) text += "\t" + value(0);
   text += "\r\n";
   return text;
 }

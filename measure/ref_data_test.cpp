@@ -5,8 +5,7 @@
 
 namespace {
 
-const char kTitle[] =
-    "___________REF data:___________________________________________________\r\n";
+const char kTitle[] = "___________REF data:___________________________________________________\r\n";
 const char kHeader[] = "OD\tSph\tCyl\tAxis\tSE\tOS\tSph\tCyl\tAxis\tSE";
 
 /// The table of `measure`, an nsREF:Measure element's text.
@@ -22,11 +21,10 @@ std::string tableOf(const char* measure) {
   return tableOf(measure, &block);
 }
 
-std::string median(const char* sphere, const char* cylinder, const char* axis,
-                   const char* se) {
+std::string median(const char* sphere, const char* cylinder, const char* axis, const char* se) {
   return std::string("<nsREF:Median><nsREF:Sphere unit=\"D\">") + sphere +
-         "</nsREF:Sphere><nsREF:Cylinder>" + cylinder + "</nsREF:Cylinder><nsREF:Axis>" +
-         axis + "</nsREF:Axis><nsREF:SE>" + se + "</nsREF:SE></nsREF:Median>";
+         "</nsREF:Sphere><nsREF:Cylinder>" + cylinder + "</nsREF:Cylinder><nsREF:Axis>" + axis +
+         "</nsREF:Axis><nsREF:SE>" + se + "</nsREF:SE></nsREF:Median>";
 }
 
 }  // namespace
@@ -46,8 +44,7 @@ TEST(RefDataTest, WorkedExample) {
                 "REF\t-1.25\t-0.50\t90\t-1.50\t\t-1.00\t-0.25\t85\t-1.13\t62.0\r\n",
             tableOf(xml.c_str(), &block));
   EXPECT_EQ(14u, block.entries.size());
-  EXPECT_EQ(std::vector<std::string>({"-1.00", "-1.50", "-1.25"}),
-            block.entries[6].getReadings());
+  EXPECT_EQ(std::vector<std::string>({"-1.00", "-1.50", "-1.25"}), block.entries[6].getReadings());
   EXPECT_EQ("59.5", block.entries[1].getValue());
   EXPECT_EQ(block.toText(), block.toText());
 }

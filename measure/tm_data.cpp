@@ -1,38 +1,32 @@
 #include "measure/tm_data.h"
 
-#include <algorithm>
-
 #include <tinyxml2.h>
+
+#include <algorithm>
 
 namespace {
 
 /// The corrected pressure and the corneal thickness of one eye
 /// ("nsTM:R" or "nsTM:L" below "nsTM:Formula1").
-void readFormulaEye(EntryMap& entries, const tinyxml2::XMLElement* eye,
-                    int correctedKey, int thicknessKey) {
-  if (!eye)
-    return;
+void readFormulaEye(EntryMap& entries, const tinyxml2::XMLElement* eye, int correctedKey,
+                    int thicknessKey) {
+  if (!eye) return;
   const tinyxml2::XMLElement* corrected = childOf(eye, "nsTM:Corrected");
-  if (corrected)
-    entries[correctedKey].setFromElement(childOf(corrected, "nsTM:IOP_mmHg"), true);
+  if (corrected) entries[correctedKey].setFromElement(childOf(corrected, "nsTM:IOP_mmHg"), true);
   entries[thicknessKey].setFromElement(childOf(eye, "nsTM:CCT"), true);
 }
 
 /// One table row: the row name, the right eye's value and readings, the unit
 /// word, the left eye's; each eye padded with empty cells to `columns`.
-std::string tableRow(const std::string& name, const DataEntry& right,
-                     const std::string& unit, const DataEntry& left,
-                     long long columns) {
+std::string tableRow(const std::string& name, const DataEntry& right, const std::string& unit,
+                     const DataEntry& left, long long columns) {
   std::string row = name;
   const DataEntry* eyes[] = {&right, &left};
   for (int e = 0; e < 2; ++e) {
-    if (e == 1)
-      row += unit;
+    if (e == 1) row += unit;
     row += eyes[e]->value;
-    for (const std::string& reading : eyes[e]->readings)
-      row += "\t" + reading;
-    for (long long i = static_cast<long long>(eyes[e]->readings.size());
-         i < columns; ++i)
+    for (const std::string& reading : eyes[e]->readings) row += "\t" + reading;
+    for (long long i = static_cast<long long>(eyes[e]->readings.size()); i < columns; ++i)
       row += "\t";
   }
   return row + "\r\n";
@@ -41,8 +35,7 @@ std::string tableRow(const std::string& name, const DataEntry& right,
 }  // namespace
 
 bool TMdata::parseXml(const tinyxml2::XMLElement* element) {
-  if (!takeSection(element))
-    return false;
+  if (!takeSection(element)) return false;
   const tinyxml2::XMLElement* tm = childOf(element, "nsTM:TM");
   entries.emplace(0, DataEntry("Right intra-eye pressure"));
   entries.emplace(1, DataEntry("Left intra-eye pressure"));
@@ -76,11 +69,9 @@ std::string TMdata::toText() const {
   for (const auto& slot : entries)
     columns = std::max(columns, static_cast<long long>(slot.second.readings.size()));
 
-  std::string text =
-      "___________Tonometry data:_____________________________________________\r\n";
+  std::string text = "___________Tonometry data:_____________________________________________\r\n";
   std::string numbers;
-  for (long long i = 0; i < columns; ++i)
-    numbers += "\t" + std::to_string(i);
+  for (long long i = 0; i < columns; ++i) numbers += "\t" + std::to_string(i);
   text += "OD\tAvg" + numbers + "\tOS\tAvg" + numbers + "\r\n";
   text += tableRow("BT\t", entryOf(entries, 0), "\tmmHg\t", entryOf(entries, 1), columns);
   text += tableRow("BTCor\t", entryOf(entries, 2), "\tmmHg\t", entryOf(entries, 3), columns);

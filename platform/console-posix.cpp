@@ -1,9 +1,9 @@
-#include "platform/console.h"
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
 
-#include <termios.h>
-#include <unistd.h>
+#include "platform/console.h"
 
 void prepareConsole() {}
 
@@ -12,8 +12,7 @@ namespace {
 /// Waits for one keystroke on a terminal, without echo and without Enter.
 void waitForKey() {
   termios saved;
-  if (tcgetattr(STDIN_FILENO, &saved) != 0)
-    return;
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
   termios raw = saved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
@@ -32,8 +31,7 @@ void pauseConsole() {
   writeConsole("Press any key to continue . . . ");
   std::fflush(stdout);
   // Without a terminal nobody can press a key; never hang the caller.
-  if (isatty(STDIN_FILENO))
-    waitForKey();
+  if (isatty(STDIN_FILENO)) waitForKey();
   writeConsole("\r\n");
   std::fflush(stdout);
 }

@@ -1,10 +1,10 @@
-#include "platform/console.h"
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include <fcntl.h>
-#include <io.h>
+#include "platform/console.h"
 
 void prepareConsole() {
   // Text mode would write each message's own "\r\n" as "\r\r\n".

@@ -2,6 +2,4 @@
 
 #include <cstdio>
 
-void writeConsole(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-}
+void writeConsole(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }

@@ -1,22 +1,20 @@
-#include "platform/dir_scan.h"
-
-#include <cstdio>
-#include <ctime>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <ctime>
+
+#include "platform/dir_scan.h"
+
 std::vector<XmlEntry> listXmlEntries(const std::string& directory) {
   std::vector<XmlEntry> entries;
   DIR* dir = opendir((directory + "/").c_str());
-  if (!dir)
-    return entries;
+  if (!dir) return entries;
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
-    if (!isXmlName(name))
-      continue;
+    if (!isXmlName(name)) continue;
     struct stat info;
     // A dangling symbolic link still competes, with its own time.
     if (fstatat(dirfd(dir), name.c_str(), &info, 0) != 0 &&
@@ -33,21 +31,18 @@ std::vector<XmlEntry> listXmlEntries(const std::string& directory) {
 }
 
 int compareFileTimes(const FileTime& a, const FileTime& b) {
-  if (a.major != b.major)
-    return a.major < b.major ? -1 : 1;
-  if (a.minor != b.minor)
-    return a.minor < b.minor ? -1 : 1;
+  if (a.major != b.major) return a.major < b.major ? -1 : 1;
+  if (a.minor != b.minor) return a.minor < b.minor ? -1 : 1;
   return 0;
 }
 
 std::string fileTimeText(const FileTime& time) {
   time_t seconds = static_cast<time_t>(time.major);
   struct tm fields;
-  if (!gmtime_r(&seconds, &fields))
-    return std::string();
+  if (!gmtime_r(&seconds, &fields)) return std::string();
   char date[64];
-  std::snprintf(date, sizeof(date), "%d.%d. %04d, ", fields.tm_mday,
-                fields.tm_mon + 1, fields.tm_year + 1900);
+  std::snprintf(date, sizeof(date), "%d.%d. %04d, ", fields.tm_mday, fields.tm_mon + 1,
+                fields.tm_year + 1900);
   char clock[128];
   size_t length = 0;
   // The time format of the locale the environment names (LC_ALL, LC_TIME, LANG).

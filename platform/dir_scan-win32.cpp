@@ -1,6 +1,6 @@
-#include "platform/dir_scan.h"
-
 #include <windows.h>
+
+#include "platform/dir_scan.h"
 
 namespace {
 
@@ -17,13 +17,11 @@ std::vector<XmlEntry> listXmlEntries(const std::string& directory) {
   std::vector<XmlEntry> entries;
   WIN32_FIND_DATAA data;
   HANDLE search = FindFirstFileA((directory + "\\*.xml").c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE)
-    return entries;
+  if (search == INVALID_HANDLE_VALUE) return entries;
   do {
     // The pattern also matches through short 8.3 names ("exam.xmlx" as
     // EXAM~1.XML); take only names that really end in ".xml".
-    if (!isXmlName(data.cFileName))
-      continue;
+    if (!isXmlName(data.cFileName)) continue;
     XmlEntry found;
     found.name = data.cFileName;
     found.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;
@@ -43,8 +41,7 @@ int compareFileTimes(const FileTime& a, const FileTime& b) {
 std::string fileTimeText(const FileTime& time) {
   FILETIME fileTime = toFiletime(time);
   SYSTEMTIME fields;
-  if (!FileTimeToSystemTime(&fileTime, &fields))
-    return std::string();
+  if (!FileTimeToSystemTime(&fileTime, &fields)) return std::string();
   std::string text;
   const char* picture = "d.M. yyyy, ";
   int size = GetDateFormatA(LOCALE_SYSTEM_DEFAULT, 0, &fields, picture, NULL, 0);

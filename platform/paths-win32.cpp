@@ -1,18 +1,15 @@
-#include "platform/paths.h"
-
 #include <windows.h>
+
+#include "platform/paths.h"
 
 char pathSeparator() { return '\\'; }
 
 std::string runningProgramPath() {
   std::string path(32768, '\0');
   DWORD got = GetModuleFileNameA(NULL, &path[0], static_cast<DWORD>(path.size()));
-  if (got == 0 || got >= path.size())
-    return std::string();
+  if (got == 0 || got >= path.size()) return std::string();
   path.resize(got);
   return path;
 }
 
-bool removeFile(const std::string& path) {
-  return DeleteFileA(path.c_str()) != 0;
-}
+bool removeFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }

@@ -10,8 +10,7 @@ namespace fs = std::filesystem;
 TempDir::TempDir() {
   std::random_device random;
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    fs::path candidate = fs::temp_directory_path() /
-                         ("xml2gdt-test-" + std::to_string(random()));
+    fs::path candidate = fs::temp_directory_path() / ("xml2gdt-test-" + std::to_string(random()));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
       path_ = candidate.string();
