@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/temp_dir.h"
+#include "app/text_file.h"
 
 namespace {
+
+/// Applies `text`, cut into lines as a text file reads, to `settings`.
+bool loadConfigText(const std::string& text, ConverterSettings* settings) {
+  return applyConfigLines(splitTextLines(text), settings);
+}
 
 ConverterSettings defaults() {
   ConverterSettings settings;
@@ -19,17 +24,21 @@ ConverterSettings defaults() {
 TEST(ConfigTest, VerbosityWords) {
   struct Case {
     const char* word;
-    int level;
+    Verbosity level;
   } cases[] = {
-      {"no output", 0},      {"Pause On Fatal Error", 1},
-      {"pause on error", 2}, {"PAUSE", 3},
-      {"All Output", 4},     {"pause on error ", 2},
-      {" pause", 2},         {"", 2},
-      {"verbose", 2},        {"pause\r\r", 2},
+      {"no output", Verbosity::kNoOutput},
+      {"Pause On Fatal Error", Verbosity::kPauseOnFatalError},
+      {"pause on error", Verbosity::kPauseOnError},
+      {"PAUSE", Verbosity::kPause},
+      {"All Output", Verbosity::kAllOutput},
+      {"pause on error ", kDefaultVerbosity},
+      {" pause", kDefaultVerbosity},
+      {"", kDefaultVerbosity},
+      {"verbose", kDefaultVerbosity},
+      {"pause\r\r", kDefaultVerbosity},
   };
   for (const Case& c : cases) {
     ConverterSettings settings = defaults();
-    settings.verbosity = 2;
     EXPECT_TRUE(loadConfigText(std::string("x\ny\nz\n") + c.word + "\n", &settings)) << c.word;
     EXPECT_EQ(c.level, settings.verbosity) << c.word;
   }
@@ -44,7 +53,7 @@ TEST(ConfigTest, PathLinesTakenAsTheyStand) {
   EXPECT_EQ("C:\\exports\\", settings.xmlDirectory);
   EXPECT_EQ("in.gdt ", settings.inputGdtPath);
   EXPECT_EQ("", settings.outputGdtPath);
-  EXPECT_EQ(4, settings.verbosity);
+  EXPECT_EQ(Verbosity::kAllOutput, settings.verbosity);
 }
 
 TEST(ConfigTest, FirstLineLosesOneTrailingBackslashOnly) {
@@ -63,30 +72,38 @@ TEST(ConfigTest, FirstLineLosesOneTrailingBackslashOnly) {
     EXPECT_TRUE(loadConfigText(std::string(c.line) + "\na\nb", &settings));
     EXPECT_EQ(c.directory, settings.xmlDirectory) << c.line;
     EXPECT_EQ("b", settings.outputGdtPath);
-    EXPECT_EQ(2, settings.verbosity);
+    EXPECT_EQ(kDefaultVerbosity, settings.verbosity);
   }
 }
 
 TEST(ConfigTest, ShortFileLeavesAllDefaults) {
   for (const char* text : {"", "\n", "/new\n", "/new\r\nnew.gdt\r\n"}) {
     ConverterSettings settings = defaults();
-    settings.verbosity = 3;
+    settings.verbosity = Verbosity::kPause;
     EXPECT_FALSE(loadConfigText(text, &settings)) << text;
-    EXPECT_EQ(3, settings.verbosity);
+    EXPECT_EQ(Verbosity::kPause, settings.verbosity);
     EXPECT_EQ("D", settings.xmlDirectory);
     EXPECT_EQ("D/TOLXEDV1.GDT", settings.inputGdtPath);
     EXPECT_EQ("D/EDV1TOLX.GDT", settings.outputGdtPath);
   }
 }
 
-TEST(ConfigTest, ReadsFileOrReportsItMissing) {
-  TempDir dir;
-  ConverterSettings settings = defaults();
-  EXPECT_FALSE(loadConfigFile(dir.path() + "/config.txt", &settings));
-  EXPECT_EQ("D", settings.xmlDirectory);
-
-  const std::string path = dir.write("config.txt", "/x\n/x/in\n/x/out\npause\n");
-  EXPECT_TRUE(loadConfigFile(path, &settings));
-  EXPECT_EQ("/x/in", settings.inputGdtPath);
-  EXPECT_EQ(3, settings.verbosity);
+TEST(VerbosityTest, DecisionsByLevel) {
+  struct Case {
+    Verbosity level;
+    bool earlyEnd, error, always, progress;
+  } cases[] = {
+      {Verbosity::kNoOutput, false, false, false, false},
+      {Verbosity::kPauseOnFatalError, true, false, false, false},
+      {Verbosity::kPauseOnError, true, true, false, false},
+      {Verbosity::kPause, true, true, true, false},
+      {Verbosity::kAllOutput, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    const int level = static_cast<int>(c.level);
+    EXPECT_EQ(c.earlyEnd, pausesOnEarlyEnd(c.level)) << level;
+    EXPECT_EQ(c.error, errorAsksForPause(c.level)) << level;
+    EXPECT_EQ(c.always, alwaysPauses(c.level)) << level;
+    EXPECT_EQ(c.progress, printsProgress(c.level)) << level;
+  }
 }

@@ -42,9 +42,10 @@ TEST(NewestXmlTest, LatestLastWriteTimeWins) {
   setTime(dir.write("b.xml", "<b/>"), hoursAgo(1));
   setTime(dir.write("c.xml", "<c/>"), hoursAgo(2));
   setTime(dir.write("newer.txt", ""), hoursAgo(0));
-  std::string path = "unchanged";
-  EXPECT_TRUE(findNewestXmlFile(dir.path(), &path, 3));
-  EXPECT_EQ(joined(dir, "b.xml"), path);
+  const NewestXml newest = findNewestXml(dir.path());
+  EXPECT_TRUE(found(newest));
+  EXPECT_EQ(3u, newest.count);
+  EXPECT_EQ(joined(dir, "b.xml"), newest.path);
 }
 
 TEST(NewestXmlTest, NameMatchingIgnoresCaseOfTheExtensionOnly) {
@@ -52,18 +53,14 @@ TEST(NewestXmlTest, NameMatchingIgnoresCaseOfTheExtensionOnly) {
   setTime(dir.write("exam.XML", ""), hoursAgo(5));
   for (const char* other : {"exam.xmlx", "exam.txt", "examxml", "exam.xm", "exam.xml.bak"})
     setTime(dir.write(other, ""), hoursAgo(1));
-  std::string path;
-  EXPECT_TRUE(findNewestXmlFile(dir.path(), &path, 0));
-  EXPECT_EQ(joined(dir, "exam.XML"), path);
+  EXPECT_EQ(joined(dir, "exam.XML"), findNewestXml(dir.path()).path);
 }
 
 TEST(NewestXmlTest, MatchingDirectoryCompetesLikeAFile) {
   TempDir dir;
   setTime(dir.write("exam.xml", ""), hoursAgo(2));
   fs::create_directory(joined(dir, "old.xml"));  // written now
-  std::string path;
-  EXPECT_TRUE(findNewestXmlFile(dir.path(), &path, 0));
-  EXPECT_EQ(joined(dir, "old.xml"), path);
+  EXPECT_EQ(joined(dir, "old.xml"), findNewestXml(dir.path()).path);
 }
 
 TEST(NewestXmlTest, EqualTimesKeepTheFirstDelivered) {
@@ -71,49 +68,41 @@ TEST(NewestXmlTest, EqualTimesKeepTheFirstDelivered) {
   const fs::file_time_type same = fs::file_time_type::clock::now() - std::chrono::hours(1);
   for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml"})
     fs::last_write_time(dir.write(name, ""), same);
-  std::vector<XmlEntry> entries = listXmlEntries(dir.path());
+  std::vector<XmlEntry> entries;
+  ASSERT_TRUE(listXmlEntries(dir.path(), &entries));
   ASSERT_EQ(4u, entries.size());
-  std::string path;
-  EXPECT_TRUE(findNewestXmlFile(dir.path(), &path, 0));
-  EXPECT_EQ(joined(dir, entries[0].name), path);
+  EXPECT_EQ(joined(dir, entries[0].name), findNewestXml(dir.path()).path);
 }
 
-TEST(NewestXmlTest, NothingFoundLeavesThePath) {
+TEST(NewestXmlTest, NothingFoundOrUnreadable) {
   TempDir dir;
   dir.write("notes.txt", "");
-  for (const std::string& directory : {dir.path(), dir.path() + "/missing"}) {
-    std::string path = "caller's";
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(findNewestXmlFile(directory, &path, 4));
-    EXPECT_EQ("", testing::internal::GetCapturedStdout());
-    EXPECT_EQ("caller's", path);
-  }
+  const NewestXml none = findNewestXml(dir.path());
+  EXPECT_TRUE(none.readable);
+  EXPECT_FALSE(found(none));
+  EXPECT_EQ("", none.path);
+  const NewestXml missing = findNewestXml(dir.path() + "/missing");
+  EXPECT_FALSE(missing.readable);
+  EXPECT_FALSE(found(missing));
+  // A file where the folder should be cannot be listed either.
+  EXPECT_FALSE(findNewestXml(joined(dir, "notes.txt")).readable);
 }
 
-TEST(NewestXmlTest, ReportLineAtLevelFourWithUtcDate) {
+TEST(NewestXmlTest, TimeTextIsUtcDateAndLocaleClock) {
   TempDir dir;
   setTime(dir.write("exam.xml", ""), fifthOfMarch());
-  std::string path;
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(findNewestXmlFile(dir.path(), &path, 4));
-  const std::string line = testing::internal::GetCapturedStdout();
-  const std::string head =
-      "+ The newest XML file found: \"" + joined(dir, "exam.xml") + "\", from: 5.3. 2021, ";
-  EXPECT_EQ(head, line.substr(0, head.size()));
+  const std::string text = fileTimeText(findNewestXml(dir.path()).lastWrite);
+  EXPECT_EQ("5.3. 2021, ", text.substr(0, 11));
   // The clock text follows the locale; the minutes and seconds do not.
-  EXPECT_NE(std::string::npos, line.find("05:33", head.size())) << line;
-  EXPECT_EQ("\r\n", line.substr(line.size() - 2));
-
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(findNewestXmlFile(dir.path(), &path, 3));
-  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  EXPECT_NE(std::string::npos, text.find("05:33", 11)) << text;
 }
 
 TEST(NewestXmlTest, DateTextIsTheUtcCalendarDay) {
   TempDir dir;
   // 2021-01-31 23:30:00 UTC, already February in time zones east of UTC.
   setTime(dir.write("late.xml", ""), std::chrono::system_clock::from_time_t(1612135800));
-  std::vector<XmlEntry> entries = listXmlEntries(dir.path());
+  std::vector<XmlEntry> entries;
+  ASSERT_TRUE(listXmlEntries(dir.path(), &entries));
   ASSERT_EQ(1u, entries.size());
   EXPECT_EQ("31.1. 2021, ", fileTimeText(entries[0].lastWrite).substr(0, 12));
 }

@@ -3,42 +3,228 @@
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <new>
 
 #include "app/config.h"
 #include "app/convert.h"
 #include "app/newest_xml.h"
 #include "app/settings.h"
+#include "app/text_file.h"
 #include "gdt/record.h"
 #include "gdt/request.h"
 #include "platform/console.h"
-#include "platform/paths.h"
+#include "platform/dir_scan.h"
+#include "platform/files.h"
 
 namespace {
 
-/// Settles the settings by the command-line form: three arguments name the
-/// paths; otherwise config.txt is read from the one argument's directory or
-/// from the program directory. Returns whether an error was reported.
-bool settleSettings(const std::vector<std::string>& args, const std::string& programDir,
-                    ConverterSettings* settings) {
-  if (args.size() == 4) {
-    settings->xmlDirectory = args[1];
-    settings->inputGdtPath = args[2];
-    settings->outputGdtPath = args[3];
-    return false;
-  }
-  const std::string configPath = joinPath(args.size() == 2 ? args[1] : programDir, "config.txt");
-  if (!loadConfigFile(configPath, settings)) {
-    writeConsole("- Error loading config file \"" + configPath + "\"\r\n" +
-                 "Using default values.\r\n");
-    return true;
-  }
-  if (settings->verbosity > 3) writeConsole("+ Loaded config file \"" + configPath + "\"\r\n");
-  return false;
+/// The most an XML export may hold: far beyond any real examination.
+const size_t kMaxXmlBytes = 64 * 1024 * 1024;
+
+/// One conversion: its settings, what it found, and how far it got.
+class Run {
+ public:
+  explicit Run(const std::vector<std::string>& args);
+
+  /// Performs the conversion; returns the exit code.
+  int perform();
+  /// Ends a run whose memory ran out like one whose XML file cannot be
+  /// loaded, taking back a result that was put in place.
+  int endOutOfMemory();
+
+ private:
+  bool settleSettings();
+  bool locateXml();
+  bool readRequest(GdtRequest* request);
+  bool loadXml(tinyxml2::XMLDocument* document);
+  bool resultIsNoInput();
+  bool handOver(const std::string& record);
+  void deleteInputs();
+
+  /// Prints an error line that does not end the run; it may ask for a pause.
+  void reportError(const std::string& line);
+  /// Prints a "+ " line at the level that shows them.
+  void progress(const std::string& line);
+  /// Ends a run that cannot convert: the inputs stay, exit code -1.
+  int endEarly();
+
+  std::vector<std::string> args_;
+  std::string programDir_;
+  ConverterSettings settings_;
+  bool errorSeen_ = false;
+  std::string xmlPath_;
+  FileIdentity xmlIdentity_;
+  FileIdentity requestIdentity_;
+  bool requestRead_ = false;
+  // The new result is in place and the XML file not yet deleted: the one
+  // state in which a second run would convert the same export again.
+  bool resultUnconfirmed_ = false;
+};
+
+Run::Run(const std::vector<std::string>& args)
+    : args_(args),
+      programDir_(programDirectory(args.empty() ? std::string() : args[0])),
+      settings_(defaultSettings(programDir_)) {}
+
+int Run::perform() {
+  settleSettings();
+  if (!locateXml()) return endEarly();
+  GdtRequest request;
+  if (!readRequest(&request)) return endEarly();
+  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (!loadXml(&document)) return endEarly();
+
+  const Conversion conversion = convertDocument(document);
+  writeConsole("Detected model \"" + conversion.model + "\"\r\n" + conversion.report);
+  const std::string record =
+      buildResultRecord(request.patientLines, conversion.model, conversion.resultLines);
+  if (handOver(record)) deleteInputs();
+  if (alwaysPauses(settings_.verbosity) || errorSeen_) pauseConsole();
+  std::fflush(stdout);
+  return 0;
 }
 
-/// Ends a run that found no usable XML file: pause unless level 0.
-int endEarly(const ConverterSettings& settings) {
-  if (settings.verbosity > 0) pauseConsole();
+int Run::endOutOfMemory() {
+  if (resultUnconfirmed_) removeFile(settings_.outputGdtPath);
+  writeConsole("- Error loading input XML file \"" + xmlPath_ + "\"\r\n");
+  return endEarly();
+}
+
+/// Three arguments name the paths; otherwise config.txt is read from the one
+/// argument's folder or from the program's folder.
+bool Run::settleSettings() {
+  if (args_.size() == 4) {
+    settings_.xmlDirectory = args_[1];
+    settings_.inputGdtPath = args_[2];
+    settings_.outputGdtPath = args_[3];
+    return true;
+  }
+  const std::string configPath = joinPath(args_.size() == 2 ? args_[1] : programDir_, "config.txt");
+  std::vector<std::string> lines;
+  FileIdentity identity;
+  if (readTextLines(configPath, &lines, &identity) != ReadOutcome::kRead ||
+      !applyConfigLines(lines, &settings_)) {
+    reportError("- Error loading config file \"" + configPath + "\"\r\nUsing default values.\r\n");
+    return false;
+  }
+  progress("+ Loaded config file \"" + configPath + "\"\r\n");
+  return true;
+}
+
+bool Run::locateXml() {
+  const NewestXml newest = findNewestXml(settings_.xmlDirectory);
+  if (!found(newest)) {
+    writeConsole("- Error locating XML file at path \"" + settings_.xmlDirectory + "\"\r\n");
+    return false;
+  }
+  xmlPath_ = newest.path;
+  progress("+ The newest XML file found: \"" + xmlPath_ +
+           "\", from: " + fileTimeText(newest.lastWrite) + "\r\n");
+  progress("+ Located newest XML file \"" + xmlPath_ + "\"\r\n");
+  return true;
+}
+
+/// A missing request, or something that is no file at its path, is reported
+/// and the run goes on without patient lines. A request that is there but
+/// cannot be read ends the run: nobody knows whose examination it is.
+bool Run::readRequest(GdtRequest* request) {
+  const std::string& path = settings_.inputGdtPath;
+  std::vector<std::string> lines;
+  const ReadOutcome outcome = readTextLines(path, &lines, &requestIdentity_);
+  if (outcome == ReadOutcome::kTooLarge || outcome == ReadOutcome::kFailed) {
+    writeConsole("- Error loading input GDT file \"" + path + "\"\r\n");
+    return false;
+  }
+  requestRead_ = outcome == ReadOutcome::kRead;
+  if (requestRead_) *request = parseRequest(lines);
+  if (request->loaded)
+    progress("+ Loaded input GDT file \"" + path + "\"\r\n");
+  else
+    reportError("- Error loading input GDT file \"" + path + "\"\r\n");
+  return true;
+}
+
+/// A document without any element (a declaration alone, say, while the
+/// device is still writing) holds no examination either.
+bool Run::loadXml(tinyxml2::XMLDocument* document) {
+  std::string bytes;
+  if (readRegularFile(xmlPath_, kMaxXmlBytes, &bytes, &xmlIdentity_) != ReadOutcome::kRead ||
+      document->Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS ||
+      !document->RootElement()) {
+    writeConsole("- Error loading input XML file \"" + xmlPath_ + "\"\r\n");
+    return false;
+  }
+  progress("+ Loaded input XML file \"" + xmlPath_ + "\"\r\n");
+  return true;
+}
+
+/// Neither the result nor its temporary file may be one of the inputs:
+/// writing it would destroy an input, deleting the inputs the result.
+bool Run::resultIsNoInput() {
+  const std::string& result = settings_.outputGdtPath;
+  for (const std::string& path : {result, result + ".tmp"}) {
+    FileIdentity identity;
+    const IdentityOutcome outcome = identityOf(path, &identity);
+    if (outcome == IdentityOutcome::kFailed) {
+      reportError("- Error opening output GDT file \"" + result + "\"\r\n");
+      return false;
+    }
+    if (sameFile(identity, xmlIdentity_) || sameFile(identity, requestIdentity_)) {
+      reportError("- Error output GDT file is an input file \"" + result + "\"\r\n");
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Puts the complete record in place as the result; true when it is there.
+bool Run::handOver(const std::string& record) {
+  const std::string& result = settings_.outputGdtPath;
+  if (record.size() > kMaxRecordBytes) {
+    reportError("- Error GDT record too long for output file \"" + result + "\"\r\n");
+    return false;
+  }
+  if (!resultIsNoInput()) return false;
+  switch (replaceFile(result, record)) {
+    case ReplaceOutcome::kOpenFailed:
+      reportError("- Error opening output GDT file \"" + result + "\"\r\n");
+      return false;
+    case ReplaceOutcome::kWriteFailed:
+      reportError("- Error writing output GDT file \"" + result + "\"\r\n");
+      return false;
+    case ReplaceOutcome::kReplaced:
+      break;
+  }
+  resultUnconfirmed_ = true;
+  progress("+ Written output GDT file \"" + result + "\"\r\n");
+  return true;
+}
+
+/// The XML file goes first: while it is there, the result is taken back, so
+/// that the same examination can never reach the practice system twice.
+void Run::deleteInputs() {
+  if (!removeFile(xmlPath_)) {
+    removeFile(settings_.outputGdtPath);
+    resultUnconfirmed_ = false;
+    reportError("- Error deleting input XML file \"" + xmlPath_ + "\"\r\n");
+    return;
+  }
+  resultUnconfirmed_ = false;
+  if (requestRead_ && !removeFile(settings_.inputGdtPath))
+    reportError("- Error deleting input GDT file \"" + settings_.inputGdtPath + "\"\r\n");
+}
+
+void Run::reportError(const std::string& line) {
+  writeConsole(line);
+  if (errorAsksForPause(settings_.verbosity)) errorSeen_ = true;
+}
+
+void Run::progress(const std::string& line) {
+  if (printsProgress(settings_.verbosity)) writeConsole(line);
+}
+
+int Run::endEarly() {
+  if (pausesOnEarlyEnd(settings_.verbosity)) pauseConsole();
   std::fflush(stdout);
   return -1;
 }
@@ -46,49 +232,12 @@ int endEarly(const ConverterSettings& settings) {
 }  // namespace
 
 int runConversion(const std::vector<std::string>& args) {
-  const std::string programDir = programDirectory(args.empty() ? std::string() : args[0]);
-  ConverterSettings settings = defaultSettings(programDir);
-  bool errorSeen = false;
-  GdtRequest request;
-
-  if (settleSettings(args, programDir, &settings) && settings.verbosity > 1) errorSeen = true;
-  const bool progress = settings.verbosity > 3;
-
-  std::string xmlPath;
-  if (!findNewestXmlFile(settings.xmlDirectory, &xmlPath, settings.verbosity)) {
-    writeConsole("- Error locating XML file at path \"" + settings.xmlDirectory + "\"\r\n");
-    return endEarly(settings);
+  Run run(args);
+  // The one exception the standard library can throw at us: an allocation
+  // that failed, for instance on a huge export under a memory limit.
+  try {
+    return run.perform();
+  } catch (const std::bad_alloc&) {
+    return run.endOutOfMemory();
   }
-  if (progress) writeConsole("+ Located newest XML file \"" + xmlPath + "\"\r\n");
-
-  if (!request.loadRequestFile(settings.inputGdtPath)) {
-    writeConsole("- Error loading input GDT file \"" + settings.inputGdtPath + "\"\r\n");
-    if (settings.verbosity > 1) errorSeen = true;
-  } else if (progress) {
-    writeConsole("+ Loaded input GDT file \"" + settings.inputGdtPath + "\"\r\n");
-  }
-
-  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-  // A document without any element (a declaration alone, say, while the
-  // device is still writing) holds no examination: keep it and end early.
-  if (document.LoadFile(xmlPath.c_str()) != tinyxml2::XML_SUCCESS || !document.RootElement()) {
-    writeConsole("- Error loading input XML file \"" + xmlPath + "\"\r\n");
-    return endEarly(settings);
-  }
-  if (progress) writeConsole("+ Loaded input XML file \"" + xmlPath + "\"\r\n");
-
-  const Conversion conversion = convertDocument(document);
-  writeConsole("Detected model \"" + conversion.model + "\"\r\n" + conversion.report);
-
-  const std::string record =
-      buildResultRecord(request.getPatientLines(), conversion.model, conversion.resultLines);
-  if (writeResultFile(settings.outputGdtPath, record, settings.verbosity)) {
-    removeFile(xmlPath);
-    removeFile(settings.inputGdtPath);
-  } else if (settings.verbosity > 1) {
-    errorSeen = true;
-  }
-  if (settings.verbosity > 2 || errorSeen) pauseConsole();
-  std::fflush(stdout);
-  return 0;
 }

@@ -28,7 +28,6 @@ ConverterSettings defaultSettings(const std::string& programDir) {
   settings.xmlDirectory = programDir;
   settings.inputGdtPath = joinPath(programDir, "TOLXEDV1.GDT");
   settings.outputGdtPath = joinPath(programDir, "EDV1TOLX.GDT");
-  settings.verbosity = 2;
   return settings;
 }
 

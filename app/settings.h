@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "app/verbosity.h"
+
 /// The settings of one run.
 struct ConverterSettings {
   std::string xmlDirectory;
   std::string inputGdtPath;
   std::string outputGdtPath;
-  int verbosity = 2;  // 0 "no output" to 4 "all output"
+  Verbosity verbosity = kDefaultVerbosity;
 };
 
 /// The directory of the program file: `programPath` cut before its last
@@ -17,7 +19,7 @@ struct ConverterSettings {
 std::string programDirectory(const std::string& programPath);
 
 /// The defaults: the XML directory is `programDir`, the request and result
-/// files lie in it, verbosity 2.
+/// files lie in it, the default level.
 ConverterSettings defaultSettings(const std::string& programDir);
 
 /// `directory` and `name` joined with the system's path separator.

@@ -33,5 +33,5 @@ TEST(SettingsTest, DefaultsLieInTheProgramDirectory) {
   EXPECT_EQ("D", settings.xmlDirectory);
   EXPECT_EQ("D" + sep + "TOLXEDV1.GDT", settings.inputGdtPath);
   EXPECT_EQ("D" + sep + "EDV1TOLX.GDT", settings.outputGdtPath);
-  EXPECT_EQ(2, settings.verbosity);
+  EXPECT_EQ(Verbosity::kPauseOnError, settings.verbosity);
 }

@@ -5,6 +5,7 @@
 
 #include "app/config.h"
 #include "app/settings.h"
+#include "app/text_file.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -27,9 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const ConverterSettings defaults = defaultSettings("/opt/xml2gdt");
   ConverterSettings settings = defaults;
-  const bool loaded = loadConfigText(text, &settings);
+  const bool loaded = applyConfigLines(splitTextLines(text), &settings);
 
-  FUZZ_CHECK(settings.verbosity >= 0 && settings.verbosity <= 4);
+  const int level = static_cast<int>(settings.verbosity);
+  FUZZ_CHECK(level >= 0 && level <= 4);
   // Loaded exactly when the file names the three paths.
   FUZZ_CHECK(loaded == (lineCount(text) >= 3));
   if (!loaded) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/text_file.h"
 #include "fuzz/fuzz_check.h"
 #include "gdt/request.h"
 
@@ -28,15 +29,13 @@ std::string withCrLf(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  GdtRequest request;
-  const bool result = request.loadRequestText(text);
-  FUZZ_CHECK(result == request.loaded);
+  const GdtRequest request = parseRequest(splitTextLines(text));
   FUZZ_CHECK(request.loaded == !request.patientNumber.empty());
 
   // Each collected line: at least length digits and field identifier, one of
   // the seven collected fields, ending in CR LF with no other LF in it. The
   // last 3000 line carries the patient number.
-  const std::string lines = request.getPatientLines();
+  const std::string lines = request.patientLines;
   std::string lastPatientNumber;
   size_t start = 0;
   while (start < lines.size()) {
@@ -53,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(lastPatientNumber == request.patientNumber);
 
   // CR LF and bare LF line ends read alike.
-  GdtRequest crLf;
-  FUZZ_CHECK(crLf.loadRequestText(withCrLf(text)) == result);
+  const GdtRequest crLf = parseRequest(splitTextLines(withCrLf(text)));
+  FUZZ_CHECK(crLf.loaded == request.loaded);
   FUZZ_CHECK(crLf.patientLines == request.patientLines);
   FUZZ_CHECK(crLf.patientNumber == request.patientNumber);
   FUZZ_CHECK(crLf.lastName == request.lastName);

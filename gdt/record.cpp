@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/console.h"
-
 namespace {
 
 /// The most content a line can carry: its three digits state at most 999.
 const size_t kMaxContent = 990;
-
-/// The five digits of the 8100 field state at most 99999 bytes.
-const size_t kMaxRecord = 99999;
 
 /// The decimal `number` zero-padded to `width` digits.
 std::string padded(size_t number, int width) {
@@ -33,17 +28,6 @@ std::string oneLine(std::string content) {
 size_t lineEndLength(const std::string& text) {
   if (text.empty() || text.back() != '\n') return 0;
   return text.size() >= 2 && text[text.size() - 2] == '\r' ? 2 : 1;
-}
-
-/// Writes all of `bytes` to `path` and closes it; false on any failure.
-/// Sets `opened` when the file could be opened.
-bool writeWhole(const std::string& path, const std::string& bytes, bool* opened) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  *opened = file != nullptr;
-  if (!file) return false;
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = std::fflush(file) == 0 && written;
-  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -75,24 +59,4 @@ std::string buildResultRecord(const std::string& patientLines, const std::string
   // The 8100 line counts itself: 14 bytes.
   size_t recordLength = header.size() + 14 + body.size();
   return header + "0148100" + padded(recordLength, 5) + "\r\n" + body;
-}
-
-bool writeResultFile(const std::string& outputPath, const std::string& record, int verbosity) {
-  if (record.size() > kMaxRecord) {
-    writeConsole("- Error GDT record too long for output file \"" + outputPath + "\"\r\n");
-    return false;
-  }
-  bool opened = false;
-  if (!writeWhole(outputPath, record, &opened)) {
-    if (!opened) {
-      writeConsole("- Error opening output GDT file \"" + outputPath + "\"\r\n");
-      return false;
-    }
-    // Half a record must never reach the practice system.
-    std::remove(outputPath.c_str());
-    writeConsole("- Error writing output GDT file \"" + outputPath + "\"\r\n");
-    return false;
-  }
-  if (verbosity > 3) writeConsole("+ Written output GDT file \"" + outputPath + "\"\r\n");
-  return true;
 }

@@ -1,6 +1,7 @@
 #ifndef XML2GDT_GDT_RECORD_H_
 #define XML2GDT_GDT_RECORD_H_
 
+#include <cstddef>
 #include <string>
 
 /// One 6228 (result text) line for `text`, a table line that ends in LF:
@@ -15,10 +16,7 @@ std::string makeGdt6228Line(const std::string& text);
 std::string buildResultRecord(const std::string& patientLines, const std::string& model,
                               const std::string& resultLines);
 
-/// Writes `record` to `outputPath` (created or truncated) and reports on
-/// standard output. False when the record is too long for its length field
-/// (nothing written) or the file cannot be opened or fully written (a partly
-/// written file is removed).
-bool writeResultFile(const std::string& outputPath, const std::string& record, int verbosity);
+/// The longest record the five digits of its 8100 field can state.
+const size_t kMaxRecordBytes = 99999;
 
 #endif  // XML2GDT_GDT_RECORD_H_

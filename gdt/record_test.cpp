@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "tests/temp_dir.h"
-
 TEST(RecordTest, MinimalRecordStatesItsLength) {
   EXPECT_EQ(
       "01380006302\r\n"
@@ -44,33 +39,6 @@ TEST(RecordTest, LineLengthsCountDigitsFieldContentAndLineEnd) {
   }
 }
 
-TEST(RecordTest, WriteReplacesExistingFileEntirely) {
-  TempDir dir;
-  const std::string path = dir.write("EDV1TOLX.GDT", std::string(500, 'x'));
-  const std::string record = buildResultRecord("", "X", "");
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(writeResultFile(path, record, 4));
-  EXPECT_EQ("+ Written output GDT file \"" + path + "\"\r\n",
-            testing::internal::GetCapturedStdout());
-  EXPECT_EQ(record, readWhole(path));
-}
-
-TEST(RecordTest, WriteReportsOnlyFromLevelFour) {
-  TempDir dir;
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(writeResultFile(dir.path() + "/out.gdt", "abc", 3));
-  EXPECT_EQ("", testing::internal::GetCapturedStdout());
-}
-
-TEST(RecordTest, UnopenableResultFileIsReported) {
-  TempDir dir;
-  const std::string path = dir.path() + "/missing/EDV1TOLX.GDT";
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(writeResultFile(path, "abc", 0));
-  EXPECT_EQ("- Error opening output GDT file \"" + path + "\"\r\n",
-            testing::internal::GetCapturedStdout());
-}
-
 TEST(RecordTest, OverlongModelIsCutTo990Bytes) {
   const std::string model = std::string(990, 'm') + "TAIL";
   const std::string record = buildResultRecord("", model, "");
@@ -87,33 +55,11 @@ TEST(RecordTest, OverlongTableLineBecomesConsecutiveLines) {
             makeGdt6228Line(std::string(990, 'a') + "b\n"));
 }
 
-TEST(RecordTest, RecordTooLongForItsLengthFieldIsNotWritten) {
-  TempDir dir;
-  const std::string path = dir.path() + "/EDV1TOLX.GDT";
+TEST(RecordTest, LongestRecordTheLengthFieldStates) {
   // 27 + 10 + 99962 = 99999 bytes still fit; one more does not.
   const std::string fits = buildResultRecord("", "X", std::string(99962, 'r'));
-  ASSERT_EQ(99999u, fits.size());
+  ASSERT_EQ(kMaxRecordBytes, fits.size());
   EXPECT_EQ("0148100" + std::string("99999"), fits.substr(13, 12));
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(writeResultFile(path, fits, 0));
-  EXPECT_FALSE(writeResultFile(path + "2", fits + "r", 0));
-  EXPECT_EQ("- Error GDT record too long for output file \"" + path + "2\"\r\n",
-            testing::internal::GetCapturedStdout());
-  EXPECT_EQ(fits, readWhole(path));
-  EXPECT_FALSE(std::ifstream(path + "2").good());
-}
-
-TEST(RecordTest, FailedWriteLeavesNoPartialFile) {
-  TempDir dir;
-  const std::string path = dir.path() + "/EDV1TOLX.GDT";
-  std::error_code error;
-  std::filesystem::create_symlink("/dev/full", path, error);
-  if (error || !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(writeResultFile(path, buildResultRecord("", "X", ""), 4));
-  EXPECT_EQ("- Error writing output GDT file \"" + path + "\"\r\n",
-            testing::internal::GetCapturedStdout());
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
 }
 
 TEST(RecordTest, LineBreaksInsideAFieldBecomeBlanks) {

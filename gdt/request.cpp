@@ -1,36 +1,25 @@
 #include "gdt/request.h"
 
-#include "gdt/text_lines.h"
-
-bool GdtRequest::loadRequestFile(const std::string& path) {
-  std::string text;
-  if (!readFileBytes(path, &text)) {
-    loaded = false;
-    return false;
-  }
-  return loadRequestText(text);
-}
-
-bool GdtRequest::loadRequestText(const std::string& text) {
-  for (const std::string& line : splitTextLines(text)) {
+GdtRequest parseRequest(const std::vector<std::string>& lines) {
+  GdtRequest request;
+  for (const std::string& line : lines) {
     // Three digits of length (not checked), four of field identifier.
     if (line.size() < 7) continue;
     const std::string field = line.substr(3, 4);
-    const std::string content = line.substr(7);
     std::string* member = nullptr;
     if (field == "9218")
-      member = &gdtVersion;
+      member = &request.gdtVersion;
     else if (field == "3000")
-      member = &patientNumber;
+      member = &request.patientNumber;
     else if (field == "3101")
-      member = &lastName;
+      member = &request.lastName;
     else if (field == "3102")
-      member = &firstName;
+      member = &request.firstName;
     else if (field != "3103" && field != "3105" && field != "3110")
       continue;
-    if (member) *member = content;
-    patientLines += line + "\r\n";
+    if (member) *member = line.substr(7);
+    request.patientLines += line + "\r\n";
   }
-  loaded = !patientNumber.empty();
-  return loaded;
+  request.loaded = !request.patientNumber.empty();
+  return request;
 }

@@ -2,25 +2,22 @@
 #define XML2GDT_GDT_REQUEST_H_
 
 #include <string>
+#include <vector>
 
 /// The patient header of the practice system's request file.
-class GdtRequest {
- public:
-  /// Reads the request file; true when a non-empty patient number was read.
-  bool loadRequestFile(const std::string& path);
-
-  /// Takes the request from its bytes, as `loadRequestFile` does from a file.
-  bool loadRequestText(const std::string& text);
-
-  /// The collected patient lines, in file order, each ending in CR LF.
-  std::string getPatientLines() const { return patientLines; }
-
-  std::string gdtVersion;
-  std::string patientNumber;
-  std::string lastName;
-  std::string firstName;
+struct GdtRequest {
+  std::string gdtVersion;     // the last 9218 content
+  std::string patientNumber;  // the last 3000 content
+  std::string lastName;       // the last 3101 content
+  std::string firstName;      // the last 3102 content
+  /// The 9218, 3000, 3101, 3102, 3103, 3105 and 3110 lines in file order,
+  /// each as read followed by CR LF.
   std::string patientLines;
+  /// Whether a non-empty patient number was read.
   bool loaded = false;
 };
+
+/// The request that the lines of a request file (line ends removed) make.
+GdtRequest parseRequest(const std::vector<std::string>& lines);
 
 #endif  // XML2GDT_GDT_REQUEST_H_

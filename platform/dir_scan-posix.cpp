@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -8,26 +9,49 @@
 
 #include "platform/dir_scan.h"
 
-std::vector<XmlEntry> listXmlEntries(const std::string& directory) {
-  std::vector<XmlEntry> entries;
+namespace {
+
+/// Reads the last-write time of `name` in the open folder `dir` into `time`.
+/// A symbolic link that leads nowhere competes with its own time. Returns
+/// 1 when read, 0 when the entry has vanished, -1 on any other failure.
+int entryTime(DIR* dir, const char* name, FileTime* time) {
+  struct stat info;
+  if (fstatat(dirfd(dir), name, &info, 0) != 0) {
+    if (errno != ENOENT && errno != ELOOP) return -1;
+    if (fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : -1;
+  }
+  time->major = static_cast<int64_t>(info.st_mtim.tv_sec);
+  time->minor = static_cast<int64_t>(info.st_mtim.tv_nsec);
+  return 1;
+}
+
+}  // namespace
+
+bool listXmlEntries(const std::string& directory, std::vector<XmlEntry>* entries) {
   DIR* dir = opendir((directory + "/").c_str());
-  if (!dir) return entries;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (!isXmlName(name)) continue;
-    struct stat info;
-    // A dangling symbolic link still competes, with its own time.
-    if (fstatat(dirfd(dir), name.c_str(), &info, 0) != 0 &&
-        fstatat(dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;  // gone since it was listed
+  if (!dir) return false;
+  bool complete = true;
+  for (;;) {
+    // readdir tells its normal end from an error only through errno.
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (!entry) {
+      complete = errno == 0;
+      break;
+    }
+    if (!isXmlName(entry->d_name)) continue;
     XmlEntry found;
-    found.name = name;
-    found.lastWrite.major = static_cast<int64_t>(info.st_mtim.tv_sec);
-    found.lastWrite.minor = static_cast<int64_t>(info.st_mtim.tv_nsec);
-    entries.push_back(found);
+    const int timed = entryTime(dir, entry->d_name, &found.lastWrite);
+    if (timed < 0) {
+      complete = false;
+      break;
+    }
+    if (timed == 0) continue;  // gone since it was listed
+    found.name = entry->d_name;
+    entries->push_back(found);
   }
   closedir(dir);
-  return entries;
+  return complete;
 }
 
 int compareFileTimes(const FileTime& a, const FileTime& b) {

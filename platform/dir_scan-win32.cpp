@@ -13,11 +13,11 @@ FILETIME toFiletime(const FileTime& time) {
 
 }  // namespace
 
-std::vector<XmlEntry> listXmlEntries(const std::string& directory) {
-  std::vector<XmlEntry> entries;
+bool listXmlEntries(const std::string& directory, std::vector<XmlEntry>* entries) {
   WIN32_FIND_DATAA data;
   HANDLE search = FindFirstFileA((directory + "\\*.xml").c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return entries;
+  // A readable folder without a match is no error; anything else is.
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     // The pattern also matches through short 8.3 names ("exam.xmlx" as
     // EXAM~1.XML); take only names that really end in ".xml".
@@ -26,10 +26,11 @@ std::vector<XmlEntry> listXmlEntries(const std::string& directory) {
     found.name = data.cFileName;
     found.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;
     found.lastWrite.minor = data.ftLastWriteTime.dwLowDateTime;
-    entries.push_back(found);
+    entries->push_back(found);
   } while (FindNextFileA(search, &data));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
-  return entries;
+  return complete;
 }
 
 int compareFileTimes(const FileTime& a, const FileTime& b) {

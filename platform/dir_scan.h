@@ -18,10 +18,12 @@ struct XmlEntry {
   FileTime lastWrite;
 };
 
-/// The entries of `directory` matching "*.xml" (files and directories alike),
-/// in the order the system delivers them; empty when there are none or the
-/// directory cannot be read.
-std::vector<XmlEntry> listXmlEntries(const std::string& directory);
+/// Appends the entries of `directory` matching "*.xml" (files and
+/// directories alike) to `entries`, in the order the system delivers them.
+/// False when the folder cannot be read, the listing ends in an error, or an
+/// entry's time cannot be read for any reason but its having vanished: a
+/// listing cut short could hide the newest export.
+bool listXmlEntries(const std::string& directory, std::vector<XmlEntry>* entries);
 
 /// Whether `name` ends in ".xml", ASCII letters in any case.
 bool isXmlName(const std::string& name);

@@ -11,8 +11,3 @@ std::string runningProgramPath() {
   path.resize(static_cast<size_t>(got));
   return path;
 }
-
-bool removeFile(const std::string& path) {
-  // unlink, unlike remove, refuses an (empty) directory.
-  return unlink(path.c_str()) == 0;
-}

@@ -11,5 +11,3 @@ std::string runningProgramPath() {
   path.resize(got);
   return path;
 }
-
-bool removeFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }

@@ -10,8 +10,4 @@ char pathSeparator();
 /// empty when it cannot be told.
 std::string runningProgramPath();
 
-/// Deletes the file at `path`, never a directory; false when nothing was
-/// deleted.
-bool removeFile(const std::string& path);
-
 #endif  // XML2GDT_PLATFORM_PATHS_H_

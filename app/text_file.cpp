@@ -1,20 +1,4 @@
-#include "gdt/text_lines.h"
-
-#include <cstdio>
-
-bool readFileBytes(const std::string& path, std::string* bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  bytes->clear();
-  char buffer[65536];
-  for (;;) {
-    size_t got = std::fread(buffer, 1, sizeof(buffer), file);
-    bytes->append(buffer, got);
-    if (got < sizeof(buffer)) break;  // end of file or a read error
-  }
-  std::fclose(file);
-  return true;
-}
+#include "app/text_file.h"
 
 std::vector<std::string> splitTextLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -31,4 +15,12 @@ std::vector<std::string> splitTextLines(const std::string& text) {
     start = lf + 1;
   }
   return lines;
+}
+
+ReadOutcome readTextLines(const std::string& path, std::vector<std::string>* lines,
+                          FileIdentity* identity) {
+  std::string text;
+  const ReadOutcome outcome = readRegularFile(path, kMaxTextFileBytes, &text, identity);
+  if (outcome == ReadOutcome::kRead) *lines = splitTextLines(text);
+  return outcome;
 }

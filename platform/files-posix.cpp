@@ -1,0 +1,129 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+
+namespace {
+
+/// What a page of reading or writing moves in one system call.
+const size_t kChunk = 65536;
+
+FileIdentity identityFrom(const struct stat& info) {
+  FileIdentity identity;
+  identity.known = true;
+  identity.device = static_cast<uint64_t>(info.st_dev);
+  identity.index = static_cast<uint64_t>(info.st_ino);
+  return identity;
+}
+
+/// Reads what `fd` holds into `bytes`, at most `limit` bytes.
+ReadOutcome readAll(int fd, off_t size, size_t limit, std::string* bytes) {
+  if (size < 0 || static_cast<uint64_t>(size) > limit) return ReadOutcome::kTooLarge;
+  bytes->clear();
+  bytes->reserve(static_cast<size_t>(size));
+  char buffer[kChunk];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return ReadOutcome::kFailed;
+    if (got == 0) return ReadOutcome::kRead;
+    // The file may have grown since it was measured.
+    if (bytes->size() + static_cast<size_t>(got) > limit) return ReadOutcome::kTooLarge;
+    bytes->append(buffer, static_cast<size_t>(got));
+  }
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const size_t want = bytes.size() - done < kChunk ? bytes.size() - done : kChunk;
+    const ssize_t put = write(fd, bytes.data() + done, want);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+/// The folder part of `path`: "." for a bare name, "/" for a file in the root.
+std::string folderOf(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+/// Flushes a folder's entries to the disk, so that a rename in it lasts.
+bool syncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // File systems that cannot flush a folder say so; nothing more is possible.
+  const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+  close(fd);
+  return synced;
+}
+
+/// Writes `bytes` into a new file `path`, flushed to the disk and closed.
+ReplaceOutcome writeNewFile(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return ReplaceOutcome::kOpenFailed;
+  bool written = writeAll(fd, bytes) && fsync(fd) == 0;
+  written = close(fd) == 0 && written;
+  return written ? ReplaceOutcome::kReplaced : ReplaceOutcome::kWriteFailed;
+}
+
+}  // namespace
+
+ReadOutcome readRegularFile(const std::string& path, size_t limit, std::string* bytes,
+                            FileIdentity* identity) {
+  // Non-blocking, so that a FIFO without a writer cannot hold the run.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return ReadOutcome::kMissing;
+    return errno == ENXIO ? ReadOutcome::kNotRegular : ReadOutcome::kFailed;
+  }
+  struct stat info;
+  ReadOutcome outcome = ReadOutcome::kFailed;
+  if (fstat(fd, &info) == 0) {
+    *identity = identityFrom(info);
+    outcome =
+        S_ISREG(info.st_mode) ? readAll(fd, info.st_size, limit, bytes) : ReadOutcome::kNotRegular;
+  }
+  close(fd);
+  return outcome;
+}
+
+IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? IdentityOutcome::kMissing
+                                               : IdentityOutcome::kFailed;
+  *identity = identityFrom(info);
+  return IdentityOutcome::kFound;
+}
+
+ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp";
+  unlink(temporary.c_str());
+  const ReplaceOutcome written = writeNewFile(temporary, bytes);
+  if (written != ReplaceOutcome::kReplaced) {
+    unlink(temporary.c_str());
+    return written;
+  }
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return ReplaceOutcome::kOpenFailed;
+  }
+  // Without this the rename may reach the disk after the inputs' deletion.
+  if (!syncFolder(folderOf(path))) {
+    unlink(path.c_str());
+    return ReplaceOutcome::kWriteFailed;
+  }
+  return ReplaceOutcome::kReplaced;
+}
+
+bool removeFile(const std::string& path) {
+  // unlink, unlike remove, refuses a directory.
+  return unlink(path.c_str()) == 0 || errno == ENOENT;
+}

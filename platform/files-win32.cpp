@@ -1,0 +1,117 @@
+#include <windows.h>
+
+#include "platform/files.h"
+
+namespace {
+
+/// What a page of reading or writing moves in one system call.
+const DWORD kChunk = 65536;
+
+bool isMissingError(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME;
+}
+
+/// The identity and size of the open file `file`; false when unknown.
+bool describe(HANDLE file, FileIdentity* identity, uint64_t* size) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  identity->known = true;
+  identity->device = info.dwVolumeSerialNumber;
+  identity->index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  *size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return true;
+}
+
+ReadOutcome readAll(HANDLE file, uint64_t size, size_t limit, std::string* bytes) {
+  if (size > limit) return ReadOutcome::kTooLarge;
+  bytes->clear();
+  bytes->reserve(static_cast<size_t>(size));
+  char buffer[kChunk];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, kChunk, &got, NULL)) return ReadOutcome::kFailed;
+    if (got == 0) return ReadOutcome::kRead;
+    // The file may have grown since it was measured.
+    if (bytes->size() + got > limit) return ReadOutcome::kTooLarge;
+    bytes->append(buffer, got);
+  }
+}
+
+bool writeAll(HANDLE file, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const size_t left = bytes.size() - done;
+    const DWORD want = left < kChunk ? static_cast<DWORD>(left) : kChunk;
+    DWORD put = 0;
+    if (!WriteFile(file, bytes.data() + done, want, &put, NULL) || put == 0) return false;
+    done += put;
+  }
+  return true;
+}
+
+/// Writes `bytes` into a new file `path`, flushed to the disk and closed.
+ReplaceOutcome writeNewFile(const std::string& path, const std::string& bytes) {
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return ReplaceOutcome::kOpenFailed;
+  bool written = writeAll(file, bytes) && FlushFileBuffers(file);
+  written = CloseHandle(file) && written;
+  return written ? ReplaceOutcome::kReplaced : ReplaceOutcome::kWriteFailed;
+}
+
+}  // namespace
+
+ReadOutcome readRegularFile(const std::string& path, size_t limit, std::string* bytes,
+                            FileIdentity* identity) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return isMissingError(GetLastError()) ? ReadOutcome::kMissing : ReadOutcome::kFailed;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ReadOutcome::kNotRegular;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE)
+    return isMissingError(GetLastError()) ? ReadOutcome::kMissing : ReadOutcome::kFailed;
+  ReadOutcome outcome = ReadOutcome::kNotRegular;
+  uint64_t size = 0;
+  if (GetFileType(file) == FILE_TYPE_DISK) {
+    outcome =
+        describe(file, identity, &size) ? readAll(file, size, limit, bytes) : ReadOutcome::kFailed;
+  }
+  CloseHandle(file);
+  return outcome;
+}
+
+IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
+  // Backup semantics let a directory be opened too; no access is asked for.
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  if (file == INVALID_HANDLE_VALUE)
+    return isMissingError(GetLastError()) ? IdentityOutcome::kMissing : IdentityOutcome::kFailed;
+  uint64_t size = 0;
+  const bool described = describe(file, identity, &size);
+  CloseHandle(file);
+  return described ? IdentityOutcome::kFound : IdentityOutcome::kFailed;
+}
+
+ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp";
+  DeleteFileA(temporary.c_str());
+  const ReplaceOutcome written = writeNewFile(temporary, bytes);
+  if (written != ReplaceOutcome::kReplaced) {
+    DeleteFileA(temporary.c_str());
+    return written;
+  }
+  // Write-through: the call returns once the move is on the disk.
+  if (!MoveFileExA(temporary.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(temporary.c_str());
+    return ReplaceOutcome::kOpenFailed;
+  }
+  return ReplaceOutcome::kReplaced;
+}
+
+bool removeFile(const std::string& path) {
+  return DeleteFileA(path.c_str()) || isMissingError(GetLastError());
+}

@@ -1,0 +1,57 @@
+#ifndef XML2GDT_PLATFORM_FILES_H_
+#define XML2GDT_PLATFORM_FILES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+/// Which file an open path led to: the device (volume) and the file's index
+/// on it. Two paths name the same file when both are known and equal.
+struct FileIdentity {
+  bool known = false;
+  uint64_t device = 0;
+  uint64_t index = 0;
+};
+
+/// Whether `a` and `b` are known and name the same file.
+bool sameFile(const FileIdentity& a, const FileIdentity& b);
+
+/// How reading a whole file ended.
+enum class ReadOutcome {
+  kRead,        // all bytes read
+  kMissing,     // nothing at the path (or a path component is no folder)
+  kNotRegular,  // a directory, FIFO, device or socket: never opened for reading
+  kTooLarge,    // more than the limit
+  kFailed,      // there, but it could not be opened or read to its end
+};
+
+/// Reads the regular file at `path` (a symbolic link to one is fine) into
+/// `bytes`, at most `limit` bytes, without ever blocking on a special file.
+/// Sets `identity` when the file was opened.
+ReadOutcome readRegularFile(const std::string& path, size_t limit, std::string* bytes,
+                            FileIdentity* identity);
+
+/// How asking for a path's identity ended.
+enum class IdentityOutcome { kFound, kMissing, kFailed };
+
+/// The identity of the existing file at `path`, symbolic links followed.
+IdentityOutcome identityOf(const std::string& path, FileIdentity* identity);
+
+/// How putting a file in place ended.
+enum class ReplaceOutcome {
+  kReplaced,
+  kOpenFailed,   // the temporary file could not be created, or not renamed
+  kWriteFailed,  // writing, flushing to the disk or closing failed
+};
+
+/// Writes `bytes` to `path` + ".tmp" (replacing a leftover one), flushes it
+/// to the disk, closes it and renames it over `path`, then flushes the
+/// folder. On failure the temporary file is removed and `path` is as before,
+/// except after a failed flush of the folder: then `path` is removed too.
+ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes);
+
+/// Deletes the file at `path`, never a directory; true when it is gone,
+/// also when it was gone before.
+bool removeFile(const std::string& path);
+
+#endif  // XML2GDT_PLATFORM_FILES_H_
