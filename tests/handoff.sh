@@ -29,7 +29,11 @@ expect_unchanged() {
 }
 
 # fill PATH SIZE: appends blanks to PATH until it holds SIZE bytes.
-fill() { head -c $(($2 - $(wc -c <"$1"))) /dev/zero | tr '\0' ' ' >>"$1"; }
+fill() {
+  local have
+  have=$(wc -c <"$1")
+  head -c $(($2 - have)) /dev/zero | tr '\0' ' ' >>"$1"
+}
 
 # pattern N: N bytes of 0123456789 repeated.
 pattern() { yes 0123456789 | tr -d '\n' | head -c "$1"; }
@@ -61,7 +65,7 @@ case_read_only_folder() {
     printf '%s' "$REQUEST" >"$W/run/req/TOLXEDV1.GDT"
     # The user owns the writable folders; the read-only one stays root's.
     chown 65534:65534 "$W/run/out"
-    [[ $folder == xml ]] && chown 65534:65534 "$W/run/req" || chown 65534:65534 "$W/run/in"
+    if [[ $folder == xml ]]; then chown 65534:65534 "$W/run/req"; else chown 65534:65534 "$W/run/in"; fi
     cp -a "$W/run/in" "$W/in.before"
     cp -a "$W/run/req" "$W/req.before"
     run_in "$W/run" setpriv --reuid=65534 --regid=65534 --clear-groups \

@@ -146,7 +146,7 @@ targets() {
   while IFS= read -r line; do
     [[ $line =~ $CALL_RE ]] || continue
     name=${BASH_REMATCH[1]} args=${BASH_REMATCH[2]}
-    fdpath= string= path=
+    fdpath='' string='' path=''
     [[ $args =~ $FD_RE ]] && fdpath=${BASH_REMATCH[1]% (deleted)}
     # A name argument: the first one of a path call, or after the folder
     # descriptor of an *at call (not a read or write buffer).
@@ -229,7 +229,6 @@ sweep_fixture() {
   begin "undisturbed run, fixture $fixture"
   W=$D
   expect_rc 0
-  classify "$fixture" 0
   [[ -f $D/out.gdt ]] && check_gdt "$D/out.gdt"
   cp "$D/out.gdt" "$FIX/$fixture.record" 2>/dev/null
   classify "$fixture" 0
