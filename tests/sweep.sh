@@ -299,7 +299,7 @@ sweep_fixture() {
 # the result, then the fsync of the result's folder, then the first unlink of
 # an input.
 case_order() {
-  local trace tmp_sync rename dir_sync unlink
+  local trace d tmp_sync rename dir_sync unlink
   begin "durability order: fsync(tmp) < rename < fsync(folder) < unlink(input)"
   new_run no-result
   W=$D
@@ -307,10 +307,13 @@ case_order() {
   convert -y -o "$D.trace" -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,close
   expect_rc 0
   trace=$D.trace
-  tmp_sync=$(grep -nE "^[0-9]+ f(data)?sync\([0-9]+<$D/out\.gdt\.tmp>\) += 0" "$trace" | head -n 1 | cut -d: -f1)
-  rename=$(grep -nE "^[0-9]+ rename(at2?)?\(.*\"$D/out\.gdt\.tmp\".*\"$D/out\.gdt\".*\) += 0" "$trace" | head -n 1 | cut -d: -f1)
-  dir_sync=$(grep -nE "^[0-9]+ f(data)?sync\([0-9]+<$D>\) += 0" "$trace" | head -n 1 | cut -d: -f1)
-  unlink=$(grep -nE "^[0-9]+ unlink(at)?\(.*\"$D/in/(exam\.xml|TOLXEDV1\.GDT)\"" "$trace" | head -n 1 | cut -d: -f1)
+  # Lines are "PID  call(...)", the PID padded with blanks.
+  # shellcheck disable=SC2016  # a sed expression, not a shell one
+  d=$(printf '%s' "$D" | sed 's/[].[*^$()+?{|\\]/\\&/g')
+  tmp_sync=$(grep -nE "^[0-9]+ +f(data)?sync\([0-9]+<$d/out\.gdt\.tmp>\) += 0" "$trace" | head -n 1 | cut -d: -f1)
+  rename=$(grep -nE "^[0-9]+ +rename(at2?)?\(.*\"$d/out\.gdt\.tmp\".*\"$d/out\.gdt\".*\) += 0" "$trace" | head -n 1 | cut -d: -f1)
+  dir_sync=$(grep -nE "^[0-9]+ +f(data)?sync\([0-9]+<$d>\) += 0" "$trace" | head -n 1 | cut -d: -f1)
+  unlink=$(grep -nE "^[0-9]+ +unlink(at)?\(.*\"$d/in/(exam\.xml|TOLXEDV1\.GDT)\"" "$trace" | head -n 1 | cut -d: -f1)
   if [[ -z $tmp_sync || -z $rename || -z $dir_sync || -z $unlink ]]; then
     fail "missing: fsync(tmp) '${tmp_sync}', rename '${rename}', fsync(folder) '${dir_sync}', unlink(input) '${unlink}'"
   elif ! ((tmp_sync < rename && rename < dir_sync && dir_sync < unlink)); then
