@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <new>
 
-#include "app/config.h"
 #include "app/convert.h"
 #include "app/newest_xml.h"
+#include "app/reporter.h"
 #include "app/settings.h"
+#include "app/settle.h"
 #include "app/text_file.h"
 #include "gdt/record.h"
 #include "gdt/request.h"
+#include "measure/xml_access.h"
 #include "platform/console.h"
 #include "platform/dir_scan.h"
 #include "platform/files.h"
@@ -33,7 +35,6 @@ class Run {
   int endOutOfMemory();
 
  private:
-  bool settleSettings();
   bool locateXml();
   bool readRequest(GdtRequest* request);
   bool loadXml(tinyxml2::XMLDocument* document);
@@ -41,17 +42,13 @@ class Run {
   bool handOver(const std::string& record);
   void deleteInputs();
 
-  /// Prints an error line that does not end the run; it may ask for a pause.
-  void reportError(const std::string& line);
-  /// Prints a "+ " line at the level that shows them.
-  void progress(const std::string& line);
   /// Ends a run that cannot convert: the inputs stay, exit code -1.
   int endEarly();
 
   std::vector<std::string> args_;
   std::string programDir_;
   ConverterSettings settings_;
-  bool errorSeen_ = false;
+  Reporter reporter_;
   std::string xmlPath_;
   FileIdentity xmlIdentity_;
   FileIdentity requestIdentity_;
@@ -67,60 +64,39 @@ Run::Run(const std::vector<std::string>& args)
       settings_(defaultSettings(programDir_)) {}
 
 int Run::perform() {
-  settleSettings();
+  settleSettings(args_, programDir_, &settings_, &reporter_);
   if (!locateXml()) return endEarly();
   GdtRequest request;
   if (!readRequest(&request)) return endEarly();
-  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  XmlDocument document;
   if (!loadXml(&document)) return endEarly();
 
   const Conversion conversion = convertDocument(document);
-  writeConsole("Detected model \"" + conversion.model + "\"\r\n" + conversion.report);
+  reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + conversion.report);
   const std::string record =
       buildResultRecord(request.patientLines, conversion.model, conversion.resultLines);
   if (handOver(record)) deleteInputs();
-  if (alwaysPauses(settings_.verbosity) || errorSeen_) pauseConsole();
+  if (alwaysPauses(settings_.verbosity) || reporter_.errorSeen()) pauseConsole();
   std::fflush(stdout);
   return 0;
 }
 
 int Run::endOutOfMemory() {
   if (resultUnconfirmed_) removeFile(settings_.outputGdtPath);
-  writeConsole("- Error loading input XML file \"" + xmlPath_ + "\"\r\n");
+  reporter_.fatal("- Error loading input XML file \"" + xmlPath_ + "\"\r\n");
   return endEarly();
-}
-
-/// Three arguments name the paths; otherwise config.txt is read from the one
-/// argument's folder or from the program's folder.
-bool Run::settleSettings() {
-  if (args_.size() == 4) {
-    settings_.xmlDirectory = args_[1];
-    settings_.inputGdtPath = args_[2];
-    settings_.outputGdtPath = args_[3];
-    return true;
-  }
-  const std::string configPath = joinPath(args_.size() == 2 ? args_[1] : programDir_, "config.txt");
-  std::vector<std::string> lines;
-  FileIdentity identity;
-  if (readTextLines(configPath, &lines, &identity) != ReadOutcome::kRead ||
-      !applyConfigLines(lines, &settings_)) {
-    reportError("- Error loading config file \"" + configPath + "\"\r\nUsing default values.\r\n");
-    return false;
-  }
-  progress("+ Loaded config file \"" + configPath + "\"\r\n");
-  return true;
 }
 
 bool Run::locateXml() {
   const NewestXml newest = findNewestXml(settings_.xmlDirectory);
   if (!found(newest)) {
-    writeConsole("- Error locating XML file at path \"" + settings_.xmlDirectory + "\"\r\n");
+    reporter_.fatal("- Error locating XML file at path \"" + settings_.xmlDirectory + "\"\r\n");
     return false;
   }
   xmlPath_ = newest.path;
-  progress("+ The newest XML file found: \"" + xmlPath_ +
-           "\", from: " + fileTimeText(newest.lastWrite) + "\r\n");
-  progress("+ Located newest XML file \"" + xmlPath_ + "\"\r\n");
+  reporter_.progress("+ The newest XML file found: \"" + xmlPath_ +
+                     "\", from: " + fileTimeText(newest.lastWrite) + "\r\n");
+  reporter_.progress("+ Located newest XML file \"" + xmlPath_ + "\"\r\n");
   return true;
 }
 
@@ -132,15 +108,15 @@ bool Run::readRequest(GdtRequest* request) {
   std::vector<std::string> lines;
   const ReadOutcome outcome = readTextLines(path, &lines, &requestIdentity_);
   if (outcome == ReadOutcome::kTooLarge || outcome == ReadOutcome::kFailed) {
-    writeConsole("- Error loading input GDT file \"" + path + "\"\r\n");
+    reporter_.fatal("- Error loading input GDT file \"" + path + "\"\r\n");
     return false;
   }
   requestRead_ = outcome == ReadOutcome::kRead;
   if (requestRead_) *request = parseRequest(lines);
   if (request->loaded)
-    progress("+ Loaded input GDT file \"" + path + "\"\r\n");
+    reporter_.progress("+ Loaded input GDT file \"" + path + "\"\r\n");
   else
-    reportError("- Error loading input GDT file \"" + path + "\"\r\n");
+    reporter_.error("- Error loading input GDT file \"" + path + "\"\r\n");
   return true;
 }
 
@@ -149,12 +125,11 @@ bool Run::readRequest(GdtRequest* request) {
 bool Run::loadXml(tinyxml2::XMLDocument* document) {
   std::string bytes;
   if (readRegularFile(xmlPath_, kMaxXmlBytes, &bytes, &xmlIdentity_) != ReadOutcome::kRead ||
-      document->Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS ||
-      !document->RootElement()) {
-    writeConsole("- Error loading input XML file \"" + xmlPath_ + "\"\r\n");
+      !parseXmlDocument(bytes, document)) {
+    reporter_.fatal("- Error loading input XML file \"" + xmlPath_ + "\"\r\n");
     return false;
   }
-  progress("+ Loaded input XML file \"" + xmlPath_ + "\"\r\n");
+  reporter_.progress("+ Loaded input XML file \"" + xmlPath_ + "\"\r\n");
   return true;
 }
 
@@ -166,11 +141,11 @@ bool Run::resultIsNoInput() {
     FileIdentity identity;
     const IdentityOutcome outcome = identityOf(path, &identity);
     if (outcome == IdentityOutcome::kFailed) {
-      reportError("- Error opening output GDT file \"" + result + "\"\r\n");
+      reporter_.error("- Error opening output GDT file \"" + result + "\"\r\n");
       return false;
     }
     if (sameFile(identity, xmlIdentity_) || sameFile(identity, requestIdentity_)) {
-      reportError("- Error output GDT file is an input file \"" + result + "\"\r\n");
+      reporter_.error("- Error output GDT file is an input file \"" + result + "\"\r\n");
       return false;
     }
   }
@@ -181,22 +156,22 @@ bool Run::resultIsNoInput() {
 bool Run::handOver(const std::string& record) {
   const std::string& result = settings_.outputGdtPath;
   if (record.size() > kMaxRecordBytes) {
-    reportError("- Error GDT record too long for output file \"" + result + "\"\r\n");
+    reporter_.error("- Error GDT record too long for output file \"" + result + "\"\r\n");
     return false;
   }
   if (!resultIsNoInput()) return false;
   switch (replaceFile(result, record)) {
     case ReplaceOutcome::kOpenFailed:
-      reportError("- Error opening output GDT file \"" + result + "\"\r\n");
+      reporter_.error("- Error opening output GDT file \"" + result + "\"\r\n");
       return false;
     case ReplaceOutcome::kWriteFailed:
-      reportError("- Error writing output GDT file \"" + result + "\"\r\n");
+      reporter_.error("- Error writing output GDT file \"" + result + "\"\r\n");
       return false;
     case ReplaceOutcome::kReplaced:
       break;
   }
   resultUnconfirmed_ = true;
-  progress("+ Written output GDT file \"" + result + "\"\r\n");
+  reporter_.progress("+ Written output GDT file \"" + result + "\"\r\n");
   return true;
 }
 
@@ -206,21 +181,12 @@ void Run::deleteInputs() {
   if (!removeFile(xmlPath_)) {
     removeFile(settings_.outputGdtPath);
     resultUnconfirmed_ = false;
-    reportError("- Error deleting input XML file \"" + xmlPath_ + "\"\r\n");
+    reporter_.error("- Error deleting input XML file \"" + xmlPath_ + "\"\r\n");
     return;
   }
   resultUnconfirmed_ = false;
   if (requestRead_ && !removeFile(settings_.inputGdtPath))
-    reportError("- Error deleting input GDT file \"" + settings_.inputGdtPath + "\"\r\n");
-}
-
-void Run::reportError(const std::string& line) {
-  writeConsole(line);
-  if (errorAsksForPause(settings_.verbosity)) errorSeen_ = true;
-}
-
-void Run::progress(const std::string& line) {
-  if (printsProgress(settings_.verbosity)) writeConsole(line);
+    reporter_.error("- Error deleting input GDT file \"" + settings_.inputGdtPath + "\"\r\n");
 }
 
 int Run::endEarly() {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/named_settings.h"
 #include "app/verbosity.h"
 
 /// The settings of one run.
@@ -11,6 +12,7 @@ struct ConverterSettings {
   std::string inputGdtPath;
   std::string outputGdtPath;
   Verbosity verbosity = kDefaultVerbosity;
+  NamedSettings named;  // lines 5 and later of config.txt
 };
 
 /// The directory of the program file: `programPath` cut before its last

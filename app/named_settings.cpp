@@ -1,0 +1,85 @@
+#include "app/named_settings.h"
+
+#include <cstddef>
+
+namespace {
+
+// config.txt lines before this index have fixed meanings.
+const size_t kFirstNamedLine = 4;
+
+std::string trimBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+enum class LineResult { Set, Ignored, Invalid };
+
+// Applies one `name = value` pair, both trimmed, to `settings`.
+LineResult applySetting(const std::string& name, const std::string& value,
+                        NamedSettings* settings) {
+  const std::string key = lowerAscii(name);
+  const std::string word = lowerAscii(value);
+  if (key == "record type") {
+    if (word == "6302")
+      settings->recordType = RecordType::k6302;
+    else if (word == "6310")
+      settings->recordType = RecordType::k6310;
+    else
+      return LineResult::Invalid;
+  } else if (key == "character set") {
+    if (word == "7-bit")
+      settings->characterSet = CharacterSet::SevenBit;
+    else if (word == "ibm")
+      settings->characterSet = CharacterSet::Ibm;
+    else if (word == "ansi")
+      settings->characterSet = CharacterSet::Ansi;
+    else
+      return LineResult::Invalid;
+  } else if (key == "log file") {
+    if (value.empty()) return LineResult::Invalid;
+    settings->logFile = value;
+  } else if (key == "archive folder") {
+    if (value.empty()) return LineResult::Invalid;
+    settings->archiveFolder = value;
+  } else {
+    return LineResult::Ignored;
+  }
+  return LineResult::Set;
+}
+
+// Applies one config line, split at its first '='.
+LineResult applyLine(const std::string& line, NamedSettings* settings) {
+  const size_t equals = line.find('=');
+  if (equals == std::string::npos) return LineResult::Ignored;
+  return applySetting(trimBlanks(line.substr(0, equals)), trimBlanks(line.substr(equals + 1)),
+                      settings);
+}
+
+}  // namespace
+
+NamedSettings readNamedSettings(const std::vector<std::string>& lines,
+                                std::vector<SettingsMessage>* messages) {
+  NamedSettings settings;
+  for (size_t i = kFirstNamedLine; i < lines.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    switch (applyLine(lines[i], &settings)) {
+      case LineResult::Set:
+        break;
+      case LineResult::Ignored:
+        messages->push_back({false, "+ Ignored line " + number + " of config file\r\n"});
+        break;
+      case LineResult::Invalid:
+        messages->push_back({true, "- Invalid setting on line " + number + " of config file\r\n"});
+        break;
+    }
+  }
+  return settings;
+}

@@ -1,0 +1,24 @@
+#ifndef XML2GDT_PLATFORM_CLOCK_H_
+#define XML2GDT_PLATFORM_CLOCK_H_
+
+#include "platform/dir_scan.h"
+
+/// A moment in the machine's local time, as calendar fields.
+struct LocalTime {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+/// The current time, in the form of a file's last-write time.
+FileTime currentTime();
+
+/// `time` in the local time of the machine (on Linux the time zone of the
+/// environment, TZ included; on Windows its time zone rules for that date).
+/// False when it cannot be converted.
+bool localTimeOf(const FileTime& time, LocalTime* local);
+
+#endif  // XML2GDT_PLATFORM_CLOCK_H_
