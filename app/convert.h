@@ -3,6 +3,10 @@
 
 #include <string>
 
+#include "measure/keratometry.h"
+#include "measure/refraction.h"
+#include "measure/tonometry.h"
+
 namespace tinyxml2 {
 class XMLDocument;
 }
@@ -12,6 +16,9 @@ struct Conversion {
   std::string model;        // nsCommon:Common / nsCommon:ModelName text
   std::string report;       // the text tables of the sections present
   std::string resultLines;  // the same tables as GDT 6228 lines
+  Refraction refraction;    // the decoded sections; hasData tells which were present
+  Keratometry keratometry;
+  Tonometry tonometry;
 };
 
 /// Decodes the model name and the refraction, keratometry and tonometry

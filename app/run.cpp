@@ -13,6 +13,7 @@
 #include "app/text_file.h"
 #include "gdt/record.h"
 #include "gdt/request.h"
+#include "measure/xml_access.h"
 #include "platform/console.h"
 #include "platform/dir_scan.h"
 #include "platform/files.h"
@@ -67,7 +68,7 @@ int Run::perform() {
   if (!locateXml()) return endEarly();
   GdtRequest request;
   if (!readRequest(&request)) return endEarly();
-  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  XmlDocument document;
   if (!loadXml(&document)) return endEarly();
 
   const Conversion conversion = convertDocument(document);
@@ -124,8 +125,7 @@ bool Run::readRequest(GdtRequest* request) {
 bool Run::loadXml(tinyxml2::XMLDocument* document) {
   std::string bytes;
   if (readRegularFile(xmlPath_, kMaxXmlBytes, &bytes, &xmlIdentity_) != ReadOutcome::kRead ||
-      document->Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS ||
-      !document->RootElement()) {
+      !parseXmlDocument(bytes, document)) {
     reporter_.fatal("- Error loading input XML file \"" + xmlPath_ + "\"\r\n");
     return false;
   }
