@@ -5,9 +5,6 @@
 
 namespace {
 
-/// The most content a line can carry: its three digits state at most 999.
-const size_t kMaxContent = 990;
-
 /// The decimal `number` zero-padded to `width` digits.
 std::string padded(size_t number, int width) {
   char digits[32];
@@ -33,7 +30,7 @@ size_t lineEndLength(const std::string& text) {
 /// One line of `field` holding `content`, cut to 990 bytes and made one
 /// line.
 std::string fieldLine(const char* field, const std::string& content) {
-  const std::string shown = oneLine(content.substr(0, kMaxContent));
+  const std::string shown = oneLine(content.substr(0, kMaxLineContent));
   return padded(shown.size() + 9, 3) + field + shown + "\r\n";
 }
 
@@ -48,15 +45,16 @@ std::string withLength(const std::string& header, const std::string& body) {
 
 std::string makeGdt6228Line(const std::string& text) {
   const size_t contentLength = text.size() - lineEndLength(text);
-  if (contentLength <= kMaxContent)
+  if (contentLength <= kMaxLineContent)
     return padded(text.size() + 7, 3) + "6228" + oneLine(text.substr(0, contentLength)) +
            text.substr(contentLength);
   // Too long for one line: consecutive lines of at most 990 content bytes,
   // the last one keeping the text's own line end.
   std::string lines;
-  for (size_t start = 0; start < contentLength; start += kMaxContent) {
-    const bool last = start + kMaxContent >= contentLength;
-    std::string piece = oneLine(text.substr(start, std::min(kMaxContent, contentLength - start)));
+  for (size_t start = 0; start < contentLength; start += kMaxLineContent) {
+    const bool last = start + kMaxLineContent >= contentLength;
+    std::string piece =
+        oneLine(text.substr(start, std::min(kMaxLineContent, contentLength - start)));
     piece += last ? text.substr(contentLength) : std::string("\r\n");
     lines += padded(piece.size() + 7, 3) + "6228" + piece;
   }
@@ -77,7 +75,7 @@ std::string tableToGdtLines(const std::string& table) {
 
 std::string buildResultRecord(const std::string& patientLines, const std::string& model,
                               const std::string& resultLines) {
-  const std::string shownModel = oneLine(model.substr(0, kMaxContent));
+  const std::string shownModel = oneLine(model.substr(0, kMaxLineContent));
   std::string body = patientLines;
   body += padded(shownModel.size() + 9, 3) + "8402" + shownModel + "\r\n";
   body += resultLines;

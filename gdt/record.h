@@ -51,6 +51,9 @@ struct ExaminationRecord {
 /// is cut to 990 bytes, CR and LF made blanks.
 std::string buildExaminationRecord(const ExaminationRecord& record);
 
+/// The most content one line can carry: its three digits state at most 999.
+const size_t kMaxLineContent = 990;
+
 /// The longest record the five digits of its 8100 field can state.
 const size_t kMaxRecordBytes = 99999;
 

@@ -91,11 +91,11 @@ TEST(RequestTest, RoutingAndCodingLinesTheLastOneDecides) {
     bool gdtVersion;
   } cases[] = {
       {"01330004711\r\n", "-", "-", "-", false},
-      {"0178315TOLX_GDT\r\n0138316EDV1\r\n01092062\r\n014921802.10\r\n", "=TOLX_GDT", "=EDV1",
-       "=2", true},
+      {"0178315TOLX_GDT\r\n0138316EDV1\r\n01092062\r\n014921802.10\r\n", "=TOLX_GDT", "=EDV1", "=2",
+       true},
       // Without a patient number, in any order, the last line of a field wins.
-      {"0138316EDV1\r\n0138316EDV2\r\n0128315AB\r\n01092069\r\n0079218\r\n", "=AB", "=EDV2",
-       "=9", true},
+      {"0138316EDV1\r\n0138316EDV2\r\n0128315AB\r\n01092069\r\n0079218\r\n", "=AB", "=EDV2", "=9",
+       true},
       {"0078315\r\n0079206\r\n", "=", "-", "=", false},
   };
   for (const Case& c : cases) {
