@@ -161,13 +161,10 @@ EOF
 }
 
 # The examination date and time: the XML file's last-write time in the zone
-# of the environment.
+# of the environment. Wine derives the Windows time zone from TZ as well, so
+# the Windows program is held to the same rows.
 case_date_and_time() {
   local zone stamp date time
-  if [[ ${XML2GDT_WINDOWS:-} == 1 && -n ${XML2GDT_SKIP_TZ:-} ]]; then
-    skip "6310 date and time in two time zones" "$XML2GDT_SKIP_TZ"
-    return
-  fi
   while IFS='|' read -r zone stamp date time; do
     begin "6310 date and time: $stamp in TZ=$zone"
     std_inputs "$W/run/in"
