@@ -8,9 +8,11 @@
 #include "app/convert.h"
 #include "app/newest_xml.h"
 #include "app/reporter.h"
+#include "app/result_record.h"
 #include "app/settings.h"
 #include "app/settle.h"
 #include "app/text_file.h"
+#include "gdt/charset.h"
 #include "gdt/record.h"
 #include "gdt/request.h"
 #include "measure/xml_access.h"
@@ -50,6 +52,8 @@ class Run {
   ConverterSettings settings_;
   Reporter reporter_;
   std::string xmlPath_;
+  FileTime xmlLastWrite_;
+  SourceEncoding xmlEncoding_ = SourceEncoding::Utf8;
   FileIdentity xmlIdentity_;
   FileIdentity requestIdentity_;
   bool requestRead_ = false;
@@ -74,7 +78,7 @@ int Run::perform() {
   const Conversion conversion = convertDocument(document);
   reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + conversion.report);
   const std::string record =
-      buildResultRecord(request.patientLines, conversion.model, conversion.resultLines);
+      resultRecordOf(settings_.named, request, conversion, xmlEncoding_, xmlLastWrite_);
   if (handOver(record)) deleteInputs();
   if (alwaysPauses(settings_.verbosity) || reporter_.errorSeen()) pauseConsole();
   std::fflush(stdout);
@@ -94,6 +98,7 @@ bool Run::locateXml() {
     return false;
   }
   xmlPath_ = newest.path;
+  xmlLastWrite_ = newest.lastWrite;
   reporter_.progress("+ The newest XML file found: \"" + xmlPath_ +
                      "\", from: " + fileTimeText(newest.lastWrite) + "\r\n");
   reporter_.progress("+ Located newest XML file \"" + xmlPath_ + "\"\r\n");
@@ -129,6 +134,7 @@ bool Run::loadXml(tinyxml2::XMLDocument* document) {
     reporter_.fatal("- Error loading input XML file \"" + xmlPath_ + "\"\r\n");
     return false;
   }
+  xmlEncoding_ = sourceEncodingOf(bytes);
   reporter_.progress("+ Loaded input XML file \"" + xmlPath_ + "\"\r\n");
   return true;
 }
