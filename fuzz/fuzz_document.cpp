@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/convert.h"
+#include "app/result_record.h"
 #include "fuzz/fuzz_check.h"
 #include "gdt/record.h"
 #include "measure/xml_access.h"
@@ -66,6 +67,28 @@ void checkBody(const std::string& record, size_t start, const std::string& model
   FUZZ_CHECK(!first);
 }
 
+/// Checks a 6310 record: it starts with 8000 6310 and 8100, and when it fits
+/// the length field every line states its own byte length, has no line
+/// break inside, and 8100 states the record's size.
+void checkStandardRecord(const std::string& record) {
+  FUZZ_CHECK(record.compare(0, 13, "01380006310\r\n") == 0);
+  FUZZ_CHECK(record.compare(13, 7, "0148100") == 0);
+  if (record.size() >= 100000) return;
+  FUZZ_CHECK(decimal(record, 20, 5) == record.size());
+  size_t position = 0;
+  while (position < record.size()) {
+    FUZZ_CHECK(allDigits(record, position, 7));
+    const size_t length = decimal(record, position, 3);
+    FUZZ_CHECK(length >= 8 && position + length <= record.size());
+    const std::string line = record.substr(position, length);
+    FUZZ_CHECK(line.back() == '\n');
+    // As in the 6302 record, a value with an LF inside cuts its table line.
+    const size_t end = line.compare(length - 2, 2, "\r\n") == 0 ? length - 2 : length - 1;
+    FUZZ_CHECK(line.find_first_of("\r\n") == end);
+    position += length;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -91,6 +114,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t end = record.find("\r\n", 20);
     FUZZ_CHECK(end != std::string::npos);
     checkBody(record, end + 2, conversion.model);
+  }
+
+  // The standard record in each character set, from a UTF-8 and a Latin-1
+  // reading of the same texts.
+  NamedSettings named;
+  named.recordType = RecordType::k6310;
+  FileTime time;
+  time.major = 1614953133;
+  for (CharacterSet set : {CharacterSet::SevenBit, CharacterSet::Ibm, CharacterSet::Ansi}) {
+    named.characterSet = set;
+    for (SourceEncoding encoding : {SourceEncoding::Utf8, SourceEncoding::Latin1})
+      checkStandardRecord(resultRecordOf(named, GdtRequest(), conversion, encoding, time));
   }
   return 0;
 }

@@ -120,7 +120,7 @@ expect_files() {
 }
 
 # expect_result FILE BYTES: the result file holds exactly BYTES and is a
-# well-formed record.
+# well-formed record: a 6310 record is read strictly (check_6310).
 expect_result() {
   if [[ ! -f $1 ]]; then
     fail "result file ${1#"$W/"} missing"
@@ -128,7 +128,11 @@ expect_result() {
   fi
   printf '%s' "$2" >"$W/expected"
   same_bytes "result file ${1#"$W/"}" "$W/expected" "$1"
-  check_gdt "$1"
+  if [[ $(head -c 11 "$1") == 01380006310 ]]; then
+    check_6310 "$1"
+  else
+    check_gdt "$1"
+  fi
 }
 
 # check_gdt FILE: every line ends in CR LF and its three digits state its byte

@@ -32,17 +32,6 @@ record_6310() {
 # std_config DIR WORD SETTING...: config.txt in DIR for in/, result out.gdt.
 std_config() { put_config "$1/config.txt" in in/TOLXEDV1.GDT out.gdt "${@:2}"; }
 
-# expect_6310 FILE BYTES: FILE holds exactly BYTES and reads as a 6310 record.
-expect_6310() {
-  if [[ ! -f $1 ]]; then
-    fail "result file ${1#"$W/"} missing"
-    return
-  fi
-  printf '%s' "$2" >"$W/expected"
-  same_bytes "result file ${1#"$W/"}" "$W/expected" "$1"
-  check_6310 "$1"
-}
-
 # expect_lines FILE FIELD CONTENT...: each pair is a whole line of FILE.
 expect_lines() {
   local file=$1 want
@@ -113,7 +102,7 @@ case_settings_lines() {
       else
         lines 9206 "${type#6310/}" 9218 02.10
         record_6310 "$REPLY$PATIENT$M1_UTC"
-        expect_6310 "$W/run/out.gdt" "$REPLY"
+        expect_result "$W/run/out.gdt" "$REPLY"
       fi
       expect_files "$W/run/in"
       end
@@ -146,7 +135,7 @@ case_routing_and_version() {
     expect_rc 0
     printf -v body '%b' "$body"
     record_6310 "$body$M1_UTC"
-    expect_6310 "$W/run/out.gdt" "$REPLY"
+    expect_result "$W/run/out.gdt" "$REPLY"
     expect_files "$W/run/in"
     end
   done <<'EOF'
@@ -174,7 +163,7 @@ case_date_and_time() {
     expect_rc 0
     lines 8402 M1 6200 "$date" 6201 "$time"
     record_6310 "$ANSI_NEW$PATIENT$REPLY"
-    expect_6310 "$W/run/out.gdt" "$REPLY"
+    expect_result "$W/run/out.gdt" "$REPLY"
     end
   done <<EOF
 UTC0|2021-07-31 23:30:59.9 UTC|31072021|233059
@@ -205,7 +194,7 @@ case_test_values() {
     6228 $'OD\tSph\tCyl\tAxis\tSE\tOS\tSph\tCyl\tAxis\tSE' \
     6228 $'REF\tn/a\t -0.50\t\t90\t-1.5e0\t\t\t\t\t'
   record_6310 "$body$REPLY"
-  expect_6310 "$W/run/out.gdt" "$REPLY"
+  expect_result "$W/run/out.gdt" "$REPLY"
   end
 }
 
