@@ -8,6 +8,16 @@
 #include "measure/ref_data.h"
 #include "measure/tm_data.h"
 
+bool loadDocument(const std::string& path, tinyxml2::XMLDocument* document,
+                  FileIdentity* identity) {
+  std::string bytes;
+  // A document without any element (a declaration alone, say, while the
+  // device is still writing) holds no examination either.
+  return readRegularFile(path, kMaxXmlBytes, &bytes, identity) == ReadOutcome::kRead &&
+         document->Parse(bytes.data(), bytes.size()) == tinyxml2::XML_SUCCESS &&
+         document->RootElement();
+}
+
 Conversion convertDocument(const tinyxml2::XMLDocument& document) {
   Conversion result;
   // The root's name is not tested.

@@ -1,7 +1,10 @@
 #ifndef XML2GDT_APP_CONVERT_H_
 #define XML2GDT_APP_CONVERT_H_
 
+#include <cstddef>
 #include <string>
+
+#include "platform/files.h"
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -13,6 +16,14 @@ struct Conversion {
   std::string report;       // the text tables of the sections present
   std::string resultLines;  // the same tables as GDT 6228 lines
 };
+
+/// The most an XML export may hold: far beyond any real examination.
+const size_t kMaxXmlBytes = 64 * 1024 * 1024;
+
+/// Reads the regular file at `path` (at most kMaxXmlBytes) and parses it
+/// into `document`; false when it cannot be read, is not well-formed or has
+/// no element. Sets `identity` when the file was opened.
+bool loadDocument(const std::string& path, tinyxml2::XMLDocument* document, FileIdentity* identity);
 
 /// Decodes the model name and the refraction, keratometry and tonometry
 /// sections of a loaded document, in that order.
