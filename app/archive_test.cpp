@@ -14,10 +14,8 @@ TEST(ArchiveNameTest, NumberGoesBeforeTheXmlEnding) {
     int attempt;
     const char* archived;
   } cases[] = {
-      {"exam.xml", 1, "exam.xml"},
-      {"exam.xml", 2, "exam (2).xml"},
-      {"exam.XML", 12, "exam (12).XML"},
-      {"a.b.xml", 3, "a.b (3).xml"},
+      {"exam.xml", 1, "exam.xml"},       {"exam.xml", 2, "exam (2).xml"},
+      {"exam.XML", 12, "exam (12).XML"}, {"a.b.xml", 3, "a.b (3).xml"},
       {".xml", 2, " (2).xml"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.archived, archivedName(c.name, c.attempt)) << c.name;

@@ -1,7 +1,5 @@
 #include "app/check.h"
 
-#include <tinyxml2.h>
-
 #include <cstdio>
 #include <new>
 
@@ -12,6 +10,7 @@
 #include "app/text_file.h"
 #include "gdt/record.h"
 #include "gdt/request.h"
+#include "measure/xml_access.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -211,7 +210,7 @@ void Check::checkArchiveFolder() {
 }
 
 void Check::convert(const GdtRequest& request) {
-  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  XmlDocument document;
   if (!loadDocument(xmlPath_, &document, &xmlIdentity_))
     return problem("XML file " + quoted(xmlPath_) + ": cannot be loaded");
   const Conversion conversion = convertDocument(document);

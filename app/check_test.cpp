@@ -61,20 +61,24 @@ TEST(CheckTest, EachProblemKeepsARunFromWriting) {
     void (*spoil)(const TempDir& dir, ConverterSettings* settings);
     const char* finding;
   } cases[] = {
-      {"no XML file", [](const TempDir& d, ConverterSettings*) { fs::remove(d.path() + "/in/exam.xml"); },
+      {"no XML file",
+       [](const TempDir& d, ConverterSettings*) { fs::remove(d.path() + "/in/exam.xml"); },
        "readable, no *.xml file in it"},
       {"request too large",
        [](const TempDir& d, ConverterSettings*) {
          d.write("in/TOLXEDV1.GDT", std::string(1024 * 1024 + 1, 'x'));
        },
        "larger than 1 MiB"},
-      {"result folder missing", [](const TempDir& d, ConverterSettings*) { fs::remove(d.path() + "/out"); },
+      {"result folder missing",
+       [](const TempDir& d, ConverterSettings*) { fs::remove(d.path() + "/out"); },
        "/out\": missing"},
       {"archive folder missing",
        [](const TempDir& d, ConverterSettings* s) { s->named.archiveFolder = d.path() + "/none"; },
        "/none\": missing"},
       {"result is the request",
-       [](const TempDir& d, ConverterSettings* s) { s->outputGdtPath = d.path() + "/in/TOLXEDV1.GDT"; },
+       [](const TempDir& d, ConverterSettings* s) {
+         s->outputGdtPath = d.path() + "/in/TOLXEDV1.GDT";
+       },
        "is an input file"},
   };
   for (const Case& c : cases) {

@@ -2,11 +2,22 @@
 
 #include <tinyxml2.h>
 
-#include "measure/data_entry.h"
-#include "measure/km_data.h"
-#include "measure/parsed_xml_data.h"
-#include "measure/ref_data.h"
-#include "measure/tm_data.h"
+#include "gdt/record.h"
+#include "measure/xml_access.h"
+
+namespace {
+
+/// Adds the table of a block with data to the report and, as 6228 lines,
+/// to the result lines.
+template <typename Block>
+void addTable(const Block& block, Conversion* result) {
+  if (!block.hasData) return;
+  const std::string table = toText(block);
+  result->report += table;
+  result->resultLines += tableToGdtLines(table);
+}
+
+}  // namespace
 
 bool loadDocument(const std::string& path, tinyxml2::XMLDocument* document,
                   FileIdentity* identity) {
@@ -14,8 +25,7 @@ bool loadDocument(const std::string& path, tinyxml2::XMLDocument* document,
   // A document without any element (a declaration alone, say, while the
   // device is still writing) holds no examination either.
   return readRegularFile(path, kMaxXmlBytes, &bytes, identity) == ReadOutcome::kRead &&
-         document->Parse(bytes.data(), bytes.size()) == tinyxml2::XML_SUCCESS &&
-         document->RootElement();
+         parseXmlDocument(bytes, document);
 }
 
 Conversion convertDocument(const tinyxml2::XMLDocument& document) {
@@ -25,17 +35,11 @@ Conversion convertDocument(const tinyxml2::XMLDocument& document) {
   const char* model = textOf(childOf(childOf(root, "nsCommon:Common"), "nsCommon:ModelName"));
   result.model = model ? model : "";
 
-  REFdata refraction;
-  KMdata keratometry;
-  TMdata tonometry;
-  refraction.parseXml(childOf(root, "nsREF:Measure"));
-  keratometry.parseXml(childOf(root, "nsKM:Measure"));
-  tonometry.parseXml(childOf(root, "nsTM:Measure"));
-  const parsedXMLdata* blocks[] = {&refraction, &keratometry, &tonometry};
-  for (const parsedXMLdata* block : blocks) {
-    if (!block->hasData()) continue;
-    result.report += block->toText();
-    result.resultLines += block->toGdtLines();
-  }
+  result.refraction = readBlock<Refraction>(childOf(root, "nsREF:Measure"));
+  result.keratometry = readBlock<Keratometry>(childOf(root, "nsKM:Measure"));
+  result.tonometry = readBlock<Tonometry>(childOf(root, "nsTM:Measure"));
+  addTable(result.refraction, &result);
+  addTable(result.keratometry, &result);
+  addTable(result.tonometry, &result);
   return result;
 }

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <string>
 
+#include "measure/keratometry.h"
+#include "measure/refraction.h"
+#include "measure/tonometry.h"
 #include "platform/files.h"
 
 namespace tinyxml2 {
@@ -15,6 +18,9 @@ struct Conversion {
   std::string model;        // nsCommon:Common / nsCommon:ModelName text
   std::string report;       // the text tables of the sections present
   std::string resultLines;  // the same tables as GDT 6228 lines
+  Refraction refraction;    // the decoded sections; hasData tells which were present
+  Keratometry keratometry;
+  Tonometry tonometry;
 };
 
 /// The most an XML export may hold: far beyond any real examination.

@@ -15,6 +15,7 @@
 #include "app/text_file.h"
 #include "gdt/record.h"
 #include "gdt/request.h"
+#include "measure/xml_access.h"
 #include "platform/console.h"
 #include "platform/dir_scan.h"
 #include "platform/files.h"
@@ -70,7 +71,7 @@ int Run::perform() {
   if (!locateXml()) return endEarly();
   GdtRequest request;
   if (!readRequest(&request)) return endEarly();
-  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  XmlDocument document;
   if (!loadXml(&document)) return endEarly();
 
   const Conversion conversion = convertDocument(document);

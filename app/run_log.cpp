@@ -44,8 +44,7 @@ std::string runLogLine(const RunLogEntry& entry) {
 
 bool appendRunLog(const std::string& path, const std::string& line, uint64_t limit) {
   uint64_t size = 0;
-  if (fileSizeOf(path, &size) && size + line.size() > limit &&
-      !renameReplacing(path, path + ".1"))
+  if (fileSizeOf(path, &size) && size + line.size() > limit && !renameReplacing(path, path + ".1"))
     return false;
   return appendToFile(path, line);
 }

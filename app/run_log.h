@@ -17,8 +17,8 @@ enum class InputsLeft {
 /// What the log keeps of one run: nothing about the patient.
 struct RunLogEntry {
   LocalTime time;
-  std::string outcome;  // "converted", or the first error line's text
-  std::string xmlName;  // the XML file's name; empty when none was located
+  std::string outcome;     // "converted", or the first error line's text
+  std::string xmlName;     // the XML file's name; empty when none was located
   size_t recordBytes = 0;  // the record built; 0 when none was built
   InputsLeft inputs = InputsLeft::kKept;
 };

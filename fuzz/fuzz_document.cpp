@@ -1,7 +1,5 @@
 // Arbitrary bytes as a device XML document, through the three measurement
 // blocks into a result record whose GDT lines are then checked.
-#include <tinyxml2.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +7,7 @@
 #include "app/convert.h"
 #include "fuzz/fuzz_check.h"
 #include "gdt/record.h"
+#include "measure/xml_access.h"
 
 namespace {
 
@@ -71,8 +70,9 @@ void checkBody(const std::string& record, size_t start, const std::string& model
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // As the run loads the XML file: entities processed, whitespace kept.
-  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-  if (document.Parse(reinterpret_cast<const char*>(data), size) != tinyxml2::XML_SUCCESS) return 0;
+  XmlDocument document;
+  if (!parseXmlDocument(std::string(reinterpret_cast<const char*>(data), size), &document))
+    return 0;
   const Conversion conversion = convertDocument(document);
   // The console report and the result lines come from the same tables.
   FUZZ_CHECK(conversion.report.empty() == conversion.resultLines.empty());

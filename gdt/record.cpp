@@ -49,6 +49,18 @@ std::string makeGdt6228Line(const std::string& text) {
   return lines;
 }
 
+std::string tableToGdtLines(const std::string& table) {
+  std::string lines;
+  size_t start = 0;
+  while (start < table.size()) {
+    size_t lf = table.find('\n', start);
+    size_t end = lf == std::string::npos ? table.size() : lf;
+    lines += makeGdt6228Line(table.substr(start, end - start) + "\n");
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::string buildResultRecord(const std::string& patientLines, const std::string& model,
                               const std::string& resultLines) {
   const std::string shownModel = oneLine(model.substr(0, kMaxContent));

@@ -10,6 +10,10 @@
 /// bytes becomes consecutive lines of at most 990.
 std::string makeGdt6228Line(const std::string& text);
 
+/// A text table (lines ending in LF, the last one may lack it) as 6228
+/// lines, one per table line; an empty table gives none.
+std::string tableToGdtLines(const std::string& table);
+
 /// The whole 6302 record: 8000 line, 8100 line with the record's byte
 /// length, the patient lines, the 8402 model line (the model cut to 990
 /// bytes, CR and LF made blanks), then the result lines.

@@ -20,6 +20,20 @@ TEST(RecordTest, BodyOrderAndLength) {
             record);
 }
 
+TEST(RecordTest, TableBecomesOneLinePerTableLine) {
+  struct Case {
+    const char* table;
+    const char* lines;
+  } cases[] = {
+      {"AB\r\nC\r\n", "0116228AB\r\n0106228C\r\n"},
+      {"AB\r\nC", "0116228AB\r\n0096228C\n"},
+      {"\r\n", "0096228\r\n"},
+      {"A\r\n\r\nB\r\n", "0106228A\r\n0096228\r\n0106228B\r\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.lines, tableToGdtLines(c.table)) << c.table;
+}
+
 TEST(RecordTest, LineLengthsCountDigitsFieldContentAndLineEnd) {
   struct Case {
     size_t content;

@@ -1,75 +1,69 @@
 #include "measure/data_entry.h"
 
 #include <gtest/gtest.h>
-#include <tinyxml2.h>
 
-namespace {
-
-/// Parses `xml` with the converter's settings (entities decoded,
-/// whitespace kept).
-struct Doc {
-  explicit Doc(const char* xml) : document(true, tinyxml2::PRESERVE_WHITESPACE) {
-    EXPECT_EQ(tinyxml2::XML_SUCCESS, document.Parse(xml));
-  }
-  const tinyxml2::XMLElement* first(const char* name) const {
-    return document.RootElement()->FirstChildElement(name);
-  }
-  tinyxml2::XMLDocument document;
-};
-
-}  // namespace
+#include "tests/block_table.h"
 
 TEST(DataEntryTest, ElementsWithoutTextSetNothing) {
-  Doc doc(
+  TestDocument doc(
       "<m><empty/><blank>  \n </blank><nested><x>1</x></nested>"
       "<comment><!-- c -->1</comment></m>");
   for (const char* name : {"empty", "blank", "nested", "comment", "absent"}) {
-    DataEntry entry("Label", doc.first(name));
+    DataEntry entry;
+    entry.label = "Label";
+    for (bool single : {true, false}) setFromElement(doc.first(name), single, &entry);
     EXPECT_EQ("Label", entry.label);
-    EXPECT_FALSE(entry.isValid()) << name;
-    EXPECT_EQ("", entry.getValue());
-    for (bool single : {true, false}) entry.setFromElement(doc.first(name), single);
-    EXPECT_FALSE(entry.isValid()) << name;
+    EXPECT_FALSE(entry.valid) << name;
+    EXPECT_EQ("", entry.value);
     EXPECT_TRUE(entry.readings.empty()) << name;
     EXPECT_TRUE(entry.readingUnits.empty()) << name;
   }
 }
 
 TEST(DataEntryTest, TextIsKeptAsTheLibraryGivesIt) {
-  Doc doc("<m><v unit=\"mm\"> 7.80 </v><e>&lt;1&amp;2&gt;</e></m>");
-  DataEntry entry("L", doc.first("v"));
-  EXPECT_TRUE(entry.isValid());
-  EXPECT_EQ(" 7.80 ", entry.getValue());
+  TestDocument doc("<m><v unit=\"mm\"> 7.80 </v><e>&lt;1&amp;2&gt;</e></m>");
+  DataEntry entry;
+  entry.label = "L";
+  setFromElement(doc.first("v"), true, &entry);
+  EXPECT_TRUE(entry.valid);
+  EXPECT_EQ(" 7.80 ", entry.value);
   EXPECT_EQ("mm", entry.unit);
-  EXPECT_EQ("<1&2>", DataEntry("L", doc.first("e")).getValue());
-  EXPECT_EQ("", DataEntry("L", doc.first("e")).unit);
+  setFromElement(doc.first("e"), true, &entry);
+  EXPECT_EQ("<1&2>", entry.value);
+  EXPECT_EQ("", entry.unit);
 }
 
 TEST(DataEntryTest, SingleReplacesAndReadingsAppend) {
-  Doc doc("<m><a unit=\"D\">1</a><b>2</b></m>");
-  DataEntry entry("L");
-  entry.setFromElement(doc.first("a"), true);
-  entry.setFromElement(doc.first("b"), true);
-  EXPECT_EQ("2", entry.getValue());
+  TestDocument doc("<m><a unit=\"D\">1</a><b>2</b></m>");
+  DataEntry entry;
+  entry.label = "L";
+  setFromElement(doc.first("a"), true, &entry);
+  setFromElement(doc.first("b"), true, &entry);
+  EXPECT_EQ("2", entry.value);
   EXPECT_EQ("", entry.unit);
-  EXPECT_TRUE(entry.isValid());
+  EXPECT_TRUE(entry.valid);
 
-  entry.setFromElement(doc.first("b"), false);
-  entry.setFromElement(doc.first("a"), false);
-  EXPECT_EQ(std::vector<std::string>({"2", "1"}), entry.getReadings());
+  setFromElement(doc.first("b"), false, &entry);
+  setFromElement(doc.first("a"), false, &entry);
+  EXPECT_EQ(std::vector<std::string>({"2", "1"}), entry.readings);
   EXPECT_EQ(std::vector<std::string>({"", "D"}), entry.readingUnits);
-  EXPECT_EQ("2", entry.getValue());
+  EXPECT_EQ("2", entry.value);
   EXPECT_EQ("L", entry.label);
 }
 
 TEST(DataEntryTest, CopiesAreIndependent) {
-  DataEntry original("L", "1", "mm");
-  EXPECT_TRUE(original.isValid());
+  DataEntry original;
+  original.label = "L";
+  setFromText("1", "mm", true, &original);
+  EXPECT_TRUE(original.valid);
   DataEntry copy = original;
-  copy.setFromText("2", "", true);
-  copy.setFromText("3", "D", false);
-  EXPECT_EQ("1", original.getValue());
-  EXPECT_TRUE(original.getReadings().empty());
-  EXPECT_EQ(std::vector<std::string>({"3"}), copy.getReadings());
-  EXPECT_FALSE(DataEntry().isValid());
+  setFromText("2", "", true, &copy);
+  setFromText("3", "D", false, &copy);
+  EXPECT_EQ("1", original.value);
+  EXPECT_EQ("mm", original.unit);
+  EXPECT_TRUE(original.readings.empty());
+  EXPECT_EQ("2", copy.value);
+  EXPECT_EQ(std::vector<std::string>({"3"}), copy.readings);
+  EXPECT_EQ(std::vector<std::string>({"D"}), copy.readingUnits);
+  EXPECT_FALSE(DataEntry().valid);
 }

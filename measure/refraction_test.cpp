@@ -1,25 +1,13 @@
-#include "measure/ref_data.h"
+#include "measure/refraction.h"
 
 #include <gtest/gtest.h>
-#include <tinyxml2.h>
+
+#include "tests/block_table.h"
 
 namespace {
 
 const char kTitle[] = "___________REF data:___________________________________________________\r\n";
 const char kHeader[] = "OD\tSph\tCyl\tAxis\tSE\tOS\tSph\tCyl\tAxis\tSE";
-
-/// The table of `measure`, an nsREF:Measure element's text.
-std::string tableOf(const char* measure, REFdata* block) {
-  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-  EXPECT_EQ(tinyxml2::XML_SUCCESS, document.Parse(measure));
-  EXPECT_TRUE(block->parseXml(document.RootElement()));
-  return block->toText();
-}
-
-std::string tableOf(const char* measure) {
-  REFdata block;
-  return tableOf(measure, &block);
-}
 
 std::string median(const char* sphere, const char* cylinder, const char* axis, const char* se) {
   return std::string("<nsREF:Median><nsREF:Sphere unit=\"D\">") + sphere +
@@ -29,9 +17,11 @@ std::string median(const char* sphere, const char* cylinder, const char* axis, c
 
 }  // namespace
 
-TEST(RefDataTest, WorkedExample) {
+TEST(RefractionTest, WorkedExample) {
   const std::string xml =
-      "<nsREF:Measure><nsREF:REF><nsREF:R>"
+      "<nsREF:Measure><nsREF:DiopterStep>0.25</nsREF:DiopterStep><nsREF:AxisStep>1"
+      "</nsREF:AxisStep><nsREF:CylinderMode>-</nsREF:CylinderMode><nsREF:VD>12.00</nsREF:VD>"
+      "<nsREF:REF><nsREF:R>"
       "<nsREF:List><nsREF:Sphere>-1.00</nsREF:Sphere></nsREF:List>"
       "<nsREF:List><nsREF:Sphere>-1.50</nsREF:Sphere></nsREF:List>"
       "<nsREF:List><nsREF:Sphere>-1.25</nsREF:Sphere></nsREF:List>" +
@@ -39,17 +29,29 @@ TEST(RefDataTest, WorkedExample) {
       median("-1.00", "-0.25", "85", "-1.13") +
       "</nsREF:L></nsREF:REF><nsREF:PD><nsREF:Distance unit=\"mm\">62.0</nsREF:Distance>"
       "<nsREF:Near>59.5</nsREF:Near></nsREF:PD></nsREF:Measure>";
-  REFdata block;
+  Refraction block;
+  const std::string table = tableOf(xml, &block);
   EXPECT_EQ(std::string(kTitle) + kHeader + "\tPD\r\n" +
                 "REF\t-1.25\t-0.50\t90\t-1.50\t\t-1.00\t-0.25\t85\t-1.13\t62.0\r\n",
-            tableOf(xml.c_str(), &block));
-  EXPECT_EQ(14u, block.entries.size());
-  EXPECT_EQ(std::vector<std::string>({"-1.00", "-1.50", "-1.25"}), block.entries[6].getReadings());
-  EXPECT_EQ("59.5", block.entries[1].getValue());
-  EXPECT_EQ(block.toText(), block.toText());
+            table);
+  EXPECT_EQ(table, toText(block));
+  EXPECT_EQ(std::vector<std::string>({"-1.00", "-1.50", "-1.25"}), block.right.sphere.readings);
+  EXPECT_EQ("mm", block.pdFar.unit);
+  EXPECT_EQ("D", block.left.sphere.unit);
+  const struct {
+    const char* id;
+    const char* value;
+  } values[] = {
+      {"REF_PD_FAR", "62.0"},       {"REF_PD_NEAR", "59.5"}, {"REF_VD", "12.00"},
+      {"REF_DIOPTER_STEP", "0.25"}, {"REF_AXIS_STEP", "1"},  {"REF_CYLINDER_MODE", "-"},
+      {"REF_R_SPH", "-1.25"},       {"REF_R_CYL", "-0.50"},  {"REF_R_AXIS", "90"},
+      {"REF_R_SE", "-1.50"},        {"REF_L_SPH", "-1.00"},  {"REF_L_CYL", "-0.25"},
+      {"REF_L_AXIS", "85"},         {"REF_L_SE", "-1.13"},
+  };
+  for (const auto& v : values) EXPECT_EQ(v.value, valueOf(block, v.id)) << v.id;
 }
 
-TEST(RefDataTest, PdColumnOnlyWithAValidFarDistance) {
+TEST(RefractionTest, PdColumnOnlyWithAValidFarDistance) {
   const std::string noPd = std::string(kTitle) + kHeader + "\r\nREF\t\t\t\t\t\t\t\t\t\r\n";
   struct Case {
     const char* pd;
@@ -65,26 +67,27 @@ TEST(RefDataTest, PdColumnOnlyWithAValidFarDistance) {
   for (const Case& c : cases) {
     std::string xml = std::string("<nsREF:Measure>") + c.pd +
                       "<nsREF:REF><nsREF:R/><nsREF:L/></nsREF:REF></nsREF:Measure>";
-    EXPECT_EQ(c.table, tableOf(xml.c_str())) << c.pd;
+    EXPECT_EQ(c.table, tableOf<Refraction>(xml)) << c.pd;
   }
 }
 
-TEST(RefDataTest, PdSlotsWithoutPdElementAreBlank) {
-  REFdata block;
+TEST(RefractionTest, PdEntriesWithoutPdElementAreUnlabelled) {
+  Refraction block;
   tableOf("<nsREF:Measure/>", &block);
-  EXPECT_EQ(14u, block.entries.size());
-  EXPECT_EQ("", block.entries[0].label);
-  EXPECT_EQ("", block.entries[1].label);
-  EXPECT_EQ("Left SE", block.entries[13].label);
+  EXPECT_EQ("", block.pdFar.label);
+  EXPECT_EQ("", block.pdNear.label);
+  EXPECT_EQ("VD", block.vertexDistance.label);
+  EXPECT_EQ("Left SE", block.left.sphericalEquivalent.label);
 
-  REFdata withPd;
+  Refraction withPd;
   tableOf("<nsREF:Measure><nsREF:PD/><nsREF:VD>12</nsREF:VD></nsREF:Measure>", &withPd);
-  EXPECT_EQ("PD(F)", withPd.entries[0].label);
-  EXPECT_FALSE(withPd.entries[0].isValid());
-  EXPECT_EQ("12", withPd.entries[2].getValue());
+  EXPECT_EQ("PD(F)", withPd.pdFar.label);
+  EXPECT_EQ("PD(N)", withPd.pdNear.label);
+  EXPECT_FALSE(withPd.pdFar.valid);
+  EXPECT_EQ("12", withPd.vertexDistance.value);
 }
 
-TEST(RefDataTest, LaterMedianReplacesOnlyWhatItHolds) {
+TEST(RefractionTest, LaterMedianReplacesOnlyWhatItHolds) {
   const std::string xml = "<nsREF:Measure><nsREF:REF><nsREF:L>" +
                           median("-1.00", "-0.25", "85", "-1.13") +
                           "<nsREF:Median><nsREF:Sphere>+0.25</nsREF:Sphere><nsREF:Axis/>"
@@ -92,12 +95,14 @@ TEST(RefDataTest, LaterMedianReplacesOnlyWhatItHolds) {
                           "<Median><nsREF:SE>9</nsREF:SE></Median>"
                           "</nsREF:L></nsREF:REF></nsREF:Measure>";
   EXPECT_EQ(std::string(kTitle) + kHeader + "\r\nREF\t\t\t\t\t\t+0.25\t-0.25\t85\t-1.13\r\n",
-            tableOf(xml.c_str()));
+            tableOf<Refraction>(xml));
 }
 
-TEST(RefDataTest, NoElementNoData) {
-  REFdata block;
-  EXPECT_FALSE(block.parseXml(nullptr));
-  EXPECT_FALSE(block.hasData());
-  EXPECT_TRUE(block.entries.empty());
+TEST(RefractionTest, NoElementNoData) {
+  const Refraction block = readBlock<Refraction>(nullptr);
+  EXPECT_FALSE(block.hasData);
+  forEachQuantity(block, [](const Quantity<Refraction>& quantity, const DataEntry& entry) {
+    EXPECT_EQ("", entry.label) << quantity.id;
+    EXPECT_FALSE(entry.valid) << quantity.id;
+  });
 }
