@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/settings.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ TEST(MoveIntoArchiveTest, TakesTheFirstFreePairOfNames) {
   dir.write("arch/exam (2).GDT", "a record without its export");
   std::string archived;
   ASSERT_EQ(ArchiveOutcome::kMoved, moveIntoArchive(xml, dir.path() + "/arch", &archived));
-  EXPECT_EQ(dir.path() + "/arch/exam (3).xml", archived);
+  EXPECT_EQ(joinPath(dir.path() + "/arch", "exam (3).xml"), archived);
   EXPECT_EQ("new export", readWhole(archived));
   EXPECT_FALSE(fs::exists(xml));
   EXPECT_EQ("first", readWhole(dir.path() + "/arch/exam.xml"));
