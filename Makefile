@@ -4,10 +4,11 @@ WERROR ?= OFF
 CMAKE_FLAGS ?=
 
 WIN_BUILD ?= build-win
+RELEASE_BUILD ?= build-release
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build demo test windows test-windows fuzz test-sanitize format format-check clean
+.PHONY: all deps configure build demo test release test-release bench windows test-windows fuzz test-sanitize format format-check clean
 
 all: build
 
@@ -27,6 +28,26 @@ demo: deps
 test: deps
 	@$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD) --output-on-failure
+
+# The Linux program linked statically but for the C library, and its tarball.
+release:
+	@bash scripts/release-deps.sh $(RELEASE_BUILD)/deps
+	cmake -S . -B $(RELEASE_BUILD) -C cmake/linux-release.cmake -DXML2GDT_WERROR=$(WERROR) \
+	  -Dtinyxml2_DIR=$(CURDIR)/$(RELEASE_BUILD)/deps/prefix/lib/cmake/tinyxml2
+	cmake --build $(RELEASE_BUILD) -j 2
+	cd $(RELEASE_BUILD) && cpack -G TGZ
+
+# The release program: its libraries, its tarball, the same conversions as the
+# development build, and the end-to-end and fault suites.
+test-release: deps release
+	@$(MAKE) --no-print-directory build
+	bash tests/release.sh $(RELEASE_BUILD)/xml2gdt $(BUILD)/xml2gdt
+	bash tests/e2e.sh $(RELEASE_BUILD)/xml2gdt
+	bash tests/faults.sh $(RELEASE_BUILD)/xml2gdt
+
+# Speed figures of the release program (hyperfine); not part of CI.
+bench: release
+	@bash scripts/bench.sh $(RELEASE_BUILD)/xml2gdt $(wildcard $(BUILD)/xml2gdt)
 
 # The Windows program, cross-built here with mingw-w64, and its release zip.
 windows:
@@ -64,4 +85,4 @@ format-check:
 	clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(WIN_BUILD) build-fuzz build-sanitize
+	rm -rf $(BUILD) $(WIN_BUILD) $(RELEASE_BUILD) build-fuzz build-sanitize

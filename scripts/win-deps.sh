@@ -10,7 +10,8 @@
 #
 # Every step is skipped when its result is already there, so re-runs are quick.
 # Outside DEPS_DIR it only installs Debian packages and adds one apt source
-# file (deb-src entries for the already configured Debian archive).
+# file (deb-src entries for the already configured Debian archive, see
+# scripts/tinyxml2-source.sh).
 set -euo pipefail
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -22,9 +23,6 @@ deps=$(cd "$deps_arg" && pwd)
 prefix="$deps/prefix"
 stamps="$deps/stamps"
 jobs=$(nproc 2>/dev/null || echo 2)
-
-apt_sources=/etc/apt/sources.list.d/debian.sources
-src_list=/etc/apt/sources.list.d/xml2gdt-src.sources
 
 log() { printf 'win-deps: %s\n' "$*"; }
 is_root() { [ "$(id -u)" -eq 0 ]; }
@@ -61,45 +59,7 @@ stamp_set() { printf '%s' "$2" >"$stamps/$1"; }
 tx_version=$(dpkg-query -W -f='${source:Version}' libtinyxml2-dev)
 tx_src="$deps/src/tinyxml2"
 
-# True when apt knows the source package of tinyxml2 (deb-src is configured).
-have_deb_src() { apt-cache showsrc tinyxml2 2>/dev/null | grep -q '^Package:'; }
-
-# Each "Types: deb" stanza of the configured Debian archive, as deb-src.
-deb_src_stanzas() {
-  awk '
-    /^[[:space:]]*#/ { next }
-    /^[[:space:]]*$/ { if (keep) print block; block = ""; keep = 0; next }
-    /^Types:/ { if ($0 ~ /[[:space:]]deb([[:space:]]|$)/) keep = 1; $0 = "Types: deb-src" }
-    { block = block $0 "\n" }
-    END { if (keep) print block }
-  ' "$apt_sources"
-}
-
-if ! stamp_ok tinyxml2-src "$tx_version" "$tx_src/CMakeLists.txt"; then
-  if ! have_deb_src; then
-    [ -f "$apt_sources" ] || { echo "win-deps: $apt_sources not found" >&2; exit 1; }
-    if ! is_root; then
-      echo "win-deps: no deb-src entry; as root, create $src_list with:" >&2
-      deb_src_stanzas >&2
-      echo "then run: sudo apt-get update" >&2
-      exit 1
-    fi
-    if [ ! -f "$src_list" ]; then
-      log "adding $src_list"
-      deb_src_stanzas >"$src_list"
-    fi
-    apt-get update -q
-  fi
-  log "fetching tinyxml2 $tx_version sources"
-  rm -rf "$deps/src/dl" "$tx_src"
-  mkdir -p "$deps/src/dl"
-  # apt-get source unpacks with Debian's patches applied. Downloading as the
-  # invoking user avoids apt's warning that "_apt" cannot write here.
-  (cd "$deps/src/dl" && apt-get source -q -o APT::Sandbox::User="$(id -un)" "tinyxml2=$tx_version")
-  mv "$(find "$deps/src/dl" -mindepth 1 -maxdepth 1 -type d -name 'tinyxml2-*' | head -n 1)" "$tx_src"
-  rm -rf "$deps/src/dl"
-  stamp_set tinyxml2-src "$tx_version"
-fi
+bash "$script_dir/tinyxml2-source.sh" "$deps"
 
 # Configures, builds and installs one CMake project into the prefix.
 cross_build() {

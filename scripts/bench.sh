@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Speed figures of a program build, measured with hyperfine (medians):
+#   1. one conversion of the bundled sample export, against cp of that export;
+#   2. a conversion whose XML folder holds 100,000 *.xml entries, against
+#      find listing the modification times of those entries;
+#   3. a conversion of an export with 10,000 refraction readings per eye
+#      (stored, not printed), against cp of that export.
+# Before each timed run the inputs are linked back into place (--prepare), so
+# both sides of a comparison pay the same set-up.
+# Usage: bench.sh <program> [<program to compare, e.g. the development build>]
+set -euo pipefail
+
+if [[ $# -lt 1 || $# -gt 2 || ! -x $1 ]]; then
+  echo "usage: bash $0 PROGRAM [OTHER_PROGRAM]" >&2
+  exit 2
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+other=
+[ $# -eq 2 ] && other=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+
+bash "$root/scripts/install-deps.sh" hyperfine jq
+
+export LC_ALL=C
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+in=$scratch/in
+mkdir -p "$in" "$scratch/sample/xml" "$scratch/many/xml" "$scratch/many/gdt" \
+  "$scratch/big/xml"
+cp "$root/examples/exam-2026-12-15-0941.xml" "$in/sample.xml"
+cp "$root/examples/TOLXEDV1.GDT" "$in/TOLXEDV1.GDT"
+
+# The sample with 10,000 more refraction readings before each eye's median.
+awk '
+  /<nsREF:Median>/ {
+    for (i = 1; i <= 10000; i++)
+      printf "        <nsREF:List No=\"%d\"><nsREF:Sphere unit=\"D\">-1.25</nsREF:Sphere>" \
+             "<nsREF:Cylinder unit=\"D\">-0.50</nsREF:Cylinder><nsREF:Axis unit=\"deg\">90" \
+             "</nsREF:Axis><nsREF:SE unit=\"D\">-1.50</nsREF:SE></nsREF:List>\n", i + 3
+  }
+  { print }
+' "$in/sample.xml" > "$in/big.xml"
+
+# 99,999 empty *.xml files, each with its own time, all older than the sample.
+perl -e '
+  my ($dir, $count) = @ARGV;
+  for my $i (1 .. $count) {
+    my $name = sprintf("%s/exam-%06d.xml", $dir, $i);
+    open(my $file, ">", $name) or die "$name: $!";
+    close($file);
+    utime(1600000000 + $i, 1600000000 + $i, $name) or die "$name: $!";
+  }
+' "$scratch/many/xml" 99999
+touch "$in/sample.xml"
+
+# relink.sh CASE: puts the export and the request of CASE back into place.
+cat > "$scratch/relink.sh" <<EOF
+case \$1 in
+  sample) ln -f "$in/sample.xml" "$scratch/sample/xml/exam.xml"
+          ln -f "$in/TOLXEDV1.GDT" "$scratch/sample/TOLXEDV1.GDT" ;;
+  many)   ln -f "$in/sample.xml" "$scratch/many/xml/exam-newest.xml"
+          ln -f "$in/TOLXEDV1.GDT" "$scratch/many/gdt/TOLXEDV1.GDT" ;;
+  big)    ln -f "$in/big.xml" "$scratch/big/xml/exam.xml"
+          ln -f "$in/TOLXEDV1.GDT" "$scratch/big/TOLXEDV1.GDT" ;;
+esac
+EOF
+
+# convert PROGRAM CASE: the command line of one conversion in CASE's folder.
+convert() {
+  local dir=$scratch/$2
+  local gdt=$dir
+  [ "$2" = many ] && gdt=$dir/gdt
+  echo "$1 $dir/xml $gdt/TOLXEDV1.GDT $gdt/EDV1TOLX.GDT"
+}
+
+# run_once PROGRAM CASE: one conversion, its console discarded.
+run_once() {
+  local -a words
+  read -r -a words <<<"$(convert "$1" "$2")"
+  "${words[@]}" > /dev/null
+}
+
+# Each timed command must really convert: exit code 0, inputs gone, and the
+# same result as the sample's.
+bash "$scratch/relink.sh" sample
+run_once "$program" sample
+reference=$scratch/sample/EDV1TOLX.GDT
+for case in many big; do
+  bash "$scratch/relink.sh" "$case"
+  gdt=$scratch/$case
+  [ "$case" = many ] && gdt=$gdt/gdt
+  if ! run_once "$program" "$case" || [ -e "$gdt/TOLXEDV1.GDT" ] ||
+     ! cmp -s "$reference" "$gdt/EDV1TOLX.GDT"; then
+    echo "bench: the $case conversion did not convert the newest export" >&2
+    exit 1
+  fi
+done
+
+# measure NAME ROUNDS WARMUP RUNS CASE COMMAND...: times the commands after
+# relinking CASE, in ROUNDS rounds that alternate the order of the commands,
+# so a change in the machine's load does not fall on one side only.
+measure() {
+  local name=$1 rounds=$2 warmup=$3 runs=$4 case=$5 round
+  shift 5
+  local -a commands=("$@") reversed=()
+  for ((i = ${#commands[@]} - 1; i >= 0; i--)); do reversed+=("${commands[i]}"); done
+  for ((round = 1; round <= rounds; round++)); do
+    printf '%s, round %d of %d\n' "$name" "$round" "$rounds" >&2
+    local -a order=("${commands[@]}")
+    ((round % 2 == 0)) && order=("${reversed[@]}")
+    hyperfine -N --style basic --warmup "$warmup" --runs "$runs" \
+      --prepare "bash $scratch/relink.sh $case" \
+      --export-json "$scratch/$name.$round.json" "${order[@]}" >> "$log"
+  done
+}
+
+# medians NAME COMMAND: the command's median in seconds, one line per round.
+medians() {
+  local json
+  for json in "$scratch/$1".*.json; do
+    jq -r --arg c "$2" '.results[] | select(.command == $c) | .median' "$json"
+  done
+}
+
+log=$(dirname "$program")/bench.log
+: > "$log"
+echo "== timing with hyperfine $(hyperfine --version | cut -d' ' -f2); its reports: $log" >&2
+sample_convert=$(convert "$program" sample)
+sample_cp="cp $scratch/sample/xml/exam.xml $scratch/sample/EDV1TOLX.GDT"
+sample_commands=("$sample_convert" "$sample_cp")
+[ -n "$other" ] && sample_commands+=("$(convert "$other" sample)")
+measure sample 10 5 50 sample "${sample_commands[@]}"
+many_convert=$(convert "$program" many)
+many_find="find $scratch/many/xml -maxdepth 1 -name '*.xml' -printf '%T@\n'"
+measure many 6 1 5 many "$many_convert" "$many_find"
+big_convert=$(convert "$program" big)
+big_cp="cp $scratch/big/xml/exam.xml $scratch/big/EDV1TOLX.GDT"
+measure big 6 1 8 big "$big_convert" "$big_cp"
+
+# row NAME LABEL COMMAND OTHER_LABEL OTHER_COMMAND TARGET: one line of the
+# table: the median over the rounds of each command's median, the median
+# ratio and its range over the rounds; TARGET is the highest ratio allowed,
+# or - for none.
+row() {
+  paste <(medians "$1" "$3") <(medians "$1" "$5") |
+    awk -v label="$2" -v olabel="$4" -v target="$6" '
+      function median(v, n,   i, j, t) {
+        for (i = 2; i <= n; i++)
+          for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+      }
+      { n++; a[n] = $1; b[n] = $2; r[n] = $1 / $2 }
+      END {
+        ma = median(a, n); mb = median(b, n); mr = median(r, n)
+        verdict = ""
+        if (target != "-")
+          verdict = sprintf("  target at most %.1fx: %s", target, mr <= target ? "met" : "MISSED")
+        printf "%-42s %9.3f ms   %-30s %9.3f ms   %5.2fx (rounds %.2f-%.2f)%s\n", label,
+               ma * 1000, olabel, mb * 1000, mr, r[1], r[n], verdict
+      }'
+}
+
+echo "== $(basename "$program"): medians over the rounds, ratio = left / right"
+row sample "conversion of the sample export" "$sample_convert" \
+  "cp of the export" "$sample_cp" 1.1
+if [ -n "$other" ]; then
+  row sample "the same, $(basename "$(dirname "$other")")/$(basename "$other")" \
+    "$(convert "$other" sample)" "cp of the export" "$sample_cp" -
+fi
+row many "conversion, newest of 100,000 *.xml" "$many_convert" \
+  "find -printf %T@ of them" "$many_find" 1
+row big "conversion, 10,000 refraction readings/eye" "$big_convert" \
+  "cp of the export ($(($(wc -c < "$in/big.xml") / 1024)) KiB)" "$big_cp" -
+echo "(refraction readings are stored, not printed; the result is the sample's)"
