@@ -6,6 +6,7 @@
 #include "app/convert.h"
 #include "app/newest_xml.h"
 #include "app/reporter.h"
+#include "app/result_record.h"
 #include "app/settle.h"
 #include "app/text_file.h"
 #include "gdt/record.h"
@@ -55,11 +56,11 @@ const char* characterSetName(const NamedSettings& named) {
     case CharacterSet::SevenBit:
       return "7-bit";
     case CharacterSet::Ibm:
-      return "IBM";
+      return "ibm";
     case CharacterSet::Ansi:
       break;
   }
-  return "ANSI";
+  return "ansi";
 }
 
 /// One check: the findings in run order, and whether all a run needs is there.
@@ -89,6 +90,7 @@ class Check {
   CheckReport report_;
   bool usable_ = true;
   std::string xmlPath_;
+  FileTime xmlLastWrite_;
   FileIdentity xmlIdentity_;
   FileIdentity requestIdentity_;
 };
@@ -113,6 +115,7 @@ void Check::checkXmlFolder() {
   if (!newest.readable) return problem(head + "cannot be read");
   if (newest.count == 0) return problem(head + "readable, no *.xml file in it");
   xmlPath_ = newest.path;
+  xmlLastWrite_ = newest.lastWrite;
   identityOf(xmlPath_, &xmlIdentity_);
   const std::string entries = newest.count == 1 ? " *.xml entry" : " *.xml entries";
   line(head + "readable, " + std::to_string(newest.count) + entries + ", the newest " +
@@ -211,13 +214,15 @@ void Check::checkArchiveFolder() {
 
 void Check::convert(const GdtRequest& request) {
   XmlDocument document;
-  if (!loadDocument(xmlPath_, &document, &xmlIdentity_))
+  SourceEncoding encoding = SourceEncoding::Utf8;
+  if (!loadDocument(xmlPath_, &document, &xmlIdentity_, &encoding))
     return problem("XML file " + quoted(xmlPath_) + ": cannot be loaded");
   const Conversion conversion = convertDocument(document);
   line("Detected model " + quoted(conversion.model));
   report_.text += conversion.report;
+  // The record a run would write, built by the very function a run uses.
   const std::string record =
-      buildResultRecord(request.patientLines, conversion.model, conversion.resultLines);
+      resultRecordOf(settings_.named, request, conversion, encoding, xmlLastWrite_);
   if (record.size() > kMaxRecordBytes)
     return problem("Record of " + std::to_string(record.size()) +
                    " bytes: too long for its length field");

@@ -19,13 +19,16 @@ void addTable(const Block& block, Conversion* result) {
 
 }  // namespace
 
-bool loadDocument(const std::string& path, tinyxml2::XMLDocument* document,
-                  FileIdentity* identity) {
+bool loadDocument(const std::string& path, tinyxml2::XMLDocument* document, FileIdentity* identity,
+                  SourceEncoding* encoding) {
   std::string bytes;
   // A document without any element (a declaration alone, say, while the
   // device is still writing) holds no examination either.
-  return readRegularFile(path, kMaxXmlBytes, &bytes, identity) == ReadOutcome::kRead &&
-         parseXmlDocument(bytes, document);
+  if (readRegularFile(path, kMaxXmlBytes, &bytes, identity) != ReadOutcome::kRead ||
+      !parseXmlDocument(bytes, document))
+    return false;
+  *encoding = sourceEncodingOf(bytes);
+  return true;
 }
 
 Conversion convertDocument(const tinyxml2::XMLDocument& document) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "gdt/charset.h"
 #include "measure/keratometry.h"
 #include "measure/refraction.h"
 #include "measure/tonometry.h"
@@ -28,8 +29,10 @@ const size_t kMaxXmlBytes = 64 * 1024 * 1024;
 
 /// Reads the regular file at `path` (at most kMaxXmlBytes) and parses it
 /// into `document`; false when it cannot be read, is not well-formed or has
-/// no element. Sets `identity` when the file was opened.
-bool loadDocument(const std::string& path, tinyxml2::XMLDocument* document, FileIdentity* identity);
+/// no element. Sets `identity` when the file was opened, and `encoding` to
+/// the encoding its declaration names when it was loaded.
+bool loadDocument(const std::string& path, tinyxml2::XMLDocument* document, FileIdentity* identity,
+                  SourceEncoding* encoding);
 
 /// Decodes the model name and the refraction, keratometry and tonometry
 /// sections of a loaded document, in that order.

@@ -27,7 +27,7 @@ const char* const kUsage[] = {
     "  4  no output | pause on fatal error | pause on error | pause | all output",
     "  5 and later, name = value:",
     "     record type = 6302 | 6310",
-    "     character set = 7-bit | IBM | ANSI",
+    "     character set = 7-bit | ibm | ansi",
     "     log file = <path>         one line per run appended to this file",
     "     archive folder = <path>   converted XML files are moved here",
     "",

@@ -9,10 +9,12 @@
 #include "app/convert.h"
 #include "app/newest_xml.h"
 #include "app/reporter.h"
+#include "app/result_record.h"
 #include "app/run_log.h"
 #include "app/settings.h"
 #include "app/settle.h"
 #include "app/text_file.h"
+#include "gdt/charset.h"
 #include "gdt/record.h"
 #include "gdt/request.h"
 #include "measure/xml_access.h"
@@ -51,6 +53,8 @@ class Run {
   ConverterSettings settings_;
   Reporter reporter_;
   std::string xmlPath_;
+  FileTime xmlLastWrite_;
+  SourceEncoding xmlEncoding_ = SourceEncoding::Utf8;
   FileIdentity xmlIdentity_;
   FileIdentity requestIdentity_;
   bool requestRead_ = false;
@@ -77,7 +81,7 @@ int Run::perform() {
   const Conversion conversion = convertDocument(document);
   reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + conversion.report);
   const std::string record =
-      buildResultRecord(request.patientLines, conversion.model, conversion.resultLines);
+      resultRecordOf(settings_.named, request, conversion, xmlEncoding_, xmlLastWrite_);
   recordBytes_ = record.size();
   if (handOver(record)) deleteInputs(record);
   logRun();
@@ -99,6 +103,7 @@ bool Run::locateXml() {
     return false;
   }
   xmlPath_ = newest.path;
+  xmlLastWrite_ = newest.lastWrite;
   reporter_.progress("+ The newest XML file found: \"" + xmlPath_ +
                      "\", from: " + fileTimeText(newest.lastWrite) + "\r\n");
   reporter_.progress("+ Located newest XML file \"" + xmlPath_ + "\"\r\n");
@@ -126,7 +131,7 @@ bool Run::readRequest(GdtRequest* request) {
 }
 
 bool Run::loadXml(tinyxml2::XMLDocument* document) {
-  if (!loadDocument(xmlPath_, document, &xmlIdentity_)) {
+  if (!loadDocument(xmlPath_, document, &xmlIdentity_, &xmlEncoding_)) {
     reporter_.fatal("- Error loading input XML file \"" + xmlPath_ + "\"\r\n");
     return false;
   }

@@ -5,9 +5,6 @@
 
 namespace {
 
-/// The most content a line can carry: its three digits state at most 999.
-const size_t kMaxContent = 990;
-
 /// The decimal `number` zero-padded to `width` digits.
 std::string padded(size_t number, int width) {
   char digits[32];
@@ -30,19 +27,34 @@ size_t lineEndLength(const std::string& text) {
   return text.size() >= 2 && text[text.size() - 2] == '\r' ? 2 : 1;
 }
 
+/// One line of `field` holding `content`, cut to 990 bytes and made one
+/// line.
+std::string fieldLine(const char* field, const std::string& content) {
+  const std::string shown = oneLine(content.substr(0, kMaxLineContent));
+  return padded(shown.size() + 9, 3) + field + shown + "\r\n";
+}
+
+/// `header` (the 8000 line), the 8100 line stating the whole length, `body`.
+std::string withLength(const std::string& header, const std::string& body) {
+  // The 8100 line counts itself: 14 bytes.
+  const size_t recordLength = header.size() + 14 + body.size();
+  return header + "0148100" + padded(recordLength, 5) + "\r\n" + body;
+}
+
 }  // namespace
 
 std::string makeGdt6228Line(const std::string& text) {
   const size_t contentLength = text.size() - lineEndLength(text);
-  if (contentLength <= kMaxContent)
+  if (contentLength <= kMaxLineContent)
     return padded(text.size() + 7, 3) + "6228" + oneLine(text.substr(0, contentLength)) +
            text.substr(contentLength);
   // Too long for one line: consecutive lines of at most 990 content bytes,
   // the last one keeping the text's own line end.
   std::string lines;
-  for (size_t start = 0; start < contentLength; start += kMaxContent) {
-    const bool last = start + kMaxContent >= contentLength;
-    std::string piece = oneLine(text.substr(start, std::min(kMaxContent, contentLength - start)));
+  for (size_t start = 0; start < contentLength; start += kMaxLineContent) {
+    const bool last = start + kMaxLineContent >= contentLength;
+    std::string piece =
+        oneLine(text.substr(start, std::min(kMaxLineContent, contentLength - start)));
     piece += last ? text.substr(contentLength) : std::string("\r\n");
     lines += padded(piece.size() + 7, 3) + "6228" + piece;
   }
@@ -63,12 +75,31 @@ std::string tableToGdtLines(const std::string& table) {
 
 std::string buildResultRecord(const std::string& patientLines, const std::string& model,
                               const std::string& resultLines) {
-  const std::string shownModel = oneLine(model.substr(0, kMaxContent));
+  const std::string shownModel = oneLine(model.substr(0, kMaxLineContent));
   std::string body = patientLines;
   body += padded(shownModel.size() + 9, 3) + "8402" + shownModel + "\r\n";
   body += resultLines;
-  const std::string header = "01380006302\r\n";
-  // The 8100 line counts itself: 14 bytes.
-  size_t recordLength = header.size() + 14 + body.size();
-  return header + "0148100" + padded(recordLength, 5) + "\r\n" + body;
+  return withLength("01380006302\r\n", body);
+}
+
+std::string buildExaminationRecord(const ExaminationRecord& record) {
+  std::string body;
+  if (record.receiver) body += fieldLine("8315", *record.receiver);
+  if (record.sender) body += fieldLine("8316", *record.sender);
+  body += fieldLine("9206", std::to_string(record.characterSet));
+  if (record.gdtVersionLine) body += fieldLine("9218", "02.10");
+  body += record.patientLines;
+  body += fieldLine("8402", record.model);
+  if (!record.date.empty()) {
+    body += fieldLine("6200", record.date);
+    body += fieldLine("6201", record.time);
+  }
+  for (const GdtTest& test : record.tests) {
+    body += fieldLine("8410", test.id);
+    if (!test.label.empty()) body += fieldLine("8411", test.label);
+    body += fieldLine("8420", test.value);
+    if (!test.unit.empty()) body += fieldLine("8421", test.unit);
+  }
+  body += record.resultLines;
+  return withLength("01380006310\r\n", body);
 }

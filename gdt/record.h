@@ -2,7 +2,9 @@
 #define XML2GDT_GDT_RECORD_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 /// One 6228 (result text) line for `text`, a table line that ends in LF:
 /// three digits stating text length + 7, "6228", then the text. A CR or LF
@@ -19,6 +21,38 @@ std::string tableToGdtLines(const std::string& table);
 /// bytes, CR and LF made blanks), then the result lines.
 std::string buildResultRecord(const std::string& patientLines, const std::string& model,
                               const std::string& resultLines);
+
+/// One test block of a 6310 record.
+struct GdtTest {
+  std::string id;     // 8410
+  std::string label;  // 8411; empty: no such line
+  std::string value;  // 8420
+  std::string unit;   // 8421; empty: no such line
+};
+
+/// The parts of a 6310 record ("examination data sent"), each already in
+/// the record's character set.
+struct ExaminationRecord {
+  std::optional<std::string> receiver;  // 8315: the practice system's ID
+  std::optional<std::string> sender;    // 8316: this device's ID
+  int characterSet = 3;                 // 9206 digit
+  bool gdtVersionLine = true;           // a 9218 line of 02.10 before the patient lines
+  std::string patientLines;             // complete lines, copied as they are
+  std::string model;                    // 8402
+  std::string date;                     // 6200 DDMMYYYY; empty: no 6200 and 6201 lines
+  std::string time;                     // 6201 HHMMSS
+  std::vector<GdtTest> tests;
+  std::string resultLines;  // complete 6228 lines
+};
+
+/// The whole 6310 record: 8000, 8100 (the record's byte length), 8315?,
+/// 8316?, 9206, 9218?, the patient lines, 8402, 6200 and 6201, one
+/// 8410/8411?/8420/8421? block per test, then the result lines. Each content
+/// is cut to 990 bytes, CR and LF made blanks.
+std::string buildExaminationRecord(const ExaminationRecord& record);
+
+/// The most content one line can carry: its three digits state at most 999.
+const size_t kMaxLineContent = 990;
 
 /// The longest record the five digits of its 8100 field can state.
 const size_t kMaxRecordBytes = 99999;

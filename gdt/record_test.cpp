@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 TEST(RecordTest, MinimalRecordStatesItsLength) {
   EXPECT_EQ(
       "01380006302\r\n"
@@ -83,4 +85,54 @@ TEST(RecordTest, LineBreaksInsideAFieldBecomeBlanks) {
   EXPECT_EQ("0186228A 0133000\r\n", makeGdt6228Line("A\r0133000\r\n"));
   // A table line cut at an LF inside a value keeps that LF as its end.
   EXPECT_EQ("0116228REF\n", makeGdt6228Line("REF\n"));
+}
+
+TEST(RecordTest, ExaminationRecordLinesInOrder) {
+  ExaminationRecord plain;
+  plain.model = "X";
+  plain.date = "15122026";
+  plain.time = "094112";
+
+  ExaminationRecord full = plain;
+  full.receiver = "EDV1";
+  full.sender = "TOLX_GDT";
+  full.characterSet = 2;
+  full.gdtVersionLine = false;
+  full.patientLines = "014921802.10\r\n01330004711\r\n";
+  full.tests = {{"REF_R_SPH", "Right sphere", "-1.25", "D"}, {"TM_R_IOP", "", "15", ""}};
+  full.resultLines = "0096228\r\n";
+
+  ExaminationRecord odd = plain;
+  odd.receiver = "";
+  odd.characterSet = 1;
+  odd.model = "A\r\nB";
+  odd.date.clear();
+  odd.tests = {{"ID", "l\nl", std::string(995, '9'), "u"}};
+
+  struct Case {
+    const char* name;
+    ExaminationRecord record;
+    std::string body;  // what follows the 8000 and 8100 lines
+  } cases[] = {
+      {"plain", plain,
+       "01092063\r\n014921802.10\r\n0108402X\r\n017620015122026\r\n0156201094112\r\n"},
+      {"routing, tests, results", full,
+       "0138315EDV1\r\n0178316TOLX_GDT\r\n01092062\r\n014921802.10\r\n01330004711\r\n"
+       "0108402X\r\n017620015122026\r\n0156201094112\r\n"
+       "0188410REF_R_SPH\r\n0218411Right sphere\r\n0148420-1.25\r\n0108421D\r\n"
+       "0178410TM_R_IOP\r\n011842015\r\n"
+       "0096228\r\n"},
+      {"empty receiver, no date, line breaks and overlong content", odd,
+       "0098315\r\n01092061\r\n014921802.10\r\n0138402A  B\r\n"
+       "0118410ID\r\n0128411l l\r\n9998420" +
+           std::string(990, '9') + "\r\n0108421u\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string record = buildExaminationRecord(c.record);
+    EXPECT_EQ("01380006310\r\n", record.substr(0, 13)) << c.name;
+    char length[16];
+    std::snprintf(length, sizeof(length), "0148100%05zu\r\n", record.size());
+    EXPECT_EQ(length, record.substr(13, 14)) << c.name;
+    EXPECT_EQ(c.body, record.substr(27)) << c.name;
+  }
 }

@@ -6,6 +6,10 @@ GdtRequest parseRequest(const std::vector<std::string>& lines) {
     // Three digits of length (not checked), four of field identifier.
     if (line.size() < 7) continue;
     const std::string field = line.substr(3, 4);
+    if (field == "8315") request.receiverId = line.substr(7);
+    if (field == "8316") request.senderId = line.substr(7);
+    if (field == "9206") request.characterSet = line.substr(7);
+    if (field == "9218") request.hasGdtVersion = true;
     std::string* member = nullptr;
     if (field == "9218")
       member = &request.gdtVersion;

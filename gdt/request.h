@@ -1,6 +1,7 @@
 #ifndef XML2GDT_GDT_REQUEST_H_
 #define XML2GDT_GDT_REQUEST_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ struct GdtRequest {
   std::string patientLines;
   /// Whether a non-empty patient number was read.
   bool loaded = false;
+  /// The routing and coding lines, from any request line: the last content
+  /// of each; unset when the request has no such line.
+  std::optional<std::string> receiverId;    // 8315
+  std::optional<std::string> senderId;      // 8316
+  std::optional<std::string> characterSet;  // 9206
+  bool hasGdtVersion = false;               // a 9218 line was read
 };
 
 /// The request that the lines of a request file (line ends removed) make.

@@ -77,3 +77,35 @@ TEST(RequestTest, TheLastPatientNumberDecides) {
   const GdtRequest twice = requestOf("01330004711\r\n0103000\r\n");
   EXPECT_EQ("01330004711\r\n0103000\r\n", twice.patientLines);
 }
+
+TEST(RequestTest, RoutingAndCodingLinesTheLastOneDecides) {
+  // "-": no such line; otherwise "=" and the content.
+  auto shown = [](const std::optional<std::string>& content) {
+    return content ? "=" + *content : std::string("-");
+  };
+  struct Case {
+    const char* text;
+    const char* receiver;
+    const char* sender;
+    const char* characterSet;
+    bool gdtVersion;
+  } cases[] = {
+      {"01330004711\r\n", "-", "-", "-", false},
+      {"0178315TOLX_GDT\r\n0138316EDV1\r\n01092062\r\n014921802.10\r\n", "=TOLX_GDT", "=EDV1", "=2",
+       true},
+      // Without a patient number, in any order, the last line of a field wins.
+      {"0138316EDV1\r\n0138316EDV2\r\n0128315AB\r\n01092069\r\n0079218\r\n", "=AB", "=EDV2", "=9",
+       true},
+      {"0078315\r\n0079206\r\n", "=", "-", "=", false},
+  };
+  for (const Case& c : cases) {
+    const GdtRequest request = requestOf(c.text);
+    EXPECT_EQ(c.receiver, shown(request.receiverId)) << c.text;
+    EXPECT_EQ(c.sender, shown(request.senderId)) << c.text;
+    EXPECT_EQ(c.characterSet, shown(request.characterSet)) << c.text;
+    EXPECT_EQ(c.gdtVersion, request.hasGdtVersion) << c.text;
+  }
+  // Routing and coding lines are no patient lines.
+  EXPECT_EQ("014921802.10\r\n",
+            requestOf("0178315TOLX\r\n014921802.10\r\n01092062\r\n").patientLines);
+}

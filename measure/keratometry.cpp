@@ -76,7 +76,7 @@ const std::vector<Quantity<Keratometry>>& quantityTable<Keratometry>() {
   return table;
 }
 
-std::string toText(const Keratometry& keratometry) {
+std::string toText(const Keratometry& keratometry, const std::string& degreeSign) {
   const KeratometryEye& r = keratometry.right;
   const KeratometryEye& l = keratometry.left;
   std::string text = "___________Kerato data:________________________________________________\r\n";
@@ -88,9 +88,8 @@ std::string toText(const Keratometry& keratometry) {
           r.average.power.value + "\t" + r.cylinder.power.value + "\t" + "D\t" +
           l.radius1.power.value + "\t" + l.radius2.power.value + "\t" + l.average.power.value +
           "\t" + l.cylinder.power.value + "\r\n";
-  // The degree sign is the single byte 0xB0, as in ISO-8859-1.
   text += "Axis\t" + r.radius1.axis.value + "\t" + r.radius2.axis.value + "\t\t" +
-          r.cylinder.axis.value + "\t" + "\xB0\t" + l.radius1.axis.value + "\t" +
+          r.cylinder.axis.value + "\t" + degreeSign + "\t" + l.radius1.axis.value + "\t" +
           l.radius2.axis.value + "\t\t" + l.cylinder.axis.value + "\r\n";
   return text;
 }

@@ -51,7 +51,8 @@ template <>
 const std::vector<Quantity<Keratometry>>& quantityTable<Keratometry>();
 
 /// The keratometry text table: title, header, radius, power and axis lines;
-/// TAB-separated, lines ending in CR LF.
-std::string toText(const Keratometry& keratometry);
+/// TAB-separated, lines ending in CR LF. `degreeSign` is the axis unit's
+/// text: by default the single byte 0xB0, as in ISO-8859-1.
+std::string toText(const Keratometry& keratometry, const std::string& degreeSign = "\xB0");
 
 #endif  // XML2GDT_MEASURE_KERATOMETRY_H_

@@ -151,6 +151,43 @@ check_gdt() {
   fi
 }
 
+# check_6310 FILE: a strict reading of a 6310 record: the line form of
+# check_gdt, then the fields in their order: 8000 (6310), 8100, 8315?, 8316?,
+# 9206 (1, 2 or 3), 9218?, the patient lines (a 9218 among the lines so far),
+# 8402, 6200 (DDMMYYYY), 6201 (HHMMSS), test blocks of 8410, 8411?, 8420 (a
+# decimal number), 8421?, then 6228 lines.
+check_6310() {
+  local line fields='' field content name=${1#"$W/"}
+  check_gdt "$1"
+  while IFS= read -r line; do
+    field=${line:3:4} content=${line:7} content=${content%$'\r'}
+    fields+="$field "
+    case $field in
+      8000) [[ $content == 6310 ]] || fail "$name: record type '$content', expected 6310" ;;
+      9206) [[ $content =~ ^[123]$ ]] || fail "$name: 9206 '$content' is no character set" ;;
+      6200) date_ok "$content" || fail "$name: 6200 '$content' is no date DDMMYYYY" ;;
+      6201) [[ $content =~ ^([01][0-9]|2[0-3])[0-5][0-9][0-5][0-9]$ ]] ||
+        fail "$name: 6201 '$content' is no time HHMMSS" ;;
+      8420) [[ $content =~ ^[+-]?[0-9]+([.,][0-9]+)?$ ]] ||
+        fail "$name: 8420 '$content' is no decimal number" ;;
+    esac
+  done <"$1"
+  local patient='(9218|3000|3101|3102|3103|3105|3110) '
+  local order="^8000 8100 (8315 )?(8316 )?9206 ($patient)*8402 6200 6201 "
+  order+='(8410 (8411 )?8420 (8421 )?)*(6228 )*$'
+  [[ $fields =~ $order ]] || fail "$name: fields out of order: $fields"
+  [[ ${fields%%8402*} == *9218* ]] || fail "$name: no 9218 line before 8402"
+}
+# date_ok DDMMYYYY: a calendar date.
+date_ok() {
+  [[ $1 =~ ^[0-9]{8}$ ]] || return 1
+  local day=$((10#${1:0:2})) month=$((10#${1:2:2})) year=$((10#${1:4:4}))
+  ((month >= 1 && month <= 12 && day >= 1)) || return 1
+  local days=(31 28 31 30 31 30 31 31 30 31 30 31)
+  ((year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) && days[1]=29
+  ((day <= days[month - 1]))
+}
+
 # Inputs.
 xml_doc() { printf '<?xml version="1.0" encoding="UTF-8"?>\n<Data>%s</Data>\n' "$1"; }
 common() { printf '<nsCommon:Common><nsCommon:ModelName>%s</nsCommon:ModelName></nsCommon:Common>' "$1"; }

@@ -67,16 +67,14 @@ ref_section() {
 case_faults() {
   local kind word pauses xml_dir result
   while IFS='|' read -r kind word pauses; do
-    if [[ $kind == "write fails after open" ]] && { ((${#RUNNER[@]})) || [[ ! -c /dev/full ]]; }; then
-      skip "$kind, \"$word\"" "needs /dev/full and no runner"
-      continue
-    fi
     begin "fault, $kind, \"$word\": $pauses pause(s)"
     std_inputs "$W/run/in"
     xml_dir=in result=out.gdt
     case $kind in
-      # The link, not /dev/full, is what a failed write removes.
-      "write fails after open") ln -s /dev/full "$W/run/out.gdt" ;;
+      "existing result") printf '01380006302\r\nold result\r\n' >"$W/run/out.gdt" ;;
+      # The result is put in place by renaming onto its path: not onto a
+      # directory, which stays as it is.
+      "result path is a directory") mkdir "$W/run/out.gdt" && printf 'keep me\n' >"$W/run/out.gdt/file" ;;
       # Not openable even as root: a path component is not a directory.
       "result parent is a file") printf 'keep me\n' >"$W/run/file"; result=file/out.gdt ;;
       "XML directory is a file") xml_dir=in/exam.xml ;;
@@ -102,7 +100,7 @@ case_faults() {
       add 'Detected model "M1"\r\n'
     fi
     case $kind in
-      "write fails after open") add '- Error writing output GDT file "out.gdt"\r\n' ;;
+      "result path is a directory") add '- Error opening output GDT file "out.gdt"\r\n' ;;
       "result parent is a file") add '- Error opening output GDT file "file/out.gdt"\r\n' ;;
     esac
     ((pauses)) && add '%s' "$PAUSE"
@@ -110,11 +108,17 @@ case_faults() {
     expect_pauses "$pauses"
 
     case $kind in
-      "write fails after open")
+      "existing result")
+        expect_rc 0
+        expect_result "$W/run/out.gdt" "$REC_STD"
+        expect_files "$W/run/in"
+        expect_files "$W/run" conf in out.gdt ;;
+      "result path is a directory")
         expect_rc 0
         expect_inputs_kept
-        expect_files "$W/run" conf in
-        [[ -c /dev/full ]] || fail "/dev/full is no longer a character device" ;;
+        expect_files "$W/run" conf in out.gdt
+        expect_files "$W/run/out.gdt" file
+        [[ $(cat "$W/run/out.gdt/file") == "keep me" ]] || fail "the file in the result directory changed" ;;
       "result parent is a file")
         expect_rc 0
         expect_inputs_kept
@@ -134,9 +138,10 @@ case_faults() {
     esac
     end
   done <<'EOF'
-write fails after open|pause on fatal error|0
-write fails after open|pause on error|1
-write fails after open|all output|1
+existing result|pause on error|0
+result path is a directory|pause on fatal error|0
+result path is a directory|pause on error|1
+result path is a directory|all output|1
 result parent is a file|pause on error|1
 XML directory is a file|pause on error|1
 request path is a directory|pause on error|1

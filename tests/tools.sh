@@ -146,6 +146,25 @@ case_check_three_paths() {
   end
 }
 
+case_check_record_is_the_runs() {
+  local type
+  for type in 6302 6310; do
+    begin "--check, record type $type: the record shown is the one the run then writes"
+    check_inputs
+    put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out/o.gdt "no output" "record type = $type"
+    run --check conf
+    expect_rc 0
+    # The lines between "Record of N bytes ..." and the closing line.
+    sed -n '/^Record of [0-9]* bytes that a run would write to/,$p' "$W/stdout" | sed '1d;$d' \
+      >"$W/shown"
+    grep -q "^0138000$type"$'\r$' "$W/shown" || fail "shown record is not of type $type"
+    run conf
+    expect_rc 0
+    same_bytes "record shown by --check and result" "$W/shown" "$W/run/out/o.gdt"
+    end
+  done
+}
+
 case_check_problems() {
   local kind finding
   while IFS='|' read -r kind finding; do
@@ -339,6 +358,7 @@ case_help_and_version
 case_option_like_folder
 case_check_healthy
 case_check_three_paths
+case_check_record_is_the_runs
 case_check_problems
 case_check_read_only_result_folder
 case_log_of_runs

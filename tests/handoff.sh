@@ -1,0 +1,296 @@
+#!/usr/bin/env bash
+# End-to-end checks of the hand-off that the crash-point sweep (tests/sweep.sh)
+# cannot reach: deletions refused by folder permissions, FIFOs where files are
+# expected, the size limits of the files read, a run short of memory, and a
+# result path that names an input file. Each case checks the console bytes,
+# the exit code and the files left.
+#
+# Under a runner (the Windows program under wine) the cases that need a second
+# user, a FIFO or a memory limit are skipped.
+#
+# Usage: bash tests/handoff.sh PROGRAM
+# shellcheck source=tests/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+
+# ---------------------------------------------------------------- helpers
+
+MiB=1048576
+
+# snapshot: every entry under $W/run with its type, link target, inode and
+# bytes, so that a rewrite, a replacement or a deletion shows.
+snapshot() {
+  (cd "$W/run" && find . -printf '%p %y %l %i %s\n' | sort && find . -type f -exec md5sum {} + | sort)
+}
+# expect_unchanged BEFORE: $W/run is as the snapshot BEFORE shows it.
+expect_unchanged() {
+  local now
+  now=$(snapshot)
+  [[ $now == "$1" ]] || fail "files changed: $(diff <(echo "$1") <(echo "$now") | grep '^[<>]' | head -n 4 | tr '\n' ' ')"
+}
+
+# fill PATH SIZE: appends blanks to PATH until it holds SIZE bytes.
+fill() {
+  local have
+  have=$(wc -c <"$1")
+  head -c $(($2 - have)) /dev/zero | tr '\0' ' ' >>"$1"
+}
+
+# pattern N: N bytes of 0123456789 repeated.
+pattern() { yes 0123456789 | tr -d '\n' | head -c "$1"; }
+
+native_only() {
+  if ((${#RUNNER[@]})); then
+    skip "$1" "not under a runner"
+    return 1
+  fi
+}
+
+# ---------------------------------------------------------------- cases
+
+# A deletion that the folder's permissions refuse, as a user other than root:
+# the XML file's (the result is taken back, both inputs stay) or the
+# request's (the result stays).
+case_read_only_folder() {
+  local folder before
+  native_only "read-only folders" || return
+  if [[ $(id -u) != 0 ]] || ! command -v setpriv >/dev/null; then
+    skip "read-only folders" "needs root and setpriv to run as another user"
+    return
+  fi
+  for folder in xml request; do
+    begin "read-only $folder folder, run as another user: deletion refused"
+    chmod 755 "$ROOT" "$W"
+    mkdir "$W/run/in" "$W/run/req" "$W/run/out"
+    put_xml "$W/run/in/exam.xml" "$(xml_doc "$(common M1)")"
+    printf '%s' "$REQUEST" >"$W/run/req/TOLXEDV1.GDT"
+    # The user owns the writable folders; the read-only one stays root's.
+    chown 65534:65534 "$W/run/out"
+    if [[ $folder == xml ]]; then chown 65534:65534 "$W/run/req"; else chown 65534:65534 "$W/run/in"; fi
+    cp -a "$W/run/in" "$W/in.before"
+    cp -a "$W/run/req" "$W/req.before"
+    run_in "$W/run" setpriv --reuid=65534 --regid=65534 --clear-groups \
+      "$PROG" in req/TOLXEDV1.GDT out/out.gdt
+    expect_rc 0
+    add 'Detected model "M1"\r\n'
+    if [[ $folder == xml ]]; then
+      add '- Error deleting input XML file "in%sexam.xml"\r\n%s' "$SEP" "$PAUSE"
+      expect_files "$W/run/out"
+      diff -r "$W/in.before" "$W/run/in" >/dev/null || fail "the XML folder changed"
+      diff -r "$W/req.before" "$W/run/req" >/dev/null || fail "the request changed"
+    else
+      add '- Error deleting input GDT file "req/TOLXEDV1.GDT"\r\n%s' "$PAUSE"
+      expect_result "$W/run/out/out.gdt" "$REC_STD"
+      expect_files "$W/run/out" out.gdt
+      expect_files "$W/run/in"
+      diff -r "$W/req.before" "$W/run/req" >/dev/null || fail "the request changed"
+    fi
+    expect_stdout "$EXP"
+    end
+  done
+}
+
+# A FIFO where the XML file, the request or config.txt is expected: no hang,
+# and the outcome of a file that cannot be read.
+case_fifos() {
+  local kind before
+  native_only "FIFOs" || return
+  for kind in "the newest XML file" "the request" config.txt; do
+    begin "FIFO as $kind: no hang"
+    case $kind in
+      "the newest XML file")
+        put_xml "$W/run/in/older.xml" "$(xml_doc "$(common OLD)")" '2020-01-01 08:00:00 UTC'
+        mkfifo "$W/run/in/exam.xml"
+        touch -d "$STAMP" "$W/run/in/exam.xml"
+        printf '%s' "$REQUEST" >"$W/run/in/TOLXEDV1.GDT"
+        before=$(snapshot)
+        run_in "$W/run" timeout 10 "$PROG" in in/TOLXEDV1.GDT out.gdt
+        add '- Error loading input XML file "in%sexam.xml"\r\n%s' "$SEP" "$PAUSE"
+        expect_rc 255
+        expect_unchanged "$before" ;;
+      "the request")
+        put_xml "$W/run/in/exam.xml" "$(xml_doc "$(common M1)")"
+        mkfifo "$W/run/in/TOLXEDV1.GDT"
+        run_in "$W/run" timeout 10 "$PROG" in in/TOLXEDV1.GDT out.gdt
+        add '- Error loading input GDT file "in/TOLXEDV1.GDT"\r\nDetected model "M1"\r\n%s' "$PAUSE"
+        expect_rc 0
+        expect_result "$W/run/out.gdt" "$REC_NO_PATIENT"
+        expect_files "$W/run/in" TOLXEDV1.GDT
+        [[ -p $W/run/in/TOLXEDV1.GDT ]] || fail "the FIFO at the request path is gone" ;;
+      config.txt)
+        mkdir "$W/run/app"
+        cp "$PROG" "$W/run/app/"
+        std_inputs "$W/run/app"
+        mkfifo "$W/run/app/config.txt"
+        run_in "$W/run" timeout 10 "app/$PROG_NAME"
+        add '- Error loading config file "app/config.txt"\r\nUsing default values.\r\n'
+        add 'Detected model "M1"\r\n%s' "$PAUSE"
+        expect_rc 0
+        expect_result "$W/run/app/EDV1TOLX.GDT" "$REC_STD"
+        expect_files "$W/run/app" "$PROG_NAME" config.txt EDV1TOLX.GDT ;;
+    esac
+    [[ $RC == 124 ]] && fail "hung: stopped by timeout after 10 s"
+    expect_stdout "$EXP"
+    end
+  done
+}
+
+# The size limits: XML file 64 MiB, request and config.txt 1 MiB each; a
+# file of the limit is read, one byte more is refused.
+case_size_limits() {
+  local file size path limit
+  while IFS='|' read -r file size; do
+    if ((size)); then begin "$file one byte over its limit"; else begin "$file of exactly its limit"; fi
+    case $file in
+      "XML file")
+        std_inputs "$W/run/in"
+        fill "$W/run/in/exam.xml" $((64 * MiB + size))
+        touch -d "$STAMP" "$W/run/in/exam.xml" ;;
+      request)
+        put_xml "$W/run/in/exam.xml" "$(xml_doc "$(common M1)")"
+        # An unrecognised line pads the request; it is not copied.
+        { printf '%s9996220' "$REQUEST"; pattern $((MiB + size - ${#REQUEST} - 9)); printf '\r\n'; } >"$W/run/in/TOLXEDV1.GDT" ;;
+      config.txt)
+        # The paths of config.txt lead to other/, the defaults to app/.
+        mkdir "$W/run/app"
+        cp "$PROG" "$W/run/app/"
+        std_inputs "$W/run/app"
+        std_inputs "$W/run/other"
+        put_config "$W/run/app/config.txt" other other/TOLXEDV1.GDT other/out.gdt "pause on error" ""
+        fill "$W/run/app/config.txt" $((MiB + size)) ;;
+    esac
+    case $file in
+      "XML file") path=in/exam.xml limit=$((64 * MiB)) ;;
+      request) path=in/TOLXEDV1.GDT limit=$MiB ;;
+      config.txt) path=app/config.txt limit=$MiB ;;
+    esac
+    (($(wc -c <"$W/run/$path") == limit + size)) || fail "the $file has $(wc -c <"$W/run/$path") bytes"
+    case "$file|$size" in
+      "XML file|0" | "request|0")
+        run in in/TOLXEDV1.GDT out.gdt
+        add 'Detected model "M1"\r\n'
+        expect_rc 0
+        expect_result "$W/run/out.gdt" "$REC_STD"
+        expect_files "$W/run/in" ;;
+      "XML file|1")
+        cp -a "$W/run/in" "$W/in.before"
+        run in in/TOLXEDV1.GDT out.gdt
+        add '- Error loading input XML file "in%sexam.xml"\r\n%s' "$SEP" "$PAUSE"
+        expect_rc 255
+        expect_files "$W/run" in
+        diff -r "$W/in.before" "$W/run/in" >/dev/null || fail "the inputs changed" ;;
+      "request|1")
+        cp -a "$W/run/in" "$W/in.before"
+        run in in/TOLXEDV1.GDT out.gdt
+        add '- Error loading input GDT file "in/TOLXEDV1.GDT"\r\n%s' "$PAUSE"
+        expect_rc 255
+        expect_files "$W/run" in
+        diff -r "$W/in.before" "$W/run/in" >/dev/null || fail "the inputs changed" ;;
+      "config.txt|0")
+        run_in "$W/run" "app/$PROG_NAME"
+        add 'Detected model "M1"\r\n'
+        expect_rc 0
+        expect_result "$W/run/other/out.gdt" "$REC_STD"
+        expect_files "$W/run/other" out.gdt
+        expect_files "$W/run/app" "$PROG_NAME" config.txt exam.xml TOLXEDV1.GDT ;;
+      "config.txt|1")
+        run_in "$W/run" "app/$PROG_NAME"
+        add '- Error loading config file "%s%sconfig.txt"\r\nUsing default values.\r\n' \
+          "$(program_dir app)" "$SEP"
+        add 'Detected model "M1"\r\n%s' "$PAUSE"
+        expect_rc 0
+        expect_result "$W/run/app/EDV1TOLX.GDT" "$REC_STD"
+        expect_files "$W/run/app" "$PROG_NAME" config.txt EDV1TOLX.GDT
+        expect_files "$W/run/other" exam.xml TOLXEDV1.GDT ;;
+    esac
+    expect_stdout "$EXP"
+    end
+  done <<'EOF'
+XML file|0
+XML file|1
+request|0
+request|1
+config.txt|0
+config.txt|1
+EOF
+}
+
+# A 60 MB model name in a file within the XML limit, run with 150 MB of
+# virtual memory: no abort; either the loading error with both inputs kept,
+# or the complete conversion.
+case_memory_limit() {
+  native_only "memory limit" || return
+  if grep -qa __asan_init "$PROG"; then
+    skip "memory limit" "the sanitizer runtime needs more address space than the limit"
+    return
+  fi
+  begin "60 MB model name under a 150 MB memory limit: no abort"
+  mkdir "$W/run/in"
+  {
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<Data><nsCommon:Common><nsCommon:ModelName>'
+    pattern 60000000
+    printf '</nsCommon:ModelName></nsCommon:Common></Data>\n'
+  } >"$W/run/in/exam.xml"
+  touch -d "$STAMP" "$W/run/in/exam.xml"
+  printf '%s' "$REQUEST" >"$W/run/in/TOLXEDV1.GDT"
+  cp -a "$W/run/in" "$W/in.before"
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  run_in "$W/run" bash -c 'ulimit -v 150000 && exec "$@"' limit "$PROG" in in/TOLXEDV1.GDT out.gdt
+  if [[ $RC != 0 && $RC != 255 ]]; then
+    fail "exit code $RC (an abort is 134, a signal 128 + its number)"
+  elif [[ $RC == 255 ]]; then
+    echo "  outcome: loading error"
+    add '- Error loading input XML file "in%sexam.xml"\r\n%s' "$SEP" "$PAUSE"
+    expect_stdout "$EXP"
+    expect_files "$W/run" in
+    diff -r "$W/in.before" "$W/run/in" >/dev/null || fail "the inputs changed"
+  else
+    echo "  outcome: converted"
+    expect_rc 0
+    [[ $(head -c 11 "$W/stdout") == "Detected mo" ]] || fail "console starts with: $(head -c 80 "$W/stdout")"
+    expect_result "$W/run/out.gdt" "$(printf '%s0148100%05d\r\n%s9998402%s\r\n' "$HEAD" $((27 + 25 + 999)) "$PATIENT" "$(pattern 990)")"
+    expect_files "$W/run/in"
+  fi
+  end
+}
+
+# The result path names an input file, as typed or through a link: nothing
+# is written or deleted.
+case_result_is_input() {
+  local how result request before
+  while IFS='|' read -r how result request; do
+    begin "result path $how: nothing written or deleted"
+    put_xml "$W/run/in/exam.xml" "$(xml_doc "$(common M1)")"
+    printf '%s' "$REQUEST" >"$W/run/$request"
+    case $how in
+      "a symbolic link to the XML file") ln -s in/exam.xml "$W/run/$result" ;;
+      "a symbolic link to the request") ln -s "$request" "$W/run/$result" ;;
+      "a hard link to the XML file") ln "$W/run/in/exam.xml" "$W/run/$result" ;;
+      "a hard link to the request") ln "$W/run/$request" "$W/run/$result" ;;
+    esac
+    before=$(snapshot)
+    run in "$request" "$result"
+    add 'Detected model "M1"\r\n- Error output GDT file is an input file "%s"\r\n%s' "$result" "$PAUSE"
+    expect_stdout "$EXP"
+    expect_rc 0
+    expect_unchanged "$before"
+    end
+  done <<'EOF'
+the XML file|in/exam.xml|in/TOLXEDV1.GDT
+the request|in/TOLXEDV1.GDT|in/TOLXEDV1.GDT
+a symbolic link to the XML file|out.gdt|in/TOLXEDV1.GDT
+a symbolic link to the request|out.gdt|in/TOLXEDV1.GDT
+a hard link to the XML file|out.gdt|in/TOLXEDV1.GDT
+a hard link to the request|out.gdt|in/TOLXEDV1.GDT
+whose .tmp is the request|in/request|in/request.tmp
+EOF
+}
+
+# ---------------------------------------------------------------- main
+
+case_read_only_folder
+case_fifos
+case_size_limits
+case_memory_limit
+case_result_is_input
+
+finish

@@ -1,0 +1,412 @@
+#!/usr/bin/env bash
+# Crash-point sweep of one conversion (three-argument form) under strace: for
+# every occurrence of every file-related system call on the conversion's own
+# files, one run gets an I/O error (EIO) injected there and one run is killed
+# there (SIGKILL on entering the call). Each run must leave one of:
+#   A  the complete result (byte-identical to the undisturbed run's record,
+#      which is a valid GDT record), the XML file gone, and the request gone
+#      unless the console says "- Error deleting input GDT file" or the run
+#      was killed;
+#   B  both inputs intact and the result absent or the old result unchanged;
+#   C  (only after a kill) the complete result with both inputs intact.
+# A leftover result + ".tmp" is allowed only after a kill; an older export in
+# the XML folder is never touched. After an injected error the exit code is 0
+# or 255 and the console carries the error line for the failed step, unless
+# the run ended in A with the undisturbed run's console.
+#
+# Injection is restricted to the conversion's files with strace's path filter
+# (-P), so the dynamic loader and the console (standard output, sent to a
+# file) are left alone.
+#
+# Then: the durability order of a normal run (tmp fsync, rename, folder fsync,
+# input unlinks), and a reader polling the result path while 200 conversions
+# replace it, which must never see a partial record.
+#
+# Usage: bash tests/sweep.sh PROGRAM   (needs strace; not for a runner)
+# shellcheck source=tests/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+
+if ! command -v strace >/dev/null; then
+  echo "strace is missing (apt-get install strace)"
+  exit 2
+fi
+
+SYSCALLS=(open openat read write fsync close rename renameat renameat2 unlink unlinkat
+  getdents64 newfstatat fstat statx lstat stat)
+TRACE_SET=$(IFS=,; echo "${SYSCALLS[*]}")
+FIX=$ROOT/fixtures
+mkdir "$FIX" "$ROOT/runs"
+
+# ---------------------------------------------------------------- fixtures
+
+# pattern N: N bytes of 0123456789 repeated.
+pattern() { yes 0123456789 | tr -d '\n' | head -c "$1"; }
+
+# make_fixture NAME: lays out $FIX/NAME: in/exam.xml (the bundled sample
+# examination) and in/TOLXEDV1.GDT, plus what the fixture adds.
+make_fixture() {
+  local t=$FIX/$1
+  mkdir -p "$t/in"
+  cp "$EXAMPLES/exam-2026-12-15-0941.xml" "$t/in/exam.xml"
+  touch -d "$STAMP" "$t/in/exam.xml"
+  cp "$EXAMPLES/TOLXEDV1.GDT" "$t/in/TOLXEDV1.GDT"
+  case $1 in
+    old-result) printf '01380006302\r\nold result, not from this run\r\n' >"$t/out.gdt" ;;
+    older-export) put_xml "$t/in/older.xml" "$(xml_doc "$(common OLD)")" '2020-01-01 08:00:00 UTC' ;;
+    # A right median sphere of 88,000 bytes: 89 lines 6228 of 999 bytes, a
+    # record of about 89 KB.
+    big-record)
+      put_xml "$t/in/exam.xml" "$(xml_doc "$(common M1)<nsREF:Measure><nsREF:REF><nsREF:R><nsREF:Median><nsREF:Sphere>$(pattern 88000)</nsREF:Sphere></nsREF:Median></nsREF:R></nsREF:REF></nsREF:Measure>")" ;;
+  esac
+}
+FIXTURES=(no-result old-result older-export big-record)
+
+# ---------------------------------------------------------------- runs
+
+# new_run FIXTURE: a fresh copy of the fixture in $D; sets PATHS, the strace
+# path filter naming every file and folder of the conversion.
+new_run() {
+  D=$(mktemp -d "$ROOT/runs/r.XXXXXX")
+  cp -a "$FIX/$1/." "$D/"
+  PATHS=()
+  local p
+  for p in "$D" "$D/" "$D/in" "$D/in/" "$D/in/exam.xml" "$D/in/older.xml" \
+    "$D/in/TOLXEDV1.GDT" "$D/out.gdt" "$D/out.gdt.tmp"; do
+    PATHS+=(-P "$p")
+  done
+}
+
+# convert STRACE_ARGS...: runs the conversion of $D under strace; console in
+# $D.console, exit code in RC. A kill is not reported by the shell.
+convert() {
+  { (cd "$D" && exec strace -f -qq "${PATHS[@]}" "$@" "$PROG" "$D/in" "$D/in/TOLXEDV1.GDT" \
+    "$D/out.gdt" </dev/null >"$D.console" 2>"$D.stderr"); } 2>/dev/null
+  RC=$?
+}
+
+# ---------------------------------------------------------------- states
+
+# classify FIXTURE KILLED: sets STATE (A, B, C or X) and WHY for the files of
+# $D against the fixture and the undisturbed record $FIX/FIXTURE.record.
+classify() {
+  local t=$FIX/$1 killed=$2 xml request result extra
+  STATE=X WHY=
+  if [[ -e $t/in/older.xml ]] && ! cmp -s "$t/in/older.xml" "$D/in/older.xml"; then
+    WHY="the older export changed or vanished"
+    return
+  fi
+  if [[ -e $D/out.gdt.tmp || -L $D/out.gdt.tmp ]] && ((!killed)); then
+    WHY="out.gdt.tmp left without a kill"
+    return
+  fi
+  extra=$(find "$D" "$D/in" -mindepth 1 -maxdepth 1 ! -name in ! -name out.gdt \
+    ! -name out.gdt.tmp ! -name exam.xml ! -name TOLXEDV1.GDT ! -name older.xml -printf '%P ')
+  if [[ -n $extra ]]; then
+    WHY="unexpected entries: $extra"
+    return
+  fi
+  if cmp -s "$t/in/exam.xml" "$D/in/exam.xml"; then xml=kept
+  elif [[ ! -e $D/in/exam.xml && ! -L $D/in/exam.xml ]]; then xml=gone
+  else xml=changed; fi
+  if cmp -s "$t/in/TOLXEDV1.GDT" "$D/in/TOLXEDV1.GDT"; then request=kept
+  elif [[ ! -e $D/in/TOLXEDV1.GDT && ! -L $D/in/TOLXEDV1.GDT ]]; then request=gone
+  else request=changed; fi
+  if [[ ! -e $D/out.gdt && ! -L $D/out.gdt ]]; then result=absent
+  elif cmp -s "$t.record" "$D/out.gdt"; then result=new
+  elif [[ -e $t/out.gdt ]] && cmp -s "$t/out.gdt" "$D/out.gdt"; then result=old
+  else result=other; fi
+  WHY="result $result, XML file $xml, request $request"
+  if [[ $result == new && $xml == gone ]]; then
+    if [[ $request == gone ]] || { [[ $request == kept ]] &&
+      { ((killed)) || grep -qF -- '- Error deleting input GDT file' "$D.console"; }; }; then
+      STATE=A
+    fi
+  elif [[ $xml == kept && $request == kept ]]; then
+    case $result in
+      absent | old) STATE=B ;;
+      new) ((killed)) && STATE=C ;;
+    esac
+  fi
+}
+
+# ---------------------------------------------------------------- targets
+
+# targets FIXTURE: from the undisturbed trace (fds shown as paths), what the
+# Nth call of each system call works on: TARGET[syscall:N] is one of folder
+# (the XML folder and its listing), xml, older, request, tmp, result,
+# resfolder; COUNT[syscall] is how often the call occurs.
+declare -A TARGET COUNT
+CALL_RE='^[0-9]+ +([a-z0-9_]+)\((.*)$'
+FD_RE='^[0-9]+<([^>]*)>'
+AT_NAME_RE='^(AT_FDCWD(<[^>]*>)?|[0-9]+<[^>]*>), "([^"]*)"'
+NAME_RE='^"([^"]*)"'
+targets() {
+  local line name args path fdpath string n
+  TARGET=() COUNT=()
+  while IFS= read -r line; do
+    [[ $line =~ $CALL_RE ]] || continue
+    name=${BASH_REMATCH[1]} args=${BASH_REMATCH[2]}
+    fdpath='' string='' path=''
+    [[ $args =~ $FD_RE ]] && fdpath=${BASH_REMATCH[1]% (deleted)}
+    # A name argument: the first one of a path call, or after the folder
+    # descriptor of an *at call (not a read or write buffer).
+    if [[ $name == *at || $name == *at2 || $name == statx ]]; then
+      [[ $args =~ $AT_NAME_RE ]] && string=${BASH_REMATCH[3]}
+    else
+      [[ $args =~ $NAME_RE ]] && string=${BASH_REMATCH[1]}
+    fi
+    if [[ -n $fdpath && -n $string ]]; then
+      path=$fdpath/$string
+      [[ $fdpath == "$D/in" ]] && path=$D/in
+    elif [[ -n $string ]]; then
+      path=$string
+    else
+      path=$fdpath
+    fi
+    path=${path%/}
+    n=$((${COUNT[$name]:-0} + 1))
+    COUNT[$name]=$n
+    case $path in
+      "$D/in") TARGET[$name:$n]=folder ;;
+      "$D/in/exam.xml") TARGET[$name:$n]=xml ;;
+      "$D/in/older.xml") TARGET[$name:$n]=older ;;
+      "$D/in/TOLXEDV1.GDT") TARGET[$name:$n]=request ;;
+      "$D/out.gdt.tmp") TARGET[$name:$n]=tmp ;;
+      "$D/out.gdt") TARGET[$name:$n]=result ;;
+      "$D") TARGET[$name:$n]=resfolder ;;
+      *) TARGET[$name:$n]="other ($path)" ;;
+    esac
+  done <"$D.trace"
+}
+
+# expected_error SYSCALL TARGET: sets WANT_LINE (the console error line, with
+# @ for the run's folder), WANT_RC and WANT_STATE for an error injected into
+# that call.
+expected_error() {
+  WANT_RC=0 WANT_STATE=B
+  case $2 in
+    folder) WANT_LINE='- Error locating XML file at path "@/in"' WANT_RC=255 ;;
+    xml)
+      if [[ $1 == unlink* ]]; then
+        WANT_LINE='- Error deleting input XML file "@/in/exam.xml"'
+      else
+        WANT_LINE='- Error loading input XML file "@/in/exam.xml"' WANT_RC=255
+      fi ;;
+    request)
+      if [[ $1 == unlink* ]]; then
+        WANT_LINE='- Error deleting input GDT file "@/in/TOLXEDV1.GDT"' WANT_STATE=A
+      else
+        WANT_LINE='- Error loading input GDT file "@/in/TOLXEDV1.GDT"' WANT_RC=255
+      fi ;;
+    tmp | result)
+      case $1 in
+        write | fsync | fdatasync | close | fstat) WANT_LINE='- Error writing output GDT file "@/out.gdt"' ;;
+        *) WANT_LINE='- Error opening output GDT file "@/out.gdt"' ;;
+      esac ;;
+    resfolder) WANT_LINE='- Error writing output GDT file "@/out.gdt"' ;;
+    *) WANT_LINE="(no error line known for $2)" ;;
+  esac
+}
+
+# ---------------------------------------------------------------- sweep
+
+# show_case WHAT: the failed run's files and console.
+show_case() {
+  echo "FAIL $1"
+  echo "  - $WHY"
+  (cd "$D" && find . -printf '      %p %s bytes\n' | sort)
+  echo "    exit code $RC, console error lines and last line:"
+  { grep -a '^- ' "$D.console"; tail -n 1 "$D.console"; } | sed -n 'l 200' | sed 's/^/      /'
+}
+
+declare -A TALLY
+sweep_fixture() {
+  local fixture=$1 s n mode killed target want_console console spec
+  local -A by_state=()
+  # The undisturbed run: the record, the console, the calls and their targets.
+  new_run "$fixture"
+  convert -y -o "$D.trace" -e trace="$TRACE_SET"
+  begin "undisturbed run, fixture $fixture"
+  W=$D
+  expect_rc 0
+  [[ -f $D/out.gdt ]] && check_gdt "$D/out.gdt"
+  cp "$D/out.gdt" "$FIX/$fixture.record" 2>/dev/null
+  classify "$fixture" 0
+  [[ $STATE == A ]] || fail "not a complete conversion: $WHY"
+  grep -q '^- ' "$D.console" && fail "error line in the console: $(grep '^- ' "$D.console")"
+  targets
+  want_console=$(sed "s|$D|@|g" "$D.console"; printf x)
+  end
+  ((CASE_OK)) || return
+
+  for s in "${SYSCALLS[@]}"; do
+    for ((n = 1; n <= ${COUNT[$s]:-0}; n++)); do
+      target=${TARGET[$s:$n]}
+      for mode in error kill; do
+        new_run "$fixture"
+        if [[ $mode == error ]]; then
+          spec=$s:error=EIO:when=$n killed=0
+        else
+          spec=$s:signal=KILL:when=$n killed=1
+        fi
+        convert -o "$D.trace" -e trace="$s" -e inject="$spec"
+        classify "$fixture" "$killed"
+        if [[ $mode == kill ]]; then
+          [[ $RC == 137 ]] || { STATE=X WHY="not killed (exit code $RC): the call was not reached"; }
+        elif ! grep -q INJECTED "$D.trace"; then
+          STATE=X WHY="no error injected: the call was not reached"
+        elif [[ $RC != 0 && $RC != 255 ]]; then
+          STATE=X WHY="exit code $RC"
+        elif [[ $STATE != X ]]; then
+          console=$(sed "s|$D|@|g" "$D.console"; printf x)
+          if ! [[ $STATE == A && $RC == 0 && $console == "$want_console" ]]; then
+            expected_error "$s" "$target"
+            if ! grep -qxF -- "$WANT_LINE"$'\r' <(sed "s|$D|@|g" "$D.console"); then
+              STATE=X WHY="console lacks: $WANT_LINE ($WHY)"
+            elif [[ $RC != "$WANT_RC" || $STATE != "$WANT_STATE" ]]; then
+              STATE=X WHY="state $STATE, exit code $RC after '$WANT_LINE'; expected $WANT_STATE, $WANT_RC"
+            elif [[ ${console%x} != *"$PAUSE" ]]; then
+              STATE=X WHY="no pause at the end after '$WANT_LINE'"
+            fi
+          fi
+        fi
+        if [[ $STATE == X ]]; then
+          FAILED=$((FAILED + 1))
+          show_case "fixture $fixture, $s #$n ($target), $mode"
+        else
+          PASSED=$((PASSED + 1))
+          rm -rf "$D" "$D".*
+        fi
+        by_state[$s:$STATE]=$((${by_state[$s:$STATE]:-0} + 1))
+        TALLY[$STATE]=$((${TALLY[$STATE]:-0} + 1))
+      done
+    done
+  done
+  local total_a=0 total_b=0 total_c=0 total_x=0
+  for s in "${SYSCALLS[@]}"; do
+    ((${COUNT[$s]:-0})) || continue
+    printf '  %-11s %3d calls: A %3d, B %3d, C %3d, other %d\n' "$s" "${COUNT[$s]}" \
+      "${by_state[$s:A]:-0}" "${by_state[$s:B]:-0}" "${by_state[$s:C]:-0}" "${by_state[$s:X]:-0}"
+    total_a=$((total_a + ${by_state[$s:A]:-0})) total_b=$((total_b + ${by_state[$s:B]:-0}))
+    total_c=$((total_c + ${by_state[$s:C]:-0})) total_x=$((total_x + ${by_state[$s:X]:-0}))
+  done
+  echo "fixture $fixture: A $total_a, B $total_b, C $total_c, other $total_x"
+}
+
+# ---------------------------------------------------------------- order
+
+# Durability order of a normal run: the tmp file's fsync, then the rename onto
+# the result, then the fsync of the result's folder, then the first unlink of
+# an input.
+case_order() {
+  local trace d tmp_sync rename dir_sync unlink
+  begin "durability order: fsync(tmp) < rename < fsync(folder) < unlink(input)"
+  new_run no-result
+  W=$D
+  PATHS=()
+  convert -y -o "$D.trace" -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,close
+  expect_rc 0
+  trace=$D.trace
+  # Lines are "PID  call(...)", the PID padded with blanks.
+  # shellcheck disable=SC2016  # a sed expression, not a shell one
+  d=$(printf '%s' "$D" | sed 's/[].[*^$()+?{|\\]/\\&/g')
+  tmp_sync=$(grep -nE "^[0-9]+ +f(data)?sync\([0-9]+<$d/out\.gdt\.tmp>\) += 0" "$trace" | head -n 1 | cut -d: -f1)
+  rename=$(grep -nE "^[0-9]+ +rename(at2?)?\(.*\"$d/out\.gdt\.tmp\".*\"$d/out\.gdt\".*\) += 0" "$trace" | head -n 1 | cut -d: -f1)
+  dir_sync=$(grep -nE "^[0-9]+ +f(data)?sync\([0-9]+<$d>\) += 0" "$trace" | head -n 1 | cut -d: -f1)
+  unlink=$(grep -nE "^[0-9]+ +unlink(at)?\(.*\"$d/in/(exam\.xml|TOLXEDV1\.GDT)\"" "$trace" | head -n 1 | cut -d: -f1)
+  if [[ -z $tmp_sync || -z $rename || -z $dir_sync || -z $unlink ]]; then
+    fail "missing: fsync(tmp) '${tmp_sync}', rename '${rename}', fsync(folder) '${dir_sync}', unlink(input) '${unlink}'"
+  elif ! ((tmp_sync < rename && rename < dir_sync && dir_sync < unlink)); then
+    fail "trace lines: fsync(tmp) $tmp_sync, rename $rename, fsync(folder) $dir_sync, unlink(input) $unlink"
+  fi
+  ((CASE_OK)) || grep -E "$D" "$trace" | sed 's/^/      /'
+  end
+}
+
+# ---------------------------------------------------------------- poller
+
+# A reader polls the result path while 200 conversions, one after another,
+# each replace it (records of two sizes taking turns): every snapshot must be
+# absent or one of the two complete records.
+case_poller() {
+  local p=$ROOT/poller i snap ok1 ok2 snaps=0 absent=0 bad=0 reader
+  begin "poller: 200 conversions replacing the result, no partial snapshot"
+  mkdir "$p"
+  W=$p
+  for i in $(seq 1 200); do
+    if ((i % 2)); then cp -a "$FIX/no-result/in" "$p/in$i"; else cp -a "$FIX/big-record/in" "$p/in$i"; fi
+  done
+  IFS= read -r -d '' ok1 <"$FIX/no-result.record"
+  IFS= read -r -d '' ok2 <"$FIX/big-record.record"
+  if [[ -z $ok1 || -z $ok2 ]]; then
+    fail "no undisturbed records to compare with"
+    end
+    return
+  fi
+  (
+    while [[ ! -e $p/stop ]]; do
+      # The open fails only when the result is absent; an empty snapshot of
+      # an existing file is a partial record.
+      if { exec 3<"$p/out.gdt"; } 2>/dev/null; then
+        snap=
+        IFS= read -r -d '' snap <&3
+        exec 3<&-
+        snaps=$((snaps + 1))
+        if [[ $snap != "$ok1" && $snap != "$ok2" ]]; then
+          bad=$((bad + 1))
+          ((bad <= 3)) && printf '%s' "$snap" >"$p/bad$bad"
+        fi
+      else
+        absent=$((absent + 1))
+      fi
+    done
+    echo "$snaps $absent $bad" >"$p/counts"
+  ) &
+  reader=$!
+  for i in $(seq 1 200); do
+    (cd "$p" && exec "$PROG" "in$i" "in$i/TOLXEDV1.GDT" out.gdt </dev/null >/dev/null 2>&1) ||
+      fail "conversion $i: exit code $?"
+  done
+  touch "$p/stop"
+  wait "$reader"
+  read -r snaps absent bad <"$p/counts"
+  echo "  poller: $snaps snapshots of the result checked, $absent times absent, $bad partial or foreign"
+  ((bad == 0)) || fail "$bad snapshots were not a complete record, first sizes: $(wc -c "$p"/bad* | head -n 3 | tr '\n' ' ')"
+  ((snaps > 0)) || fail "the reader never saw a result"
+  for i in $(seq 1 200); do
+    [[ -e $p/in$i/exam.xml ]] && { fail "conversion $i kept its XML file"; break; }
+  done
+  end
+}
+
+# ---------------------------------------------------------------- main
+
+# Two fixtures at a time, each in a shell of its own; its report and counts
+# are collected in the fixtures' order.
+for fixture in "${FIXTURES[@]}"; do make_fixture "$fixture"; done
+running=0
+for fixture in "${FIXTURES[@]}"; do
+  if ((running == 2)); then wait -n; running=$((running - 1)); fi
+  (
+    sweep_fixture "$fixture"
+    echo "$PASSED $FAILED ${TALLY[A]:-0} ${TALLY[B]:-0} ${TALLY[C]:-0} ${TALLY[X]:-0}" >"$ROOT/$fixture.counts"
+  ) >"$ROOT/$fixture.log" 2>&1 &
+  running=$((running + 1))
+done
+wait
+for fixture in "${FIXTURES[@]}"; do
+  cat "$ROOT/$fixture.log"
+  if read -r p f a b c x <"$ROOT/$fixture.counts"; then
+    PASSED=$((PASSED + p)) FAILED=$((FAILED + f))
+    TALLY[A]=$((${TALLY[A]:-0} + a)) TALLY[B]=$((${TALLY[B]:-0} + b))
+    TALLY[C]=$((${TALLY[C]:-0} + c)) TALLY[X]=$((${TALLY[X]:-0} + x))
+  else
+    FAILED=$((FAILED + 1))
+    echo "FAIL fixture $fixture: the sweep did not finish"
+  fi 2>/dev/null
+done
+echo "all fixtures: A ${TALLY[A]:-0}, B ${TALLY[B]:-0}, C ${TALLY[C]:-0}, other ${TALLY[X]:-0}"
+case_order
+case_poller
+
+finish
