@@ -19,6 +19,18 @@ void addTable(const Block& block, Conversion* result) {
 
 }  // namespace
 
+bool loadDocument(const std::string& path, tinyxml2::XMLDocument* document, FileIdentity* identity,
+                  SourceEncoding* encoding) {
+  std::string bytes;
+  // A document without any element (a declaration alone, say, while the
+  // device is still writing) holds no examination either.
+  if (readRegularFile(path, kMaxXmlBytes, &bytes, identity) != ReadOutcome::kRead ||
+      !parseXmlDocument(bytes, document))
+    return false;
+  *encoding = sourceEncodingOf(bytes);
+  return true;
+}
+
 Conversion convertDocument(const tinyxml2::XMLDocument& document) {
   Conversion result;
   // The root's name is not tested.

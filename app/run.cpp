@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <new>
 
+#include "app/archive.h"
 #include "app/convert.h"
 #include "app/newest_xml.h"
 #include "app/reporter.h"
 #include "app/result_record.h"
+#include "app/run_log.h"
 #include "app/settings.h"
 #include "app/settle.h"
 #include "app/text_file.h"
@@ -21,9 +23,6 @@
 #include "platform/files.h"
 
 namespace {
-
-/// The most an XML export may hold: far beyond any real examination.
-const size_t kMaxXmlBytes = 64 * 1024 * 1024;
 
 /// One conversion: its settings, what it found, and how far it got.
 class Run {
@@ -42,7 +41,9 @@ class Run {
   bool loadXml(tinyxml2::XMLDocument* document);
   bool resultIsNoInput();
   bool handOver(const std::string& record);
-  void deleteInputs();
+  void deleteInputs(const std::string& record);
+  bool takeAwayXml(const std::string& record);
+  void logRun();
 
   /// Ends a run that cannot convert: the inputs stay, exit code -1.
   int endEarly();
@@ -57,6 +58,8 @@ class Run {
   FileIdentity xmlIdentity_;
   FileIdentity requestIdentity_;
   bool requestRead_ = false;
+  size_t recordBytes_ = 0;
+  InputsLeft inputsLeft_ = InputsLeft::kKept;
   // The new result is in place and the XML file not yet deleted: the one
   // state in which a second run would convert the same export again.
   bool resultUnconfirmed_ = false;
@@ -79,7 +82,9 @@ int Run::perform() {
   reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + conversion.report);
   const std::string record =
       resultRecordOf(settings_.named, request, conversion, xmlEncoding_, xmlLastWrite_);
-  if (handOver(record)) deleteInputs();
+  recordBytes_ = record.size();
+  if (handOver(record)) deleteInputs(record);
+  logRun();
   if (alwaysPauses(settings_.verbosity) || reporter_.errorSeen()) pauseConsole();
   std::fflush(stdout);
   return 0;
@@ -125,16 +130,11 @@ bool Run::readRequest(GdtRequest* request) {
   return true;
 }
 
-/// A document without any element (a declaration alone, say, while the
-/// device is still writing) holds no examination either.
 bool Run::loadXml(tinyxml2::XMLDocument* document) {
-  std::string bytes;
-  if (readRegularFile(xmlPath_, kMaxXmlBytes, &bytes, &xmlIdentity_) != ReadOutcome::kRead ||
-      !parseXmlDocument(bytes, document)) {
+  if (!loadDocument(xmlPath_, document, &xmlIdentity_, &xmlEncoding_)) {
     reporter_.fatal("- Error loading input XML file \"" + xmlPath_ + "\"\r\n");
     return false;
   }
-  xmlEncoding_ = sourceEncodingOf(bytes);
   reporter_.progress("+ Loaded input XML file \"" + xmlPath_ + "\"\r\n");
   return true;
 }
@@ -183,19 +183,49 @@ bool Run::handOver(const std::string& record) {
 
 /// The XML file goes first: while it is there, the result is taken back, so
 /// that the same examination can never reach the practice system twice.
-void Run::deleteInputs() {
-  if (!removeFile(xmlPath_)) {
+void Run::deleteInputs(const std::string& record) {
+  if (!takeAwayXml(record)) {
     removeFile(settings_.outputGdtPath);
     resultUnconfirmed_ = false;
     reporter_.error("- Error deleting input XML file \"" + xmlPath_ + "\"\r\n");
     return;
   }
   resultUnconfirmed_ = false;
-  if (requestRead_ && !removeFile(settings_.inputGdtPath))
+  inputsLeft_ = InputsLeft::kDeleted;
+  if (requestRead_ && !removeFile(settings_.inputGdtPath)) {
+    inputsLeft_ = InputsLeft::kRequestKept;
     reporter_.error("- Error deleting input GDT file \"" + settings_.inputGdtPath + "\"\r\n");
+  }
+}
+
+/// The converted XML file leaves the XML folder: deleted, or moved into the
+/// archive folder with a copy of the record beside it. False while it is
+/// still there.
+bool Run::takeAwayXml(const std::string& record) {
+  const std::string& archive = settings_.named.archiveFolder;
+  if (archive.empty()) return removeFile(xmlPath_);
+  std::string archived;
+  const ArchiveOutcome outcome = moveIntoArchive(xmlPath_, archive, &archived);
+  if (outcome != ArchiveOutcome::kMoved) return outcome == ArchiveOutcome::kGone;
+  // The result is in place and the export archived: a lost copy is only reported.
+  const std::string copy = recordCopyPath(archived);
+  if (!createNewFile(copy, record))
+    reporter_.error("- Error archiving output GDT file \"" + copy + "\"\r\n");
+  return true;
+}
+
+/// One line in the run log, when one is set: how the run ended, no patient data.
+void Run::logRun() {
+  RunLogEntry entry;
+  entry.outcome = reporter_.firstError().empty() ? "converted" : reporter_.firstError();
+  entry.xmlName = nameOfPath(xmlPath_);
+  entry.recordBytes = recordBytes_;
+  entry.inputs = inputsLeft_;
+  writeRunLog(settings_.named.logFile, entry);
 }
 
 int Run::endEarly() {
+  logRun();
   if (pausesOnEarlyEnd(settings_.verbosity)) pauseConsole();
   std::fflush(stdout);
   return -1;

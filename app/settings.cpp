@@ -13,6 +13,11 @@ bool cutAtLastSeparator(const std::string& path, std::string* directory) {
   return true;
 }
 
+/// The position of the last separator in `path`, or npos.
+size_t lastSeparator(const std::string& path) {
+  return path.find_last_of(pathSeparator() == '\\' ? "/\\" : "/");
+}
+
 }  // namespace
 
 std::string programDirectory(const std::string& programPath) {
@@ -33,4 +38,17 @@ ConverterSettings defaultSettings(const std::string& programDir) {
 
 std::string joinPath(const std::string& directory, const std::string& name) {
   return directory + pathSeparator() + name;
+}
+
+std::string folderOfPath(const std::string& path) {
+  const size_t cut = lastSeparator(path);
+  if (cut == std::string::npos) return ".";
+  // "/x" lies in "/" and "C:\x" in "C:\"; "C:" alone is another folder.
+  if (cut == 0 || path[cut - 1] == ':') return path.substr(0, cut + 1);
+  return path.substr(0, cut);
+}
+
+std::string nameOfPath(const std::string& path) {
+  const size_t cut = lastSeparator(path);
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }

@@ -27,4 +27,12 @@ ConverterSettings defaultSettings(const std::string& programDir);
 /// `directory` and `name` joined with the system's path separator.
 std::string joinPath(const std::string& directory, const std::string& name);
 
+/// The folder of the file at `path`: `path` before its last separator (on
+/// Windows a slash or a backslash), the separator kept for a root ("/",
+/// "C:\" on Windows); "." when there is none.
+std::string folderOfPath(const std::string& path);
+
+/// The name of the file at `path`: `path` after its last separator.
+std::string nameOfPath(const std::string& path);
+
 #endif  // XML2GDT_APP_SETTINGS_H_

@@ -35,3 +35,23 @@ TEST(SettingsTest, DefaultsLieInTheProgramDirectory) {
   EXPECT_EQ("D" + sep + "EDV1TOLX.GDT", settings.outputGdtPath);
   EXPECT_EQ(Verbosity::kPauseOnError, settings.verbosity);
 }
+
+TEST(SettingsTest, FolderAndNameOfAPath) {
+  const bool windows = pathSeparator() == '\\';
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"out/EDV1TOLX.GDT", "out", "EDV1TOLX.GDT"}, {"EDV1TOLX.GDT", ".", "EDV1TOLX.GDT"},
+      {"/EDV1TOLX.GDT", "/", "EDV1TOLX.GDT"},      {"/a/b/c.xml", "/a/b", "c.xml"},
+      {"C:/GDT/x.gdt", "C:/GDT", "x.gdt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.folder, folderOfPath(c.path)) << c.path;
+    EXPECT_EQ(c.name, nameOfPath(c.path)) << c.path;
+  }
+  // A backslash separates only on Windows; elsewhere it is part of a name.
+  EXPECT_EQ(windows ? "C:\\" : ".", folderOfPath("C:\\x.gdt"));
+  EXPECT_EQ(windows ? "x.gdt" : "GDT\\x.gdt", nameOfPath("GDT\\x.gdt"));
+}

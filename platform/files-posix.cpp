@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,11 +36,11 @@ ReadOutcome readAll(int fd, off_t size, size_t limit, std::string* bytes) {
   }
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAll(int fd, const char* bytes, size_t size) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    const size_t want = bytes.size() - done < kChunk ? bytes.size() - done : kChunk;
-    const ssize_t put = write(fd, bytes.data() + done, want);
+  while (done < size) {
+    const size_t want = size - done < kChunk ? size - done : kChunk;
+    const ssize_t put = write(fd, bytes + done, want);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
@@ -68,9 +69,67 @@ bool syncFolder(const std::string& folder) {
 ReplaceOutcome writeNewFile(const std::string& path, const std::string& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return ReplaceOutcome::kOpenFailed;
-  bool written = writeAll(fd, bytes) && fsync(fd) == 0;
+  bool written = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
   written = close(fd) == 0 && written;
   return written ? ReplaceOutcome::kReplaced : ReplaceOutcome::kWriteFailed;
+}
+
+/// Copies the open file `source` into `to` (a new file made for it), flushed
+/// to the disk; on failure nothing is left at `to`.
+MoveOutcome copyToNewFile(int source, const std::string& to) {
+  const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? MoveOutcome::kTargetTaken : MoveOutcome::kFailed;
+  bool copied = true;
+  char buffer[kChunk];
+  for (;;) {
+    const ssize_t got = read(source, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      copied = got == 0 && fsync(fd) == 0;
+      break;
+    }
+    if (!writeAll(fd, buffer, static_cast<size_t>(got))) {
+      copied = false;
+      break;
+    }
+  }
+  copied = close(fd) == 0 && copied && syncFolder(folderOf(to));
+  if (copied) return MoveOutcome::kMoved;
+  unlink(to.c_str());
+  return MoveOutcome::kFailed;
+}
+
+/// Moves `from` onto another volume: the copy is on the disk before the
+/// original goes; when the original cannot go, the copy goes again.
+MoveOutcome moveAcrossVolumes(const std::string& from, const std::string& to) {
+  const int source = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (source < 0) return MoveOutcome::kFailed;
+  struct stat info;
+  MoveOutcome outcome = MoveOutcome::kFailed;
+  if (fstat(source, &info) == 0 && S_ISREG(info.st_mode)) outcome = copyToNewFile(source, to);
+  close(source);
+  if (outcome != MoveOutcome::kMoved) return outcome;
+  if (unlink(from.c_str()) != 0 && errno != ENOENT) {
+    unlink(to.c_str());
+    return MoveOutcome::kFailed;
+  }
+  return MoveOutcome::kMoved;
+}
+
+/// Renames `from` to `to` unless something is at `to`; sets errno on failure.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  // Older kernels and some file systems do not know the flag.
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+  // A hard link is never made over an existing name.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  if (unlink(from.c_str()) == 0) return true;
+  const int error = errno;
+  unlink(to.c_str());
+  errno = error;
+  return false;
 }
 
 }  // namespace
@@ -126,4 +185,54 @@ ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes) {
 bool removeFile(const std::string& path) {
   // unlink, unlike remove, refuses a directory.
   return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+PathKind kindOf(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? PathKind::kMissing : PathKind::kUnknown;
+  if (S_ISREG(info.st_mode)) return PathKind::kFile;
+  return S_ISDIR(info.st_mode) ? PathKind::kFolder : PathKind::kOther;
+}
+
+bool fileSizeOf(const std::string& path, uint64_t* size) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  *size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+bool createNewFile(const std::string& path, const std::string& bytes) {
+  const ReplaceOutcome written = writeNewFile(path, bytes);
+  // Only a file this call created is removed, never one that was there.
+  if (written == ReplaceOutcome::kWriteFailed) unlink(path.c_str());
+  return written == ReplaceOutcome::kReplaced;
+}
+
+bool appendToFile(const std::string& path, const std::string& bytes) {
+  // Non-blocking, so that a FIFO at the path cannot hold the run.
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat info;
+  bool written =
+      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && writeAll(fd, bytes.data(), bytes.size());
+  written = close(fd) == 0 && written;
+  return written;
+}
+
+bool renameReplacing(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (!renameWithoutReplacing(from, to)) {
+    if (errno == EEXIST) return MoveOutcome::kTargetTaken;
+    if (errno != EXDEV) return MoveOutcome::kFailed;
+    return moveAcrossVolumes(from, to);
+  }
+  // The new name should last on the disk; the move itself is done, so a
+  // folder that cannot be flushed does not undo it.
+  syncFolder(folderOf(to));
+  return MoveOutcome::kMoved;
 }

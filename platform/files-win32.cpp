@@ -115,3 +115,56 @@ ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes) {
 bool removeFile(const std::string& path) {
   return DeleteFileA(path.c_str()) || isMissingError(GetLastError());
 }
+
+PathKind kindOf(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return isMissingError(GetLastError()) ? PathKind::kMissing : PathKind::kUnknown;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::kFolder : PathKind::kFile;
+}
+
+bool fileSizeOf(const std::string& path, uint64_t* size) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  *size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return true;
+}
+
+bool createNewFile(const std::string& path, const std::string& bytes) {
+  const ReplaceOutcome written = writeNewFile(path, bytes);
+  // Only a file this call created is removed, never one that was there.
+  if (written == ReplaceOutcome::kWriteFailed) DeleteFileA(path.c_str());
+  return written == ReplaceOutcome::kReplaced;
+}
+
+bool appendToFile(const std::string& path, const std::string& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool written = GetFileType(file) == FILE_TYPE_DISK && writeAll(file, bytes);
+  written = CloseHandle(file) && written;
+  return written;
+}
+
+bool renameReplacing(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced;
+  // onto another volume the file is copied and the original deleted.
+  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? MoveOutcome::kTargetTaken
+                                                                       : MoveOutcome::kFailed;
+  }
+  // A copy whose original could not be deleted still counts as moved for
+  // the system: the copy goes again, the original stays.
+  if (GetFileAttributesA(from.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    DeleteFileA(to.c_str());
+    return MoveOutcome::kFailed;
+  }
+  return MoveOutcome::kMoved;
+}

@@ -54,4 +54,36 @@ ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes);
 /// also when it was gone before.
 bool removeFile(const std::string& path);
 
+/// What stands at a path, symbolic links followed.
+enum class PathKind { kMissing, kFile, kFolder, kOther, kUnknown };
+
+/// The kind of what is at `path`; kUnknown when the system cannot tell.
+PathKind kindOf(const std::string& path);
+
+/// The size of the regular file at `path`; false when there is none.
+bool fileSizeOf(const std::string& path, uint64_t* size);
+
+/// Creates the file `path`, which must not exist, with `bytes` in it, flushed
+/// to the disk. On failure nothing of the new file is left.
+bool createNewFile(const std::string& path, const std::string& bytes);
+
+/// Appends `bytes` to the regular file at `path`, creating it when missing,
+/// without ever blocking on a special file; true when all were written.
+bool appendToFile(const std::string& path, const std::string& bytes);
+
+/// Renames the file `from` to `to`, replacing a file at `to`.
+bool renameReplacing(const std::string& from, const std::string& to);
+
+/// How moving a file without replacing ended.
+enum class MoveOutcome {
+  kMoved,
+  kTargetTaken,  // something is at the target path already: nothing moved
+  kFailed,       // `from` is where it was, nothing is at `to`
+};
+
+/// Moves the file `from` to the path `to` unless something is there: a
+/// rename that lasts on the disk; onto another volume a copy flushed to the
+/// disk, then `from` deleted. Never replaces an existing file.
+MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to);
+
 #endif  // XML2GDT_PLATFORM_FILES_H_

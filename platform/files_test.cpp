@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "tests/temp_dir.h"
@@ -107,3 +108,84 @@ TEST(RemoveFileTest, GoneIsGoneAndADirectoryStays) {
   EXPECT_FALSE(removeFile(dir.path() + "/TOLXEDV1.GDT"));
   EXPECT_TRUE(fs::is_directory(dir.path() + "/TOLXEDV1.GDT"));
 }
+
+TEST(CreateNewFileTest, NeverReplacesWhatIsThere) {
+  TempDir dir;
+  const std::string path = dir.path() + "/exam.GDT";
+  EXPECT_TRUE(createNewFile(path, "record"));
+  EXPECT_EQ("record", readWhole(path));
+  EXPECT_FALSE(createNewFile(path, "other"));
+  EXPECT_EQ("record", readWhole(path));
+  EXPECT_FALSE(createNewFile(dir.path() + "/missing/exam.GDT", "record"));
+}
+
+TEST(AppendToFileTest, CreatesAppendsAndRefusesAFolder) {
+  TempDir dir;
+  const std::string log = dir.path() + "/run.log";
+  EXPECT_TRUE(appendToFile(log, "one\r\n"));
+  EXPECT_TRUE(appendToFile(log, "two\r\n"));
+  EXPECT_EQ("one\r\ntwo\r\n", readWhole(log));
+  uint64_t size = 0;
+  EXPECT_TRUE(fileSizeOf(log, &size));
+  EXPECT_EQ(10u, size);
+  fs::create_directory(dir.path() + "/folder.log");
+  EXPECT_FALSE(appendToFile(dir.path() + "/folder.log", "x"));
+  EXPECT_FALSE(fileSizeOf(dir.path() + "/folder.log", &size));
+  EXPECT_EQ(PathKind::kFolder, kindOf(dir.path() + "/folder.log"));
+  EXPECT_EQ(PathKind::kFile, kindOf(log));
+  EXPECT_EQ(PathKind::kMissing, kindOf(dir.path() + "/none"));
+}
+
+#ifndef _WIN32
+TEST(AppendToFileTest, AFifoIsRefusedWithoutBlocking) {
+  TempDir dir;
+  const std::string fifo = dir.path() + "/run.log";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  EXPECT_FALSE(appendToFile(fifo, "x"));
+}
+#endif
+
+TEST(RenameReplacingTest, ReplacesTheTarget) {
+  TempDir dir;
+  const std::string log = dir.write("run.log", "new");
+  dir.write("run.log.1", "old");
+  EXPECT_TRUE(renameReplacing(log, log + ".1"));
+  EXPECT_EQ("new", readWhole(log + ".1"));
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_FALSE(renameReplacing(log, log + ".2"));
+}
+
+TEST(MoveWithoutReplacingTest, MovesOnlyOntoAFreeName) {
+  TempDir dir;
+  const std::string xml = dir.write("exam.xml", "export");
+  fs::create_directory(dir.path() + "/arch");
+  dir.write("arch/exam.xml", "archived before");
+  EXPECT_EQ(MoveOutcome::kTargetTaken, moveWithoutReplacing(xml, dir.path() + "/arch/exam.xml"));
+  EXPECT_EQ("export", readWhole(xml));
+  EXPECT_EQ("archived before", readWhole(dir.path() + "/arch/exam.xml"));
+  EXPECT_EQ(MoveOutcome::kFailed, moveWithoutReplacing(xml, dir.path() + "/none/exam.xml"));
+  EXPECT_EQ("export", readWhole(xml));
+  EXPECT_EQ(MoveOutcome::kMoved, moveWithoutReplacing(xml, dir.path() + "/arch/exam (2).xml"));
+  EXPECT_EQ("export", readWhole(dir.path() + "/arch/exam (2).xml"));
+  EXPECT_FALSE(fs::exists(xml));
+}
+
+#ifndef _WIN32
+TEST(MoveWithoutReplacingTest, OntoAnotherVolumeByCopy) {
+  TempDir dir;
+  // /dev/shm is a memory file system, usually another volume than /tmp.
+  struct stat here, there;
+  if (stat(dir.path().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+      here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second volume";
+  const std::string xml = dir.write("exam.xml", std::string(100000, 'e'));
+  const std::string target = "/dev/shm/xml2gdt-move-test-" + std::to_string(getpid()) + ".xml";
+  ASSERT_EQ(MoveOutcome::kMoved, moveWithoutReplacing(xml, target));
+  EXPECT_EQ(std::string(100000, 'e'), readWhole(target));
+  EXPECT_FALSE(fs::exists(xml));
+  const std::string second = dir.write("exam.xml", "second");
+  EXPECT_EQ(MoveOutcome::kTargetTaken, moveWithoutReplacing(second, target));
+  EXPECT_EQ("second", readWhole(second));
+  fs::remove(target);
+}
+#endif

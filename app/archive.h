@@ -1,0 +1,27 @@
+#ifndef XML2GDT_APP_ARCHIVE_H_
+#define XML2GDT_APP_ARCHIVE_H_
+
+#include <string>
+
+/// The name of an XML file in the archive at its `attempt`-th try (from 1):
+/// its own name, then " (2)", " (3)", ... put before its ".xml".
+std::string archivedName(const std::string& xmlName, int attempt);
+
+/// The path of the record copy beside the archived XML file at `xmlPath`:
+/// ".GDT" in place of its ".xml".
+std::string recordCopyPath(const std::string& xmlPath);
+
+/// How moving an XML file into the archive ended.
+enum class ArchiveOutcome {
+  kMoved,
+  kGone,    // the XML file vanished before it could be moved: it is gone too
+  kFailed,  // the XML file is where it was
+};
+
+/// Moves the XML file at `xmlPath` into `folder` under the first archived
+/// name at which neither the file nor its record copy exists, never
+/// replacing a file. Sets `archivedPath` when moved.
+ArchiveOutcome moveIntoArchive(const std::string& xmlPath, const std::string& folder,
+                               std::string* archivedPath);
+
+#endif  // XML2GDT_APP_ARCHIVE_H_

@@ -1,0 +1,26 @@
+#ifndef XML2GDT_APP_CHECK_H_
+#define XML2GDT_APP_CHECK_H_
+
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+
+/// What a check found.
+struct CheckReport {
+  std::string text;         // one CR LF line per finding, then the tables and the record
+  bool wouldWrite = false;  // a run would convert and write the result
+};
+
+/// Looks at what a run with `settings` would find, converts the newest XML
+/// file in memory and shows the record a run would write. Writes, moves and
+/// deletes nothing (a test file of its own in the result and archive
+/// folders is created and removed again).
+CheckReport checkSettings(const ConverterSettings& settings);
+
+/// The --check command: settles the settings from `args` (the command-line
+/// words without the option word) like a run, prints the report and never
+/// pauses. Returns 0 when a run would write the result, 1 otherwise.
+int runCheck(const std::vector<std::string>& args);
+
+#endif  // XML2GDT_APP_CHECK_H_

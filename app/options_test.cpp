@@ -1,0 +1,45 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+TEST(CommandOfTest, OnlyTheExactWordAsFirstArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    Command command;
+  } cases[] = {
+      {{"xml2gdt"}, Command::kConvert},
+      {{"xml2gdt", "--help"}, Command::kHelp},
+      {{"xml2gdt", "-h"}, Command::kHelp},
+      {{"xml2gdt", "/?"}, Command::kHelp},
+      {{"xml2gdt", "--version", "x"}, Command::kVersion},
+      {{"xml2gdt", "--check", "a", "b", "c"}, Command::kCheck},
+      {{"xml2gdt", "./--check"}, Command::kConvert},
+      {{"xml2gdt", "--CHECK"}, Command::kConvert},
+      {{"xml2gdt", "--check "}, Command::kConvert},
+      {{"xml2gdt", "conf", "--check"}, Command::kConvert},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.command, commandOf(c.args)) << c.args.back();
+}
+
+TEST(CommandOfTest, TheOptionWordIsTakenOut) {
+  const std::vector<std::string> rest = {"xml2gdt", "in", "r.gdt", "o.gdt"};
+  EXPECT_EQ(rest, withoutOption({"xml2gdt", "--check", "in", "r.gdt", "o.gdt"}));
+  EXPECT_EQ(std::vector<std::string>{"xml2gdt"}, withoutOption({"xml2gdt", "--check"}));
+}
+
+TEST(UsageTextTest, NamesEveryOptionWordAndTheNamedSettings) {
+  const std::string text = usageText();
+  for (const char* word : {"--help", "-h", "/?", "--version", "--check"}) {
+    EXPECT_NE(Command::kConvert, commandOf({"xml2gdt", word})) << word;
+    EXPECT_NE(std::string::npos, text.find(word)) << word;
+  }
+  for (const char* name : {"config.txt", "log file =", "archive folder =", "Exit codes"})
+    EXPECT_NE(std::string::npos, text.find(name)) << name;
+}
+
+TEST(VersionTextTest, NameVersionAndLineEnd) {
+  EXPECT_TRUE(std::regex_match(versionText(), std::regex("xml2gdt [0-9]+\\.[0-9]+\\.[0-9]+\r\n")))
+      << versionText();
+}

@@ -1,0 +1,60 @@
+#include "app/run_log.h"
+
+#include <cstdio>
+#include <new>
+
+#include "app/options.h"
+#include "platform/files.h"
+
+namespace {
+
+/// `text` with every tab, CR and LF made a blank, so that it stays one field.
+std::string field(std::string text) {
+  for (char& c : text)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+std::string timeText(const LocalTime& time) {
+  char text[80];
+  std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                time.day, time.hour, time.minute, time.second);
+  return text;
+}
+
+const char* inputsText(InputsLeft inputs) {
+  switch (inputs) {
+    case InputsLeft::kDeleted:
+      return "inputs deleted";
+    case InputsLeft::kRequestKept:
+      return "request kept";
+    case InputsLeft::kKept:
+      break;
+  }
+  return "inputs kept";
+}
+
+}  // namespace
+
+std::string runLogLine(const RunLogEntry& entry) {
+  return timeText(entry.time) + '\t' + field(programVersion()) + '\t' + field(entry.outcome) +
+         '\t' + (entry.xmlName.empty() ? "-" : field(entry.xmlName)) + '\t' +
+         std::to_string(entry.recordBytes) + '\t' + inputsText(entry.inputs) + "\r\n";
+}
+
+bool appendRunLog(const std::string& path, const std::string& line, uint64_t limit) {
+  uint64_t size = 0;
+  if (fileSizeOf(path, &size) && size + line.size() > limit && !renameReplacing(path, path + ".1"))
+    return false;
+  return appendToFile(path, line);
+}
+
+void writeRunLog(const std::string& path, RunLogEntry entry) {
+  if (path.empty()) return;
+  if (!localTimeOf(currentTime(), &entry.time)) entry.time = LocalTime();
+  // The run may be ending because memory ran out; its log is not worth more.
+  try {
+    appendRunLog(path, runLogLine(entry));
+  } catch (const std::bad_alloc&) {
+  }
+}

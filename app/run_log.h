@@ -1,0 +1,45 @@
+#ifndef XML2GDT_APP_RUN_LOG_H_
+#define XML2GDT_APP_RUN_LOG_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+
+/// What became of a run's inputs.
+enum class InputsLeft {
+  kKept,         // both inputs are where they were
+  kDeleted,      // the XML file is gone (deleted or archived), and the request too
+  kRequestKept,  // the XML file is gone, the request could not be deleted
+};
+
+/// What the log keeps of one run: nothing about the patient.
+struct RunLogEntry {
+  LocalTime time;
+  std::string outcome;     // "converted", or the first error line's text
+  std::string xmlName;     // the XML file's name; empty when none was located
+  size_t recordBytes = 0;  // the record built; 0 when none was built
+  InputsLeft inputs = InputsLeft::kKept;
+};
+
+/// The size beyond which a log is turned over.
+const uint64_t kMaxRunLogBytes = 1024 * 1024;
+
+/// The log line for `entry`: date and time, version, outcome, XML file name,
+/// record bytes and what became of the inputs, separated by tabs, ending in
+/// CR LF. A tab, CR or LF inside a field becomes a blank.
+std::string runLogLine(const RunLogEntry& entry);
+
+/// Appends `line` to the log at `path`. When the log would grow beyond
+/// `limit` bytes, it is first renamed to `path` + ".1", replacing an older
+/// one. False when the line could not be written.
+bool appendRunLog(const std::string& path, const std::string& line,
+                  uint64_t limit = kMaxRunLogBytes);
+
+/// Appends the line for `entry`, stamped with the current local time, to
+/// the log at `path`; nothing when `path` is empty. A log that cannot be
+/// written changes nothing: the failure is ignored.
+void writeRunLog(const std::string& path, RunLogEntry entry);
+
+#endif  // XML2GDT_APP_RUN_LOG_H_

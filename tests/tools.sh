@@ -1,0 +1,371 @@
+#!/usr/bin/env bash
+# End-to-end checks of the tools for the person who installs the converter:
+# --help, --version, --check, the run log and the archive folder.
+# Helpers, fixtures and the environment for a runner: tests/e2e_lib.sh.
+#
+# Usage: bash tests/tools.sh PROGRAM
+# shellcheck source=tests/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+
+# ---------------------------------------------------------------- helpers
+
+VERSION=$(sed -n 's/^project(xml2gdt VERSION \([0-9.]*\).*/\1/p' \
+  "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt")
+BIRTH=12081964
+# A request with a birth date, so that the log can be searched for it.
+REQUEST_BIRTH=$REQUEST$'0173103'$BIRTH$'\r\n'
+LOG_LINE_START='^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
+
+# snapshot DIR: every entry below DIR with its type and, for files, size,
+# modification time and checksum (a folder's own time changes when a file is
+# created and removed in it, so it is left out).
+snapshot() {
+  (cd "$1" && find . -printf '%y %p\n' | sort &&
+    find . -type f -printf '%p %s %T@\n' | sort &&
+    find . -type f -exec sha256sum {} + | sort)
+}
+keep_tree() { snapshot "$W/run" >"$W/tree.before"; }
+expect_tree_kept() {
+  snapshot "$W/run" >"$W/tree.after"
+  cmp -s "$W/tree.before" "$W/tree.after" ||
+    fail "the folder tree changed: $(diff "$W/tree.before" "$W/tree.after" | head -n 4 | tr '\n' ' ')"
+}
+
+# check_inputs: std_inputs in $W/run/in, the folders out/ and arch/, and
+# conf/config.txt at level "pause" with a log file and an archive folder.
+check_inputs() {
+  std_inputs "$W/run/in"
+  mkdir "$W/run/out" "$W/run/arch"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out/o.gdt pause \
+    "log file = run.log" "archive folder = arch"
+}
+
+# check_head: the findings of --check for check_inputs up to the named
+# settings, with RESULT_LINE for the result folder.
+check_head() {
+  add 'XML folder "in": readable, 1 *.xml entry, the newest "in%sexam.xml" from 5.3. 2021, %s\r\n' \
+    "$SEP" "$TIME_TEXT"
+  add 'Request file "in/TOLXEDV1.GDT": patient number 4711\r\n'
+  add '%s\r\n' "$1"
+  add 'Record type: 6302\r\nCharacter set: not set\r\n'
+}
+
+# log_line_of FILE: sets REPLY to the one line of the log FILE without the
+# date and time; fails the case when it is not exactly one CR LF line.
+log_line_of() {
+  REPLY=
+  if [[ ! -f $1 ]]; then
+    fail "no log ${1#"$W/"}"
+    return
+  fi
+  local lines
+  lines=$(wc -l <"$1")
+  ((lines == 1)) || fail "${1#"$W/"} has $lines lines, expected 1"
+  [[ $(tail -c 2 "$1" | od -An -c | tr -d ' ') == '\r\n' ]] || fail "log line lacks CR LF"
+  REPLY=$(head -n 1 "$1" | tr -d '\r')
+  [[ $REPLY =~ $LOG_LINE_START$'\t' ]] || fail "log line starts '${REPLY:0:25}'"
+  REPLY=${REPLY:20}
+}
+
+# ---------------------------------------------------------------- options
+
+case_help_and_version() {
+  local word
+  for word in --help -h '/?' --version; do
+    begin "$word: text on standard output, exit 0, no file read or written"
+    mkdir "$W/run/app"
+    cp "$PROG" "$W/run/app/"
+    std_inputs "$W/run/app"
+    put_config "$W/run/app/config.txt" . TOLXEDV1.GDT EDV1TOLX.GDT "all output"
+    keep_tree
+    run_in "$W/run" "app/$PROG_NAME" "$word"
+    expect_rc 0
+    expect_pauses 0
+    expect_tree_kept
+    if [[ $word == --version ]]; then
+      expect_stdout "xml2gdt $VERSION"$'\r\n'
+    else
+      [[ $(head -n 1 "$W/stdout") == $'Usage:\r' ]] || fail "no usage text"
+      # Every line ends in CR LF, and the text names what an installer needs.
+      [[ $(grep -c $'\r$' "$W/stdout") == $(wc -l <"$W/stdout") ]] || fail "a line without CR"
+      local want
+      for want in --check config.txt "log file = " "archive folder = " "Exit codes" "pause on error"; do
+        grep -qF -- "$want" "$W/stdout" || fail "usage text lacks '$want'"
+      done
+    fi
+    end
+  done
+}
+
+case_option_like_folder() {
+  begin "./--check: a configuration folder named like an option converts"
+  std_inputs "$W/run/in"
+  put_config "$W/run/--check/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error"
+  run ./--check
+  expect_stdout $'Detected model "M1"\r\n'
+  expect_rc 0
+  expect_result "$W/run/out.gdt" "$REC_STD"
+  expect_files "$W/run/in"
+  end
+}
+
+# ---------------------------------------------------------------- --check
+
+case_check_healthy() {
+  begin "--check, healthy set-up: findings, tables, record; exit 0; nothing changed"
+  check_inputs
+  keep_tree
+  run --check conf
+  check_head 'Result folder "out": writable'
+  add 'Log file "run.log": not there yet; the next run creates it\r\n'
+  add 'Archive folder "arch": writable; converted XML files are moved there\r\n'
+  add 'Detected model "M1"\r\n'
+  add 'Record of 63 bytes that a run would write to "out/o.gdt":\r\n%s' "$REC_STD"
+  add 'A run would convert "in%sexam.xml" and write "out/o.gdt".\r\n' "$SEP"
+  expect_stdout "$EXP"
+  expect_rc 0
+  expect_pauses 0
+  expect_tree_kept
+  end
+}
+
+case_check_three_paths() {
+  begin "--check with three paths: no config.txt, no log, no archive; exit 0"
+  check_inputs
+  printf 'x\r\n' >"$W/run/run.log"
+  keep_tree
+  run --check in in/TOLXEDV1.GDT out/o.gdt
+  check_head 'Result folder "out": writable'
+  add 'Log file: none\r\nArchive folder: none; converted XML files are deleted\r\n'
+  add 'Detected model "M1"\r\n'
+  add 'Record of 63 bytes that a run would write to "out/o.gdt":\r\n%s' "$REC_STD"
+  add 'A run would convert "in%sexam.xml" and write "out/o.gdt".\r\n' "$SEP"
+  expect_stdout "$EXP"
+  expect_rc 0
+  expect_tree_kept
+  end
+}
+
+case_check_record_is_the_runs() {
+  local type
+  for type in 6302 6310; do
+    begin "--check, record type $type: the record shown is the one the run then writes"
+    check_inputs
+    put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out/o.gdt "no output" "record type = $type"
+    run --check conf
+    expect_rc 0
+    # The lines between "Record of N bytes ..." and the closing line.
+    sed -n '/^Record of [0-9]* bytes that a run would write to/,$p' "$W/stdout" | sed '1d;$d' \
+      >"$W/shown"
+    grep -q "^0138000$type"$'\r$' "$W/shown" || fail "shown record is not of type $type"
+    run conf
+    expect_rc 0
+    same_bytes "record shown by --check and result" "$W/shown" "$W/run/out/o.gdt"
+    end
+  done
+}
+
+case_check_problems() {
+  local kind finding
+  while IFS='|' read -r kind finding; do
+    begin "--check, $kind: named with its path, exit 1, nothing changed"
+    check_inputs
+    case $kind in
+      "no XML file") rm "$W/run/in/exam.xml" ;;
+      "request over 1 MiB") head -c 1048577 /dev/zero >"$W/run/in/TOLXEDV1.GDT" ;;
+      "result folder missing") rmdir "$W/run/out" ;;
+      "archive folder missing") rmdir "$W/run/arch" ;;
+      "XML file not well-formed") printf '<Data>' >"$W/run/in/exam.xml" ;;
+    esac
+    keep_tree
+    run --check conf
+    grep -qF -- "$finding"$'\r' "$W/stdout" || fail "no line '$finding'"
+    [[ $(tail -n 1 "$W/stdout") == $'A run would not write a result.\r' ]] ||
+      fail "last line: $(tail -n 1 "$W/stdout")"
+    expect_rc 1
+    expect_pauses 0
+    expect_tree_kept
+    end
+  done <<'EOF'
+no XML file|XML folder "in": readable, no *.xml file in it
+request over 1 MiB|Request file "in/TOLXEDV1.GDT": larger than 1 MiB; a run ends without converting
+result folder missing|Result folder "out": missing
+archive folder missing|Archive folder "arch": missing; a run would take its result back
+XML file not well-formed|cannot be loaded
+EOF
+}
+
+case_check_read_only_result_folder() {
+  if ((${#RUNNER[@]})) || ((EUID != 0)) || ! command -v setpriv >/dev/null; then
+    skip "--check, read-only result folder" "needs root, setpriv and no runner"
+    return
+  fi
+  begin "--check, result folder not writable for the user: exit 1, nothing changed"
+  check_inputs
+  chmod a+rx "$ROOT" "$ROOT/program" "$W" "$W/run"
+  chmod -R a+rX "$W/run"
+  chmod a+w "$W/run/arch"
+  chmod 555 "$W/run/out"
+  keep_tree
+  (cd "$W/run" && exec setpriv --reuid=65534 --regid=65534 --clear-groups "$PROG" --check conf \
+    </dev/null >"$W/stdout" 2>"$W/stderr")
+  RC=$?
+  grep -qF 'Result folder "out": not writable'$'\r' "$W/stdout" || fail "no line for the folder"
+  expect_rc 1
+  expect_tree_kept
+  end
+}
+
+# ---------------------------------------------------------------- run log
+
+case_log_of_runs() {
+  local kind outcome name bytes inputs rc
+  while IFS='|' read -r kind outcome name bytes inputs rc; do
+    begin "run log, $kind: one line, no patient data"
+    std_inputs "$W/run/in"
+    printf '%s' "$REQUEST_BIRTH" >"$W/run/in/TOLXEDV1.GDT"
+    local result=out.gdt
+    case $kind in
+      "no XML file") rm "$W/run/in/exam.xml" ;;
+      "XML file not well-formed") printf '<Data>' >"$W/run/in/exam.xml" ;;
+      "request over 1 MiB") head -c 1048577 /dev/zero >"$W/run/in/TOLXEDV1.GDT" ;;
+      "result folder missing") result=none/out.gdt ;;
+    esac
+    put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT "$result" "no output" "log file = logs/run.log"
+    mkdir "$W/run/logs"
+    run conf
+    expect_rc "$rc"
+    log_line_of "$W/run/logs/run.log"
+    outcome=${outcome//SEP/$SEP}
+    [[ $REPLY == "$VERSION"$'\t'"$outcome"$'\t'"$name"$'\t'"$bytes"$'\t'"$inputs" ]] ||
+      fail "log line '$REPLY'"
+    if grep -qE "4711|Doe|$BIRTH" "$W/run/logs/run.log"; then fail "patient data in the log"; fi
+    expect_files "$W/run/logs" run.log
+    end
+  done <<'EOF'
+converted|converted|exam.xml|80|inputs deleted|0
+no XML file|Error locating XML file at path "in"|-|0|inputs kept|255
+XML file not well-formed|Error loading input XML file "inSEPexam.xml"|exam.xml|0|inputs kept|255
+request over 1 MiB|Error loading input GDT file "in/TOLXEDV1.GDT"|exam.xml|0|inputs kept|255
+result folder missing|Error opening output GDT file "none/out.gdt"|exam.xml|80|inputs kept|0
+EOF
+}
+
+case_log_turn_over() {
+  local fill
+  for fill in 1048540 1048576; do
+    begin "run log of $fill bytes: the next line goes beyond 1 MiB, turned over to .1"
+    std_inputs "$W/run/in"
+    put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "no output" "log file = run.log"
+    head -c "$fill" /dev/zero | tr '\0' 'x' >"$W/run/run.log"
+    cp "$W/run/run.log" "$W/old.log"
+    printf 'an older turn-over\r\n' >"$W/run/run.log.1"
+    run conf
+    expect_rc 0
+    same_bytes "run.log.1" "$W/old.log" "$W/run/run.log.1"
+    log_line_of "$W/run/run.log"
+    [[ $REPLY == "$VERSION"$'\tconverted\texam.xml\t63\tinputs deleted' ]] || fail "log line '$REPLY'"
+    end
+  done
+  begin "run log with room for the line: appended, not turned over"
+  std_inputs "$W/run/in"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "no output" "log file = run.log"
+  printf 'earlier line\r\n' >"$W/run/run.log"
+  run conf
+  [[ $(head -n 1 "$W/run/run.log") == $'earlier line\r' && $(wc -l <"$W/run/run.log") == 2 ]] ||
+    fail "log not appended: $(head -c 200 "$W/run/run.log")"
+  expect_no_file "$W/run/run.log.1"
+  end
+}
+
+case_log_not_writable() {
+  begin "run log path is a folder: the run is unchanged, no message, no pause"
+  std_inputs "$W/run/in"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error" "log file = run.log"
+  mkdir "$W/run/run.log"
+  run conf
+  expect_stdout $'Detected model "M1"\r\n'
+  expect_rc 0
+  expect_result "$W/run/out.gdt" "$REC_STD"
+  expect_files "$W/run/in"
+  expect_files "$W/run/run.log"
+  end
+}
+
+# ---------------------------------------------------------------- archive
+
+case_archive_name_clash() {
+  begin "archive folder: XML moved under a free name, record copy beside it"
+  std_inputs "$W/run/in"
+  mkdir "$W/run/arch"
+  printf 'first' >"$W/run/arch/exam.xml"
+  printf 'a record without its export' >"$W/run/arch/exam (2).GDT"
+  cp "$W/run/in/exam.xml" "$W/exam.xml"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "all output" "archive folder = arch"
+  run conf
+  v4_complete conf "in${SEP}exam.xml" in/TOLXEDV1.GDT out.gdt M1 ""
+  expect_stdout "$EXP"
+  expect_rc 0
+  expect_result "$W/run/out.gdt" "$REC_STD"
+  expect_files "$W/run/in"
+  expect_files "$W/run/arch" exam.xml "exam (2).GDT" "exam (3).xml" "exam (3).GDT"
+  same_bytes "archived XML file" "$W/exam.xml" "$W/run/arch/exam (3).xml"
+  expect_result "$W/run/arch/exam (3).GDT" "$REC_STD"
+  [[ $(cat "$W/run/arch/exam.xml") == first ]] || fail "arch/exam.xml changed"
+  end
+}
+
+case_archive_missing() {
+  begin "archive folder missing: like an XML file that cannot be deleted"
+  std_inputs "$W/run/in"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error" "archive folder = arch"
+  cp -a "$W/run/in" "$W/inputs"
+  run conf
+  add 'Detected model "M1"\r\n- Error deleting input XML file "in%sexam.xml"\r\n%s' "$SEP" "$PAUSE"
+  expect_stdout "$EXP"
+  expect_rc 0
+  expect_no_file "$W/run/out.gdt"
+  diff -r "$W/inputs" "$W/run/in" >/dev/null || fail "inputs changed"
+  expect_files "$W/run" conf in
+  end
+}
+
+case_archive_copy_fails() {
+  if ((${#RUNNER[@]})); then
+    skip "archive folder, record copy cannot be written" "needs a dangling link, not under a runner"
+    return
+  fi
+  begin "archive folder, record copy cannot be written: reported, the run stays a success"
+  std_inputs "$W/run/in"
+  mkdir "$W/run/arch"
+  # A dangling link in the copy's place: nothing is there, yet nothing can be created.
+  ln -s nowhere/none "$W/run/arch/exam.GDT"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error" "archive folder = arch"
+  run conf
+  add 'Detected model "M1"\r\n- Error archiving output GDT file "arch/exam.GDT"\r\n%s' "$PAUSE"
+  expect_stdout "$EXP"
+  expect_rc 0
+  expect_result "$W/run/out.gdt" "$REC_STD"
+  expect_files "$W/run/in"
+  expect_files "$W/run/arch" exam.xml exam.GDT
+  [[ -L $W/run/arch/exam.GDT ]] || fail "the link was replaced"
+  end
+}
+
+# ---------------------------------------------------------------- main
+
+case_help_and_version
+case_option_like_folder
+case_check_healthy
+case_check_three_paths
+case_check_record_is_the_runs
+case_check_problems
+case_check_read_only_result_folder
+case_log_of_runs
+case_log_turn_over
+case_log_not_writable
+case_archive_name_clash
+case_archive_missing
+case_archive_copy_fails
+
+finish
