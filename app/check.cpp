@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "app/convert.h"
 #include "app/newest_xml.h"
@@ -50,9 +51,8 @@ std::string folderState(const std::string& folder, bool* usable) {
 
 const char* recordTypeName(RecordType type) { return type == RecordType::k6310 ? "6310" : "6302"; }
 
-const char* characterSetName(const NamedSettings& named) {
-  if (!named.characterSet) return "not set";
-  switch (*named.characterSet) {
+const char* characterSetName(CharacterSet set) {
+  switch (set) {
     case CharacterSet::SevenBit:
       return "7-bit";
     case CharacterSet::Ibm:
@@ -61,6 +61,16 @@ const char* characterSetName(const NamedSettings& named) {
       break;
   }
   return "ansi";
+}
+
+/// The character set a 6310 record would use, and where it comes from.
+std::string characterSetLine(const NamedSettings& named, const GdtRequest& request) {
+  const std::string name = characterSetName(recordCharacterSet(named, request));
+  if (named.characterSet) return name + " (set in config.txt)";
+  const std::optional<std::string>& digit = request.characterSet;
+  if (digit && (*digit == "1" || *digit == "2" || *digit == "3"))
+    return name + " (the request's 9206 line)";
+  return name + " (the default)";
 }
 
 /// One check: the findings in run order, and whether all a run needs is there.
@@ -81,7 +91,7 @@ class Check {
   void checkXmlFolder();
   void checkRequest(GdtRequest* request);
   void checkResult();
-  void checkNamedSettings();
+  void checkNamedSettings(const GdtRequest& request);
   void checkLogFile();
   void checkArchiveFolder();
   void convert(const GdtRequest& request);
@@ -100,7 +110,7 @@ CheckReport Check::perform() {
   checkXmlFolder();
   checkRequest(&request);
   checkResult();
-  checkNamedSettings();
+  checkNamedSettings(request);
   if (!xmlPath_.empty()) convert(request);
   report_.wouldWrite = usable_;
   line(usable_ ? "A run would convert " + quoted(xmlPath_) + " and write " +
@@ -166,9 +176,9 @@ void Check::checkResult() {
     problem("Result file " + quoted(result) + ": a folder stands in its place");
 }
 
-void Check::checkNamedSettings() {
+void Check::checkNamedSettings(const GdtRequest& request) {
   line(std::string("Record type: ") + recordTypeName(settings_.named.recordType));
-  line(std::string("Character set: ") + characterSetName(settings_.named));
+  line("Character set: " + characterSetLine(settings_.named, request));
   checkLogFile();
   checkArchiveFolder();
 }
