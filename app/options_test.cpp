@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 
 TEST(CommandOfTest, OnlyTheExactWordAsFirstArgument) {
   struct Case {
@@ -40,6 +40,15 @@ TEST(UsageTextTest, NamesEveryOptionWordAndTheNamedSettings) {
 }
 
 TEST(VersionTextTest, NameVersionAndLineEnd) {
-  EXPECT_TRUE(std::regex_match(versionText(), std::regex("xml2gdt [0-9]+\\.[0-9]+\\.[0-9]+\r\n")))
-      << versionText();
+  // "xml2gdt 1.2.3\r\n": a version of three numbers.
+  const std::string text = versionText();
+  ASSERT_GT(text.size(), 10u);
+  EXPECT_EQ("xml2gdt ", text.substr(0, 8));
+  EXPECT_EQ("\r\n", text.substr(text.size() - 2));
+  const std::string version = text.substr(8, text.size() - 10);
+  EXPECT_EQ(std::string::npos, version.find_first_not_of("0123456789.")) << text;
+  EXPECT_EQ(2, std::count(version.begin(), version.end(), '.')) << text;
+  EXPECT_EQ(std::string::npos, version.find("..")) << text;
+  EXPECT_NE('.', version.front());
+  EXPECT_NE('.', version.back());
 }
