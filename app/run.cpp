@@ -104,8 +104,10 @@ bool Run::locateXml() {
   }
   xmlPath_ = newest.path;
   xmlLastWrite_ = newest.lastWrite;
-  reporter_.progress("+ The newest XML file found: \"" + xmlPath_ +
-                     "\", from: " + fileTimeText(newest.lastWrite) + "\r\n");
+  // The time text reads the time zone and locale files: only when shown.
+  if (printsProgress(reporter_.level()))
+    reporter_.progress("+ The newest XML file found: \"" + xmlPath_ +
+                       "\", from: " + fileTimeText(newest.lastWrite) + "\r\n");
   reporter_.progress("+ Located newest XML file \"" + xmlPath_ + "\"\r\n");
   return true;
 }

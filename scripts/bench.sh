@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Speed figures of a program build, measured with hyperfine (medians):
-#   1. one conversion of the bundled sample export, against cp of that export;
+#   1. one conversion of the bundled sample export, against cp of that export
+#      and against the same copy flushed to the disk (dd conv=fsync);
 #   2. a conversion whose XML folder holds 100,000 *.xml entries, against
 #      find listing the modification times of those entries;
 #   3. a conversion of an export with 10,000 refraction readings per eye
@@ -127,7 +128,11 @@ log=$(dirname "$program")/bench.log
 echo "== timing with hyperfine $(hyperfine --version | cut -d' ' -f2); its reports: $log" >&2
 sample_convert=$(convert "$program" sample)
 sample_cp="cp $scratch/sample/xml/exam.xml $scratch/sample/EDV1TOLX.GDT"
-sample_commands=("$sample_convert" "$sample_cp")
+# cp leaves its copy in the page cache; the converter flushes its result and
+# the result's folder to the disk before it deletes the inputs. dd with
+# conv=fsync is the same copy made durable.
+sample_dd="dd if=$scratch/sample/xml/exam.xml of=$scratch/sample/EDV1TOLX.GDT conv=fsync status=none"
+sample_commands=("$sample_convert" "$sample_cp" "$sample_dd")
 [ -n "$other" ] && sample_commands+=("$(convert "$other" sample)")
 measure sample 10 5 50 sample "${sample_commands[@]}"
 many_convert=$(convert "$program" many)
@@ -163,6 +168,7 @@ row() {
 echo "== $(basename "$program"): medians over the rounds, ratio = left / right"
 row sample "conversion of the sample export" "$sample_convert" \
   "cp of the export" "$sample_cp" 1.1
+row sample "the same" "$sample_convert" "dd conv=fsync of the export" "$sample_dd" -
 if [ -n "$other" ]; then
   row sample "the same, $(basename "$(dirname "$other")")/$(basename "$other")" \
     "$(convert "$other" sample)" "cp of the export" "$sample_cp" -
