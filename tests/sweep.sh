@@ -221,7 +221,7 @@ show_case() {
 
 declare -A TALLY
 sweep_fixture() {
-  local fixture=$1 s n mode killed target want_console console spec
+  local fixture=$1 s n mode killed target want_console console fault
   local -A by_state=()
   # The undisturbed run: the record, the console, the calls and their targets.
   new_run "$fixture"
@@ -245,11 +245,11 @@ sweep_fixture() {
       for mode in error kill; do
         new_run "$fixture"
         if [[ $mode == error ]]; then
-          spec=$s:error=EIO:when=$n killed=0
+          fault=$s:error=EIO:when=$n killed=0
         else
-          spec=$s:signal=KILL:when=$n killed=1
+          fault=$s:signal=KILL:when=$n killed=1
         fi
-        convert -o "$D.trace" -e trace="$s" -e inject="$spec"
+        convert -o "$D.trace" -e trace="$s" -e inject="$fault"
         classify "$fixture" "$killed"
         if [[ $mode == kill ]]; then
           [[ $RC == 137 ]] || { STATE=X WHY="not killed (exit code $RC): the call was not reached"; }
