@@ -165,7 +165,7 @@ void Check::checkResult() {
     line("Result folder " + quoted(folder) + ": writable");
   else
     problem("Result folder " + quoted(folder) + ": " + state);
-  for (const std::string& path : {result, result + ".tmp"}) {
+  for (const std::string& path : {result, temporaryPathOf(result)}) {
     FileIdentity identity;
     if (identityOf(path, &identity) == IdentityOutcome::kFailed)
       problem("Result file " + quoted(path) + ": cannot be reached");

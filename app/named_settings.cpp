@@ -2,23 +2,12 @@
 
 #include <cstddef>
 
+#include "app/text_file.h"
+
 namespace {
 
 // config.txt lines before this index have fixed meanings.
 const size_t kFirstNamedLine = 4;
-
-std::string trimBlanks(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 enum class LineResult { Set, Ignored, Invalid };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/text_file.h"
 #include "gdt/record.h"
 #include "measure/quantity.h"
 #include "platform/clock.h"
@@ -102,9 +103,8 @@ CharacterSet recordCharacterSet(const NamedSettings& named, const GdtRequest& re
 }
 
 bool decimalNumberOf(const std::string& text, std::string* number) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return false;
-  const std::string trimmed = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  const std::string trimmed = trimBlanks(text);
+  if (trimmed.empty()) return false;
   size_t pos = trimmed[0] == '+' || trimmed[0] == '-' ? 1 : 0;
   const size_t digits = skipDigits(trimmed, pos);
   if (digits == pos) return false;

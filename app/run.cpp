@@ -145,17 +145,15 @@ bool Run::loadXml(tinyxml2::XMLDocument* document) {
 /// writing it would destroy an input, deleting the inputs the result.
 bool Run::resultIsNoInput() {
   const std::string& result = settings_.outputGdtPath;
-  for (const std::string& path : {result, result + ".tmp"}) {
-    FileIdentity identity;
-    const IdentityOutcome outcome = identityOf(path, &identity);
-    if (outcome == IdentityOutcome::kFailed) {
+  switch (replaceTargetOf(result, xmlIdentity_, requestIdentity_)) {
+    case ReplaceTarget::kUnknown:
       reporter_.error("- Error opening output GDT file \"" + result + "\"\r\n");
       return false;
-    }
-    if (sameFile(identity, xmlIdentity_) || sameFile(identity, requestIdentity_)) {
+    case ReplaceTarget::kOneOf:
       reporter_.error("- Error output GDT file is an input file \"" + result + "\"\r\n");
       return false;
-    }
+    case ReplaceTarget::kClear:
+      break;
   }
   return true;
 }

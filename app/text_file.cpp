@@ -17,6 +17,19 @@ std::vector<std::string> splitTextLines(const std::string& text) {
   return lines;
 }
 
+std::string trimBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 ReadOutcome readTextLines(const std::string& path, std::vector<std::string>* lines,
                           FileIdentity* identity) {
   std::string text;

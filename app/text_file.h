@@ -14,6 +14,12 @@ const size_t kMaxTextFileBytes = 1024 * 1024;
 /// line end. A last line without LF counts; a final LF adds no empty line.
 std::vector<std::string> splitTextLines(const std::string& text);
 
+/// `text` with blanks and tabs at both ends removed.
+std::string trimBlanks(const std::string& text);
+
+/// `text` with the ASCII letters A to Z lowered; other bytes as they are.
+std::string lowerAscii(std::string text);
+
 /// Reads the regular file at `path` (at most kMaxTextFileBytes) into
 /// `lines`; sets `identity` when the file was opened.
 ReadOutcome readTextLines(const std::string& path, std::vector<std::string>* lines,

@@ -1,5 +1,7 @@
 #include "app/verbosity.h"
 
+#include "app/text_file.h"
+
 namespace {
 
 bool atLeast(Verbosity level, Verbosity threshold) {
@@ -9,10 +11,7 @@ bool atLeast(Verbosity level, Verbosity threshold) {
 }  // namespace
 
 bool verbosityOfWord(const std::string& word, Verbosity* level) {
-  std::string lowered = word;
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lowered = lowerAscii(word);
   struct Named {
     const char* word;
     Verbosity level;

@@ -75,11 +75,7 @@ std::string tableToGdtLines(const std::string& table) {
 
 std::string buildResultRecord(const std::string& patientLines, const std::string& model,
                               const std::string& resultLines) {
-  const std::string shownModel = oneLine(model.substr(0, kMaxLineContent));
-  std::string body = patientLines;
-  body += padded(shownModel.size() + 9, 3) + "8402" + shownModel + "\r\n";
-  body += resultLines;
-  return withLength("01380006302\r\n", body);
+  return withLength("01380006302\r\n", patientLines + fieldLine("8402", model) + resultLines);
 }
 
 std::string buildExaminationRecord(const ExaminationRecord& record) {

@@ -96,7 +96,7 @@ IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
 }
 
 ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp";
+  const std::string temporary = temporaryPathOf(path);
   DeleteFileA(temporary.c_str());
   const ReplaceOutcome written = writeNewFile(temporary, bytes);
   if (written != ReplaceOutcome::kReplaced) {

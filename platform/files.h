@@ -37,6 +37,20 @@ enum class IdentityOutcome { kFound, kMissing, kFailed };
 /// The identity of the existing file at `path`, symbolic links followed.
 IdentityOutcome identityOf(const std::string& path, FileIdentity* identity);
 
+/// The temporary file that replaceFile writes before it renames it to `path`.
+std::string temporaryPathOf(const std::string& path);
+
+/// What replacing `path` would write over.
+enum class ReplaceTarget {
+  kClear,    // neither `path` nor its temporary file is one of the given files
+  kUnknown,  // one of the two is there but cannot be looked at
+  kOneOf,    // one of the two names one of the given files
+};
+
+/// Whether replacing `path` would write over `a` or `b` (through any name).
+ReplaceTarget replaceTargetOf(const std::string& path, const FileIdentity& a,
+                              const FileIdentity& b);
+
 /// How putting a file in place ended.
 enum class ReplaceOutcome {
   kReplaced,
