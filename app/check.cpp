@@ -63,14 +63,20 @@ const char* characterSetName(CharacterSet set) {
   return "ansi";
 }
 
-/// The character set a 6310 record would use, and where it comes from.
-std::string characterSetLine(const NamedSettings& named, const GdtRequest& request) {
-  const std::string name = characterSetName(recordCharacterSet(named, request));
-  if (named.characterSet) return name + " (set in config.txt)";
-  const std::optional<std::string>& digit = request.characterSet;
-  if (digit && (*digit == "1" || *digit == "2" || *digit == "3"))
-    return name + " (the request's 9206 line)";
-  return name + " (the default)";
+/// A character set and where it comes from; `fallback` names the rule used
+/// when neither config.txt nor the request says.
+std::string charsetText(const ChosenCharset& chosen, const char* fromRequest,
+                        const char* fallback) {
+  const std::string name = characterSetName(chosen.set);
+  switch (chosen.source) {
+    case CharsetSource::kSetting:
+      return name + " (set in config.txt)";
+    case CharsetSource::kRequest:
+      return name + " (" + fromRequest + ")";
+    case CharsetSource::kDefault:
+      break;
+  }
+  return name + " (" + fallback + ")";
 }
 
 /// One check: the findings in run order, and whether all a run needs is there.
@@ -103,6 +109,7 @@ class Check {
   FileTime xmlLastWrite_;
   FileIdentity xmlIdentity_;
   FileIdentity requestIdentity_;
+  bool requestRead_ = false;
 };
 
 CheckReport Check::perform() {
@@ -150,6 +157,7 @@ void Check::checkRequest(GdtRequest* request) {
       return problem(head + "cannot be read; a run ends without converting");
   }
   *request = parseRequest(lines);
+  requestRead_ = true;
   if (request->loaded)
     line(head + "patient number " + request->patientNumber);
   else
@@ -178,7 +186,11 @@ void Check::checkResult() {
 
 void Check::checkNamedSettings(const GdtRequest& request) {
   line(std::string("Record type: ") + recordTypeName(settings_.named.recordType));
-  line("Character set: " + characterSetLine(settings_.named, request));
+  if (requestRead_)
+    line("Request character set: " + charsetText(requestCharacterSet(settings_.named, request),
+                                                 "the request's 9206 line", "the GDT default"));
+  line("Character set: " + charsetText(recordCharacterSet(settings_.named, request, requestRead_),
+                                       "the request's", "the default without a request"));
   checkLogFile();
   checkArchiveFolder();
 }
@@ -232,7 +244,7 @@ void Check::convert(const GdtRequest& request) {
   report_.text += conversion.report;
   // The record a run would write, built by the very function a run uses.
   const std::string record =
-      resultRecordOf(settings_.named, request, conversion, encoding, xmlLastWrite_);
+      resultRecordOf(settings_.named, request, requestRead_, conversion, encoding, xmlLastWrite_);
   if (record.size() > kMaxRecordBytes)
     return problem("Record of " + std::to_string(record.size()) +
                    " bytes: too long for its length field");

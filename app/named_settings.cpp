@@ -11,6 +11,19 @@ const size_t kFirstNamedLine = 4;
 
 enum class LineResult { Set, Ignored, Invalid };
 
+// The character set named by `word` (lowered); false for none.
+bool characterSetOfWord(const std::string& word, std::optional<CharacterSet>* set) {
+  if (word == "7-bit")
+    *set = CharacterSet::SevenBit;
+  else if (word == "ibm")
+    *set = CharacterSet::Ibm;
+  else if (word == "ansi")
+    *set = CharacterSet::Ansi;
+  else
+    return false;
+  return true;
+}
+
 // Applies one `name = value` pair, both trimmed, to `settings`.
 LineResult applySetting(const std::string& name, const std::string& value,
                         NamedSettings* settings) {
@@ -24,14 +37,9 @@ LineResult applySetting(const std::string& name, const std::string& value,
     else
       return LineResult::Invalid;
   } else if (key == "character set") {
-    if (word == "7-bit")
-      settings->characterSet = CharacterSet::SevenBit;
-    else if (word == "ibm")
-      settings->characterSet = CharacterSet::Ibm;
-    else if (word == "ansi")
-      settings->characterSet = CharacterSet::Ansi;
-    else
-      return LineResult::Invalid;
+    if (!characterSetOfWord(word, &settings->characterSet)) return LineResult::Invalid;
+  } else if (key == "request character set") {
+    if (!characterSetOfWord(word, &settings->requestCharacterSet)) return LineResult::Invalid;
   } else if (key == "log file") {
     if (value.empty()) return LineResult::Invalid;
     settings->logFile = value;

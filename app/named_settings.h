@@ -13,9 +13,10 @@ enum class RecordType { k6302, k6310 };
 /// The `name = value` settings that may follow the fixed lines of config.txt.
 struct NamedSettings {
   RecordType recordType = RecordType::k6302;
-  std::optional<CharacterSet> characterSet;  // unset: the caller decides
-  std::string logFile;                       // empty: none
-  std::string archiveFolder;                 // empty: none
+  std::optional<CharacterSet> characterSet;         // unset: the caller decides
+  std::optional<CharacterSet> requestCharacterSet;  // unset: the request's 9206, else ibm
+  std::string logFile;                              // empty: none
+  std::string archiveFolder;                        // empty: none
 };
 
 /// A note about one line: an error is printed at every verbosity, a

@@ -65,20 +65,29 @@ void setExaminationTime(const FileTime& time, ExaminationRecord* record) {
   record->time = clock;
 }
 
+/// `text` of the request in the record's character set `to`.
+std::optional<std::string> requestText(const std::optional<std::string>& text, CharacterSet from,
+                                       CharacterSet to) {
+  if (!text) return std::nullopt;
+  return transcode(*text, from, to);
+}
+
 /// The 6310 record: the practice system's routing IDs swapped, since it is
-/// now the receiver; the request's lines copied as they are, being in the
-/// practice system's character set already.
+/// now the receiver; every text of the request rewritten from the request's
+/// character set into the record's (one byte per character in each, so the
+/// copied lines keep their lengths).
 std::string examinationRecordOf(const NamedSettings& named, const GdtRequest& request,
-                                const Conversion& conversion, SourceEncoding xmlEncoding,
-                                const FileTime& xmlLastWrite) {
-  const CharacterSet set = recordCharacterSet(named, request);
+                                bool requestRead, const Conversion& conversion,
+                                SourceEncoding xmlEncoding, const FileTime& xmlLastWrite) {
+  const CharacterSet set = recordCharacterSet(named, request, requestRead).set;
+  const CharacterSet from = requestCharacterSet(named, request).set;
   const RecordText text(xmlEncoding, set);
   ExaminationRecord record;
-  record.receiver = request.senderId;
-  record.sender = request.receiverId;
+  record.receiver = requestText(request.senderId, from, set);
+  record.sender = requestText(request.receiverId, from, set);
   record.characterSet = static_cast<int>(set);
   record.gdtVersionLine = !request.hasGdtVersion;
-  record.patientLines = request.patientLines;
+  record.patientLines = transcode(request.patientLines, from, set);
   record.model = text(conversion.model);
   setExaminationTime(xmlLastWrite, &record);
   addTests(conversion.refraction, text, &record.tests);
@@ -94,12 +103,19 @@ std::string examinationRecordOf(const NamedSettings& named, const GdtRequest& re
 
 }  // namespace
 
-CharacterSet recordCharacterSet(const NamedSettings& named, const GdtRequest& request) {
-  if (named.characterSet) return *named.characterSet;
-  const std::optional<std::string>& digit = request.characterSet;
-  if (digit && *digit == "1") return CharacterSet::SevenBit;
-  if (digit && *digit == "2") return CharacterSet::Ibm;
-  return CharacterSet::Ansi;
+ChosenCharset requestCharacterSet(const NamedSettings& named, const GdtRequest& request) {
+  if (named.requestCharacterSet) return {*named.requestCharacterSet, CharsetSource::kSetting};
+  const std::optional<CharacterSet> declared =
+      request.characterSet ? characterSetOfDigit(*request.characterSet) : std::nullopt;
+  if (declared) return {*declared, CharsetSource::kRequest};
+  return {CharacterSet::Ibm, CharsetSource::kDefault};
+}
+
+ChosenCharset recordCharacterSet(const NamedSettings& named, const GdtRequest& request,
+                                 bool requestRead) {
+  if (named.characterSet) return {*named.characterSet, CharsetSource::kSetting};
+  if (requestRead) return {requestCharacterSet(named, request).set, CharsetSource::kRequest};
+  return {CharacterSet::Ansi, CharsetSource::kDefault};
 }
 
 bool decimalNumberOf(const std::string& text, std::string* number) {
@@ -119,10 +135,10 @@ bool decimalNumberOf(const std::string& text, std::string* number) {
   return true;
 }
 
-std::string resultRecordOf(const NamedSettings& named, const GdtRequest& request,
+std::string resultRecordOf(const NamedSettings& named, const GdtRequest& request, bool requestRead,
                            const Conversion& conversion, SourceEncoding xmlEncoding,
                            const FileTime& xmlLastWrite) {
   if (named.recordType == RecordType::k6310)
-    return examinationRecordOf(named, request, conversion, xmlEncoding, xmlLastWrite);
+    return examinationRecordOf(named, request, requestRead, conversion, xmlEncoding, xmlLastWrite);
   return buildResultRecord(request.patientLines, conversion.model, conversion.resultLines);
 }

@@ -38,28 +38,58 @@ NamedSettings standardRecord() {
 
 }  // namespace
 
-TEST(ResultRecordTest, CharacterSetSettingThenRequestThenAnsi) {
+TEST(ResultRecordTest, RequestCharacterSetSettingThen9206ThenCodePage437) {
   struct Case {
     std::optional<CharacterSet> setting;
-    std::optional<std::string> requested;  // the request's 9206 content
-    CharacterSet chosen;
+    std::optional<std::string> declared;  // the request's 9206 content
+    ChosenCharset chosen;
   } cases[] = {
-      {std::nullopt, std::nullopt, CharacterSet::Ansi},
-      {std::nullopt, std::string("1"), CharacterSet::SevenBit},
-      {std::nullopt, std::string("2"), CharacterSet::Ibm},
-      {std::nullopt, std::string("3"), CharacterSet::Ansi},
-      {std::nullopt, std::string("4"), CharacterSet::Ansi},
-      {std::nullopt, std::string(" 2"), CharacterSet::Ansi},
-      {std::nullopt, std::string(""), CharacterSet::Ansi},
-      {CharacterSet::Ansi, std::string("2"), CharacterSet::Ansi},
-      {CharacterSet::SevenBit, std::nullopt, CharacterSet::SevenBit},
+      {std::nullopt, std::nullopt, {CharacterSet::Ibm, CharsetSource::kDefault}},
+      {std::nullopt, std::string("1"), {CharacterSet::SevenBit, CharsetSource::kRequest}},
+      {std::nullopt, std::string("2"), {CharacterSet::Ibm, CharsetSource::kRequest}},
+      {std::nullopt, std::string("3"), {CharacterSet::Ansi, CharsetSource::kRequest}},
+      {std::nullopt, std::string("4"), {CharacterSet::Ibm, CharsetSource::kDefault}},
+      {std::nullopt, std::string(" 3"), {CharacterSet::Ibm, CharsetSource::kDefault}},
+      {std::nullopt, std::string(""), {CharacterSet::Ibm, CharsetSource::kDefault}},
+      {CharacterSet::Ansi, std::nullopt, {CharacterSet::Ansi, CharsetSource::kSetting}},
+      {CharacterSet::Ansi, std::string("1"), {CharacterSet::Ansi, CharsetSource::kSetting}},
+  };
+  for (const Case& c : cases) {
+    NamedSettings named;
+    named.requestCharacterSet = c.setting;
+    GdtRequest request;
+    request.characterSet = c.declared;
+    const ChosenCharset chosen = requestCharacterSet(named, request);
+    EXPECT_EQ(c.chosen.set, chosen.set) << c.declared.value_or("-");
+    EXPECT_EQ(c.chosen.source, chosen.source) << c.declared.value_or("-");
+  }
+}
+
+TEST(ResultRecordTest, RecordCharacterSetSettingThenRequestThenAnsi) {
+  struct Case {
+    std::optional<CharacterSet> setting;
+    std::optional<std::string> declared;
+    bool requestRead;
+    ChosenCharset chosen;
+  } cases[] = {
+      {std::nullopt, std::nullopt, false, {CharacterSet::Ansi, CharsetSource::kDefault}},
+      {std::nullopt, std::nullopt, true, {CharacterSet::Ibm, CharsetSource::kRequest}},
+      {std::nullopt, std::string("1"), true, {CharacterSet::SevenBit, CharsetSource::kRequest}},
+      {std::nullopt, std::string("3"), true, {CharacterSet::Ansi, CharsetSource::kRequest}},
+      {CharacterSet::Ansi, std::string("2"), true, {CharacterSet::Ansi, CharsetSource::kSetting}},
+      {CharacterSet::SevenBit,
+       std::nullopt,
+       false,
+       {CharacterSet::SevenBit, CharsetSource::kSetting}},
   };
   for (const Case& c : cases) {
     NamedSettings named;
     named.characterSet = c.setting;
     GdtRequest request;
-    request.characterSet = c.requested;
-    EXPECT_EQ(c.chosen, recordCharacterSet(named, request)) << request.characterSet.value_or("-");
+    request.characterSet = c.declared;
+    const ChosenCharset chosen = recordCharacterSet(named, request, c.requestRead);
+    EXPECT_EQ(c.chosen.set, chosen.set) << c.declared.value_or("-") << c.requestRead;
+    EXPECT_EQ(c.chosen.source, chosen.source) << c.declared.value_or("-") << c.requestRead;
   }
 }
 
@@ -94,9 +124,9 @@ TEST(ResultRecordTest, Record6302StaysWhateverTheCharacterSet) {
   for (CharacterSet set : {CharacterSet::SevenBit, CharacterSet::Ibm, CharacterSet::Ansi}) {
     NamedSettings named;
     named.characterSet = set;
-    EXPECT_EQ(today, resultRecordOf(named, request, conversion, SourceEncoding::Latin1, {}));
+    EXPECT_EQ(today, resultRecordOf(named, request, true, conversion, SourceEncoding::Latin1, {}));
   }
-  EXPECT_EQ(today, resultRecordOf({}, request, conversion, SourceEncoding::Utf8, {}));
+  EXPECT_EQ(today, resultRecordOf({}, request, true, conversion, SourceEncoding::Utf8, {}));
 }
 
 TEST(ResultRecordTest, TestBlocksOnlyForMeasuredNumbers) {
@@ -111,10 +141,39 @@ TEST(ResultRecordTest, TestBlocksOnlyForMeasuredNumbers) {
       "</nsREF:Measure><nsTM:Measure><CCT><R><List><CCT_mm unit=\"mm\">0.5</CCT_mm></List></R>"
       "</CCT></nsTM:Measure></D>");
   const std::string record =
-      resultRecordOf(standardRecord(), GdtRequest(), conversion, SourceEncoding::Utf8, {});
+      resultRecordOf(standardRecord(), GdtRequest(), false, conversion, SourceEncoding::Utf8, {});
   EXPECT_EQ(
       std::vector<std::string>({"0208410REF_PD_NEAR", "0148411PD(N)", "013842059.5", "0118421\xB5m",
                                 "0188410REF_R_SPH", "0218411Right sphere", "0148420-1,25",
                                 "0108421D", "0198410REF_R_AXIS", "0198411Right axis", "011842090"}),
       testLines(record));
+}
+
+// The request's texts reach the record in the record's character set: the
+// name "Jörg Weißmüller" written by a DIN 66003 practice system.
+TEST(ResultRecordTest, RequestTextsInTheRecordsCharacterSet) {
+  GdtRequest request;
+  request.patientLines = "01330004711\r\n0173101Wei~m}ller\r\n0133102J|rg\r\n";
+  request.senderId = "PRAX{S";
+  request.characterSet = "1";
+  const Conversion conversion = conversionOf("<D/>");
+  struct Case {
+    std::optional<CharacterSet> set;
+    const char* receiver;  // the record's 8315 line
+    const char* lines;     // its patient lines
+  } cases[] = {
+      {std::nullopt, "0158315PRAX{S\r\n", "01330004711\r\n0173101Wei~m}ller\r\n0133102J|rg\r\n"},
+      {CharacterSet::Ansi, "0158315PRAX\xE4S\r\n",
+       "01330004711\r\n0173101Wei\xDFm\xFCller\r\n0133102J\xF6rg\r\n"},
+      {CharacterSet::Ibm, "0158315PRAX\x84S\r\n",
+       "01330004711\r\n0173101Wei\xE1m\x81ller\r\n0133102J\x94rg\r\n"},
+  };
+  for (const Case& c : cases) {
+    NamedSettings named = standardRecord();
+    named.characterSet = c.set;
+    const std::string record =
+        resultRecordOf(named, request, true, conversion, SourceEncoding::Utf8, {});
+    EXPECT_NE(std::string::npos, record.find(c.receiver)) << record;
+    EXPECT_NE(std::string::npos, record.find(c.lines)) << record;
+  }
 }

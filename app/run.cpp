@@ -80,8 +80,8 @@ int Run::perform() {
 
   const Conversion conversion = convertDocument(document);
   reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + conversion.report);
-  const std::string record =
-      resultRecordOf(settings_.named, request, conversion, xmlEncoding_, xmlLastWrite_);
+  const std::string record = resultRecordOf(settings_.named, request, requestRead_, conversion,
+                                            xmlEncoding_, xmlLastWrite_);
   recordBytes_ = record.size();
   if (handOver(record)) deleteInputs(record);
   logRun();

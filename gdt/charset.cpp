@@ -117,6 +117,42 @@ char encodeWithTable(char32_t code, const char32_t* high, size_t highCount) {
   return '?';
 }
 
+// The character of one byte in a GDT character set.
+char32_t decodeGdt(unsigned char byte, CharacterSet from) {
+  switch (from) {
+    case CharacterSet::SevenBit:
+      if (byte >= 0x80) return kInvalid;
+      for (const ByteChar& letter : kGermanSevenBit)
+        if (letter.byte == byte) return letter.code;
+      return byte;
+    case CharacterSet::Ibm:
+      return byte < 0x80 ? byte : kCp437High[byte - 0x80];
+    case CharacterSet::Ansi:
+      break;
+  }
+  return decodeSingleByte(byte, SourceEncoding::Windows1252);
+}
+
+// Appends `code` to `out` as UTF-8; kInvalid as U+FFFD.
+void appendUtf8(char32_t code, std::string* out) {
+  if (code == kInvalid) code = 0xFFFD;
+  if (code < 0x80) {
+    *out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    *out += static_cast<char>(0xC0 | (code >> 6));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    *out += static_cast<char>(0xE0 | (code >> 12));
+    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (code >> 18));
+    *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 char encodeAnsi(char32_t code) {
   if (code >= 0xA0 && code <= 0xFF) return static_cast<char>(code);  // as in ISO-8859-1
   return encodeWithTable(code, kWindows1252High, 32);
@@ -184,6 +220,13 @@ std::string declaredEncoding(const std::string& declaration) {
 
 }  // namespace
 
+std::optional<CharacterSet> characterSetOfDigit(const std::string& content) {
+  if (content == "1") return CharacterSet::SevenBit;
+  if (content == "2") return CharacterSet::Ibm;
+  if (content == "3") return CharacterSet::Ansi;
+  return std::nullopt;
+}
+
 SourceEncoding sourceEncodingOf(const std::string& documentBytes) {
   const std::string bom = "\xEF\xBB\xBF";
   const size_t start = documentBytes.compare(0, bom.size(), bom) == 0 ? bom.size() : 0;
@@ -208,5 +251,23 @@ std::string transcode(const std::string& text, SourceEncoding from, CharacterSet
     out += encode(code, to);
     pos += length;
   }
+  return out;
+}
+
+std::string transcode(const std::string& text, CharacterSet from, CharacterSet to) {
+  if (from == to) return text;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size(); ++pos)
+    out += encode(decodeGdt(byteAt(text, pos), from), to);
+  return out;
+}
+
+std::string toUtf8(const std::string& text, SourceEncoding from) {
+  if (from == SourceEncoding::Utf8) return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t pos = 0; pos < text.size(); ++pos)
+    appendUtf8(decodeSingleByte(byteAt(text, pos), from), &out);
   return out;
 }

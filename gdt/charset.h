@@ -1,6 +1,7 @@
 #ifndef XML2GDT_GDT_CHARSET_H_
 #define XML2GDT_GDT_CHARSET_H_
 
+#include <optional>
 #include <string>
 
 /// The encoding of the XML file's text.
@@ -9,6 +10,10 @@ enum class SourceEncoding { Utf8, Latin1, Latin9, Windows1252 };
 /// The character set of the result record; the values are those of GDT
 /// field 9206.
 enum class CharacterSet { SevenBit = 1, Ibm = 2, Ansi = 3 };
+
+/// The character set a GDT 9206 content names: "1", "2" or "3"; none for
+/// any other content.
+std::optional<CharacterSet> characterSetOfDigit(const std::string& content);
 
 /// The encoding named by the XML declaration at the start of the document
 /// (after an optional UTF-8 byte order mark): ISO-8859-1, ISO-8859-15 or
@@ -22,5 +27,14 @@ SourceEncoding sourceEncodingOf(const std::string& documentBytes);
 /// SevenBit is German ISO 646 (DIN 66003); Ibm is code page 437; Ansi is
 /// windows-1252.
 std::string transcode(const std::string& text, SourceEncoding from, CharacterSet to);
+
+/// `text`, written in the GDT character set `from`, written in `to`: a
+/// character `to` lacks, and a byte `from` does not define, become '?'.
+/// When both are the same the bytes are copied unchanged.
+std::string transcode(const std::string& text, CharacterSet from, CharacterSet to);
+
+/// `text` in the single-byte encoding `from` as UTF-8; a byte `from` does
+/// not define becomes U+FFFD. UTF-8 text is returned as it is.
+std::string toUtf8(const std::string& text, SourceEncoding from);
 
 #endif  // XML2GDT_GDT_CHARSET_H_

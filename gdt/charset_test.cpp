@@ -138,3 +138,41 @@ TEST(CharsetTest, SourceEncodingOfTheDeclaration) {
   };
   for (const DeclCase& c : cases) EXPECT_EQ(c.encoding, sourceEncodingOf(c.document)) << c.document;
 }
+
+// Texts of a request, from one GDT character set into another: the German
+// letters and the sign each set has, '?' for what the target lacks.
+TEST(CharsetTest, BetweenGdtCharacterSets) {
+  struct Case {
+    CharacterSet from;
+    const char* text;
+    CharacterSet to;
+    const char* expected;
+  } cases[] = {
+      {CharacterSet::SevenBit, "[\\]{|}~@", CharacterSet::Ansi, "\xC4\xD6\xDC\xE4\xF6\xFC\xDF\xA7"},
+      {CharacterSet::SevenBit, "[\\]{|}~@", CharacterSet::Ibm, "\x8E\x99\x9A\x84\x94\x81\xE1?"},
+      {CharacterSet::SevenBit, "ab\xE4", CharacterSet::Ansi, "ab?"},  // no 8-bit byte in 7 bits
+      {CharacterSet::Ibm, "\x8E\x99\x9A\x84\x94\x81\xE1", CharacterSet::SevenBit, "[\\]{|}~"},
+      {CharacterSet::Ibm, "\x82\xF8\xB3", CharacterSet::Ansi, "\xE9\xB0?"},  // é, °, box line
+      {CharacterSet::Ansi, "\xC4\xE9\x80{", CharacterSet::SevenBit, "[???"},
+      {CharacterSet::Ansi, "\xC4\xE9\x80\x81", CharacterSet::Ibm, "\x8E\x82??"},
+      // The same set: bytes unchanged, also those the set does not define.
+      {CharacterSet::SevenBit, "x\xE4{", CharacterSet::SevenBit, "x\xE4{"},
+      {CharacterSet::Ansi, "\x81\x8D", CharacterSet::Ansi, "\x81\x8D"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, transcode(c.text, c.from, c.to)) << c.text;
+}
+
+TEST(CharsetTest, NinetyTwoOhSixDigits) {
+  EXPECT_EQ(CharacterSet::SevenBit, characterSetOfDigit("1"));
+  EXPECT_EQ(CharacterSet::Ibm, characterSetOfDigit("2"));
+  EXPECT_EQ(CharacterSet::Ansi, characterSetOfDigit("3"));
+  for (const char* other : {"", "0", "4", " 2", "2 ", "02"})
+    EXPECT_FALSE(characterSetOfDigit(other).has_value()) << other;
+}
+
+TEST(CharsetTest, SingleByteTextAsUtf8) {
+  EXPECT_EQ("a\xC3\xA4\xC2\xB0", toUtf8("a\xE4\xB0", SourceEncoding::Latin1));
+  EXPECT_EQ("\xE2\x82\xAC", toUtf8("\xA4", SourceEncoding::Latin9));
+  EXPECT_EQ("\xE2\x82\xAC\xEF\xBF\xBD", toUtf8("\x80\x81", SourceEncoding::Windows1252));
+  EXPECT_EQ("\xC3\xA4", toUtf8("\xC3\xA4", SourceEncoding::Utf8));
+}

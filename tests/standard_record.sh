@@ -47,8 +47,8 @@ expect_lines() {
 # Model M1 and no section, from std_inputs, at the STAMP time in UTC.
 lines 8402 M1 6200 05032021 6201 140533
 M1_UTC=$REPLY
-lines 9206 3 9218 02.10
-ANSI_NEW=$REPLY  # 9206 of ansi and 9218 for a request without 9218
+lines 9206 2 9218 02.10
+IBM_NEW=$REPLY  # a request without 9206 is code page 437; 9218 for one without 9218
 
 # ---------------------------------------------------------------- cases
 
@@ -60,8 +60,9 @@ case_bundled_sample() {
   touch -d '2026-12-15 08:41:12.75 UTC' "$W/run/in/exam-2026-12-15-0941.xml"
   std_config "$W/run/conf" "pause on error" "record type = 6310"
   TZ=$CET run conf
-  # The console shows today's tables: the committed record's 6228 lines.
-  REPLY=$(grep -a '^...6228' "$EXAMPLES/EDV1TOLX-6310.GDT" | sed 's/^.\{7\}//'; printf x)
+  # The console shows today's tables: the committed record's 6228 lines,
+  # whose degree sign is code page 437's (the request has no 9206 line).
+  REPLY=$(grep -a '^...6228' "$EXAMPLES/EDV1TOLX-6310.GDT" | sed 's/^.\{7\}//; s/\xf8/\xb0/g'; printf x)
   add 'Detected model "XR-3 Combi"\r\n%s' "${REPLY%x}"
   expect_stdout "$EXP"
   expect_rc 0
@@ -112,7 +113,7 @@ unknown name at level 4|all output|6302|+ Ignored line 5 of config file\r\n|colo
 an empty line and a line without =|all output|6302|+ Ignored line 6 of config file\r\n+ Ignored line 7 of config file\r\n|record type = 6302;;6310
 unknown name at level 2: silent|pause on error|6302||colour = blue
 bad value: error and pause at level 2|pause on error|6302|- Invalid setting on line 6 of config file\r\n|character set = ibm;record type = 6311
-bad value keeps the earlier line|pause on error|6310/3|- Invalid setting on line 6 of config file\r\n|record type = 6310;record type = 7
+bad value keeps the earlier line|pause on error|6310/2|- Invalid setting on line 6 of config file\r\n|record type = 6310;record type = 7
 repeated name: the last line wins|pause on error|6302||record type = 6310;record type = 6302
 mixed case and blanks|all output|6310/2||  RECORD Type=6310 ;Character SET =	Ibm 
 EOF
@@ -139,12 +140,12 @@ case_routing_and_version() {
     expect_files "$W/run/in"
     end
   done <<'EOF'
-both IDs and a 9218 line|0178315TOLX_GDT\r\n0138316EDV1\r\n014921802.10\r\n01330004711\r\n|0138315EDV1\r\n0178316TOLX_GDT\r\n01092063\r\n014921802.10\r\n01330004711\r\n
-only the request's 8316, no 9218|0138316EDV1\r\n01330004711\r\n|0138315EDV1\r\n01092063\r\n014921802.10\r\n01330004711\r\n
-only the request's 8315, an old 9218|0178315TOLX_GDT\r\n014921802.00\r\n01330004711\r\n|0178316TOLX_GDT\r\n01092063\r\n014921802.00\r\n01330004711\r\n
+both IDs and a 9218 line|0178315TOLX_GDT\r\n0138316EDV1\r\n014921802.10\r\n01330004711\r\n|0138315EDV1\r\n0178316TOLX_GDT\r\n01092062\r\n014921802.10\r\n01330004711\r\n
+only the request's 8316, no 9218|0138316EDV1\r\n01330004711\r\n|0138315EDV1\r\n01092062\r\n014921802.10\r\n01330004711\r\n
+only the request's 8315, an old 9218|0178315TOLX_GDT\r\n014921802.00\r\n01330004711\r\n|0178316TOLX_GDT\r\n01092062\r\n014921802.00\r\n01330004711\r\n
 no patient number: IDs, 9206 and 9218 still taken|0138316EDV1\n01092062\n014921802.10\n0123101Doe\n|0138315EDV1\r\n01092062\r\n014921802.10\r\n0123101Doe\r\n
 request 9206 of 1 without other lines|01092061\r\n|01092061\r\n014921802.10\r\n
-request 9206 of 4 is no character set|01092064\r\n|01092063\r\n014921802.10\r\n
+request 9206 of 4 is code page 437, the default|01092064\r\n|01092062\r\n014921802.10\r\n
 no request file|missing|01092063\r\n014921802.10\r\n
 EOF
 }
@@ -162,7 +163,7 @@ case_date_and_time() {
     TZ=$zone run conf
     expect_rc 0
     lines 8402 M1 6200 "$date" 6201 "$time"
-    record_6310 "$ANSI_NEW$PATIENT$REPLY"
+    record_6310 "$IBM_NEW$PATIENT$REPLY"
     expect_result "$W/run/out.gdt" "$REPLY"
     end
   done <<EOF
@@ -187,7 +188,7 @@ case_test_values() {
   std_config "$W/run/conf" "no output" "record type = 6310"
   TZ=UTC0 run conf
   expect_rc 0
-  local body=$ANSI_NEW$PATIENT$M1_UTC
+  local body=$IBM_NEW$PATIENT$M1_UTC
   lines 8410 REF_R_CYL 8411 "Right cylinder" 8420 -0.50 8421 D \
     8410 REF_R_AXIS 8411 "Right axis" 8420 90 \
     6228 '___________REF data:___________________________________________________' \
@@ -235,6 +236,108 @@ EOF
 }
 set_digit() { case $1 in 7-bit) echo 1 ;; ibm) echo 2 ;; ansi) echo 3 ;; esac; }
 
+# The patient's names, as the practice system reads them back.
+LAST='Weißmüller-Jäger' FIRST='Jörg Ümit-Änne Öz'
+# iconv's name of the character set of a 9206 digit, or of a setting word.
+iconv_name() {
+  case $1 in 1 | 7-bit) echo DIN_66003 ;; 2 | ibm | none) echo CP437 ;; 3 | ansi) echo CP1252 ;; esac
+}
+# encoded_lines CHARSET FIELD CONTENT...: like lines, each content written in
+# CHARSET (a 9206 digit or a setting word) before its bytes are counted.
+encoded_lines() {
+  local set=$1 args=() content
+  shift
+  while (($# >= 2)); do
+    content=$(printf '%s' "$2" | iconv -f UTF-8 -t "$(iconv_name "$set")")
+    args+=("$1" "$content")
+    shift 2
+  done
+  lines "${args[@]}"
+}
+# patient_request FILE ENCODING: a request naming the patient in ENCODING
+# (a 9206 digit, or "none" for code page 437 without a 9206 line).
+patient_request() {
+  local head=''
+  if [[ $2 != none ]]; then
+    lines 9206 "$2"
+    head=$REPLY
+  fi
+  encoded_lines "$2" 3000 4711 3101 "$LAST" 3102 "$FIRST"
+  printf '%s%s' "$head" "$REPLY" >"$1"
+}
+# read_names FILE: sets REPLY to "last|first" of the record FILE, decoded
+# strictly by its own 9206 line; fails the case when that cannot be done.
+read_names() {
+  local digit last first
+  digit=$(grep -a '^...9206' "$1" | head -n 1 | cut -c8- | tr -d '\r')
+  if [[ ! $digit =~ ^[123]$ ]]; then
+    fail "no 9206 line of a character set"
+    return
+  fi
+  last=$(grep -a '^...3101' "$1" | cut -c8- | tr -d '\r' | iconv -f "$(iconv_name "$digit")" -t UTF-8) ||
+    fail "3101 is not valid in the record's own character set $digit"
+  first=$(grep -a '^...3102' "$1" | cut -c8- | tr -d '\r' | iconv -f "$(iconv_name "$digit")" -t UTF-8) ||
+    fail "3102 is not valid in the record's own character set $digit"
+  REPLY="$last|$first"
+}
+
+# Every pair of request character set (9206 1, 2, 3, or none) and setting
+# (none, 7-bit, ibm, ansi): read by its own 9206, the record names the patient
+# as the request did, and its 9206 is the setting's, else the request's.
+case_patient_names() {
+  local request setting want
+  for request in 1 2 3 none; do
+    for setting in unset 7-bit ibm ansi; do
+      begin "6310 patient names: request in ${request/none/code page 437 without 9206}, character set $setting"
+      std_inputs "$W/run/in"
+      patient_request "$W/run/in/TOLXEDV1.GDT" "$request"
+      local extra=()
+      [[ $setting == unset ]] || extra=("character set = $setting")
+      std_config "$W/run/conf" "no output" "record type = 6310" ${extra[@]+"${extra[@]}"}
+      TZ=UTC0 run conf
+      expect_rc 0
+      check_6310 "$W/run/out.gdt"
+      want=${request/none/2}
+      [[ $setting == unset ]] || want=$(set_digit "$setting")
+      expect_lines "$W/run/out.gdt" 9206 "$want"
+      read_names "$W/run/out.gdt"
+      [[ $REPLY == "$LAST|$FIRST" ]] || fail "names read back as '$REPLY'"
+      end
+    done
+  done
+  begin "6310 patient names: 'request character set = ansi' for a windows-1252 request without 9206"
+  std_inputs "$W/run/in"
+  encoded_lines ansi 3000 4711 3101 "$LAST" 3102 "$FIRST"
+  printf '%s' "$REPLY" >"$W/run/in/TOLXEDV1.GDT"
+  std_config "$W/run/conf" "no output" "record type = 6310" "request character set = ansi"
+  TZ=UTC0 run conf
+  expect_rc 0
+  expect_lines "$W/run/out.gdt" 9206 3
+  read_names "$W/run/out.gdt"
+  [[ $REPLY == "$LAST|$FIRST" ]] || fail "names read back as '$REPLY'"
+  end
+  begin "6310 patient names: a letter the record's set lacks becomes '?'"
+  std_inputs "$W/run/in"
+  encoded_lines ansi 9206 3 3000 4711 3101 "Dupré" 3102 "$FIRST"
+  printf '%s' "$REPLY" >"$W/run/in/TOLXEDV1.GDT"
+  std_config "$W/run/conf" "no output" "record type = 6310" "character set = 7-bit"
+  TZ=UTC0 run conf
+  expect_rc 0
+  check_6310 "$W/run/out.gdt"
+  read_names "$W/run/out.gdt"
+  [[ $REPLY == "Dupr?|$FIRST" ]] || fail "names read back as '$REPLY'"
+  end
+  begin "6302 record: the request's lines byte for byte, whatever the character sets say"
+  std_inputs "$W/run/in"
+  patient_request "$W/run/in/TOLXEDV1.GDT" 1
+  std_config "$W/run/conf" "no output" "character set = ansi" "request character set = ibm"
+  run conf
+  expect_rc 0
+  lines 3000 4711 3101 "Wei~m}ller-J{ger" 3102 'J|rg ]mit-[nne \z' 8402 M1
+  expect_result "$W/run/out.gdt" "$HEAD"$(printf '0148100%05d' $((27 + ${#REPLY})))$'\r\n'"$REPLY"
+  end
+}
+
 # ---------------------------------------------------------------- main
 
 case_bundled_sample
@@ -243,5 +346,6 @@ case_routing_and_version
 case_date_and_time
 case_test_values
 case_character_sets
+case_patient_names
 
 finish

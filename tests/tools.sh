@@ -47,7 +47,8 @@ check_head() {
     "$SEP" "$TIME_TEXT"
   add 'Request file "in/TOLXEDV1.GDT": patient number 4711\r\n'
   add '%s\r\n' "$1"
-  add 'Record type: 6302\r\nCharacter set: ansi (the default)\r\n'
+  add 'Record type: 6302\r\nRequest character set: ibm (the GDT default)\r\n'
+  add "Character set: ibm (the request's)\r\n"
 }
 
 # log_line_of FILE: sets REPLY to the one line of the log FILE without the
