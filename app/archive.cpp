@@ -1,8 +1,8 @@
 #include "app/archive.h"
 
-#include "app/settings.h"
 #include "platform/dir_scan.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/settings.h"
+#include "platform/paths.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "platform/paths.h"
 
 /// What a check found.
 struct CheckReport {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/settings.h"
+#include "platform/paths.h"
 
 NewestXml findNewestXml(const std::string& directory) {
   NewestXml newest;

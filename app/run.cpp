@@ -21,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/dir_scan.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 

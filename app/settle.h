@@ -6,6 +6,7 @@
 
 #include "app/reporter.h"
 #include "app/settings.h"
+#include "platform/paths.h"
 
 /// Settles `settings` (holding the defaults) by the command-line form:
 /// three arguments name the paths; otherwise config.txt is read from the one

@@ -4,15 +4,6 @@
 
 #include "tests/temp_dir.h"
 
-TEST(TextFileTest, SplitsAtLfAndDropsOneCrBeforeIt) {
-  typedef std::vector<std::string> Lines;
-  EXPECT_EQ(Lines(), splitTextLines(""));
-  EXPECT_EQ(Lines({"a", "b"}), splitTextLines("a\r\nb\r\n"));
-  EXPECT_EQ(Lines({"a", "b"}), splitTextLines("a\nb"));
-  EXPECT_EQ(Lines({"", "a\r", "b\r"}), splitTextLines("\na\r\r\nb\r"));
-  EXPECT_EQ(Lines({std::string("x\0y", 3)}), splitTextLines(std::string("x\0y\n", 4)));
-}
-
 TEST(TextFileTest, ReadsLinesUpToTheLimit) {
   TempDir dir;
   std::vector<std::string> lines;

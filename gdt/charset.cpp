@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/text.h"
+
 namespace {
 
 // Marks a byte sequence that is not valid in the source encoding.
@@ -179,13 +181,11 @@ char encode(char32_t code, CharacterSet to) {
   return '?';
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The encoding of a declared encoding name.
-SourceEncoding encodingNamed(std::string name) {
-  for (char& c : name) c = lowerAscii(c);
+SourceEncoding encodingNamed(const std::string& declared) {
+  const std::string name = lowerAscii(declared);
   if (name == "iso-8859-1" || name == "latin1" || name == "latin-1" || name == "iso_8859-1")
     return SourceEncoding::Latin1;
   if (name == "iso-8859-15" || name == "latin9" || name == "latin-9" || name == "iso_8859-15")

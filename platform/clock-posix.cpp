@@ -1,4 +1,8 @@
+#include <locale.h>
 #include <time.h>
+
+#include <cstdio>
+#include <ctime>
 
 #include "platform/clock.h"
 
@@ -25,4 +29,30 @@ bool localTimeOf(const FileTime& time, LocalTime* local) {
   local->minute = fields.tm_min;
   local->second = fields.tm_sec;
   return true;
+}
+
+int compareFileTimes(const FileTime& a, const FileTime& b) {
+  if (a.major != b.major) return a.major < b.major ? -1 : 1;
+  if (a.minor != b.minor) return a.minor < b.minor ? -1 : 1;
+  return 0;
+}
+
+std::string fileTimeText(const FileTime& time) {
+  time_t seconds = static_cast<time_t>(time.major);
+  struct tm fields;
+  if (!gmtime_r(&seconds, &fields)) return std::string();
+  char date[64];
+  std::snprintf(date, sizeof(date), "%d.%d. %04d, ", fields.tm_mday, fields.tm_mon + 1,
+                fields.tm_year + 1900);
+  char clock[128];
+  size_t length = 0;
+  // The time format of the locale the environment names (LC_ALL, LC_TIME, LANG).
+  locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+  if (locale) {
+    length = strftime_l(clock, sizeof(clock), "%X", &fields, locale);
+    freelocale(locale);
+  } else {
+    length = std::strftime(clock, sizeof(clock), "%H:%M:%S", &fields);
+  }
+  return std::string(date) + std::string(clock, length);
 }

@@ -2,6 +2,17 @@
 
 #include "platform/clock.h"
 
+namespace {
+
+FILETIME toFiletime(const FileTime& time) {
+  FILETIME result;
+  result.dwHighDateTime = static_cast<DWORD>(time.major);
+  result.dwLowDateTime = static_cast<DWORD>(time.minor);
+  return result;
+}
+
+}  // namespace
+
 FileTime currentTime() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
@@ -12,9 +23,7 @@ FileTime currentTime() {
 }
 
 bool localTimeOf(const FileTime& time, LocalTime* local) {
-  FILETIME fileTime;
-  fileTime.dwHighDateTime = static_cast<DWORD>(time.major);
-  fileTime.dwLowDateTime = static_cast<DWORD>(time.minor);
+  FILETIME fileTime = toFiletime(time);
   SYSTEMTIME utc;
   SYSTEMTIME fields;
   // The time zone rules in force on that date, daylight saving included.
@@ -28,4 +37,31 @@ bool localTimeOf(const FileTime& time, LocalTime* local) {
   local->minute = fields.wMinute;
   local->second = fields.wSecond;
   return true;
+}
+
+int compareFileTimes(const FileTime& a, const FileTime& b) {
+  FILETIME first = toFiletime(a);
+  FILETIME second = toFiletime(b);
+  return CompareFileTime(&first, &second);
+}
+
+std::string fileTimeText(const FileTime& time) {
+  FILETIME fileTime = toFiletime(time);
+  SYSTEMTIME fields;
+  if (!FileTimeToSystemTime(&fileTime, &fields)) return std::string();
+  std::string text;
+  const char* picture = "d.M. yyyy, ";
+  int size = GetDateFormatA(LOCALE_SYSTEM_DEFAULT, 0, &fields, picture, NULL, 0);
+  if (size > 0) {
+    std::string date(static_cast<size_t>(size), '\0');
+    GetDateFormatA(LOCALE_SYSTEM_DEFAULT, 0, &fields, picture, &date[0], size);
+    text += date.c_str();
+  }
+  size = GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, 0, &fields, NULL, NULL, 0);
+  if (size > 0) {
+    std::string clock(static_cast<size_t>(size), '\0');
+    GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, 0, &fields, NULL, &clock[0], size);
+    text += clock.c_str();
+  }
+  return text;
 }

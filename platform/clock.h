@@ -1,7 +1,22 @@
 #ifndef XML2GDT_PLATFORM_CLOCK_H_
 #define XML2GDT_PLATFORM_CLOCK_H_
 
-#include "platform/dir_scan.h"
+#include <cstdint>
+#include <string>
+
+/// A last-write time in the system's own form; compare it only with
+/// compareFileTimes.
+struct FileTime {
+  int64_t major = 0;
+  int64_t minor = 0;
+};
+
+/// Negative, zero or positive as `a` is earlier than, equal to or later than `b`.
+int compareFileTimes(const FileTime& a, const FileTime& b);
+
+/// The UTC date as "d.M. yyyy, " followed by the time in the system locale's
+/// default time format.
+std::string fileTimeText(const FileTime& time);
 
 /// A moment in the machine's local time, as calendar fields.
 struct LocalTime {

@@ -1,11 +1,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
-
-#include <cstdio>
-#include <ctime>
 
 #include "platform/dir_scan.h"
 
@@ -52,30 +48,4 @@ bool listXmlEntries(const std::string& directory, std::vector<XmlEntry>* entries
   }
   closedir(dir);
   return complete;
-}
-
-int compareFileTimes(const FileTime& a, const FileTime& b) {
-  if (a.major != b.major) return a.major < b.major ? -1 : 1;
-  if (a.minor != b.minor) return a.minor < b.minor ? -1 : 1;
-  return 0;
-}
-
-std::string fileTimeText(const FileTime& time) {
-  time_t seconds = static_cast<time_t>(time.major);
-  struct tm fields;
-  if (!gmtime_r(&seconds, &fields)) return std::string();
-  char date[64];
-  std::snprintf(date, sizeof(date), "%d.%d. %04d, ", fields.tm_mday, fields.tm_mon + 1,
-                fields.tm_year + 1900);
-  char clock[128];
-  size_t length = 0;
-  // The time format of the locale the environment names (LC_ALL, LC_TIME, LANG).
-  locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-  if (locale) {
-    length = strftime_l(clock, sizeof(clock), "%X", &fields, locale);
-    freelocale(locale);
-  } else {
-    length = std::strftime(clock, sizeof(clock), "%H:%M:%S", &fields);
-  }
-  return std::string(date) + std::string(clock, length);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -48,13 +49,6 @@ bool writeAll(int fd, const char* bytes, size_t size) {
   return true;
 }
 
-/// The folder part of `path`: "." for a bare name, "/" for a file in the root.
-std::string folderOf(const std::string& path) {
-  const size_t cut = path.find_last_of('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
-}
-
 /// Flushes a folder's entries to the disk, so that a rename in it lasts.
 bool syncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -93,7 +87,7 @@ MoveOutcome copyToNewFile(int source, const std::string& to) {
       break;
     }
   }
-  copied = close(fd) == 0 && copied && syncFolder(folderOf(to));
+  copied = close(fd) == 0 && copied && syncFolder(folderOfPath(to));
   if (copied) return MoveOutcome::kMoved;
   unlink(to.c_str());
   return MoveOutcome::kFailed;
@@ -175,7 +169,7 @@ ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes) {
     return ReplaceOutcome::kOpenFailed;
   }
   // Without this the rename may reach the disk after the inputs' deletion.
-  if (!syncFolder(folderOf(path))) {
+  if (!syncFolder(folderOfPath(path))) {
     unlink(path.c_str());
     return ReplaceOutcome::kWriteFailed;
   }
@@ -233,6 +227,6 @@ MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to)
   }
   // The new name should last on the disk; the move itself is done, so a
   // folder that cannot be flushed does not undo it.
-  syncFolder(folderOf(to));
+  syncFolder(folderOfPath(to));
   return MoveOutcome::kMoved;
 }

@@ -10,4 +10,20 @@ char pathSeparator();
 /// empty when it cannot be told.
 std::string runningProgramPath();
 
+/// The directory of the program file: `programPath` cut before its last
+/// slash or backslash; when it holds neither, the directory of the running
+/// program as the system reports it.
+std::string programDirectory(const std::string& programPath);
+
+/// `directory` and `name` joined with the system's path separator.
+std::string joinPath(const std::string& directory, const std::string& name);
+
+/// The folder of the file at `path`: `path` before its last separator (on
+/// Windows a slash or a backslash), the separator kept for a root ("/",
+/// "C:\" on Windows); "." when there is none.
+std::string folderOfPath(const std::string& path);
+
+/// The name of the file at `path`: `path` after its last separator.
+std::string nameOfPath(const std::string& path);
+
 #endif  // XML2GDT_PLATFORM_PATHS_H_
