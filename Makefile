@@ -38,12 +38,16 @@ release:
 	cd $(RELEASE_BUILD) && cpack -G TGZ
 
 # The release program: its libraries, its tarball, the same conversions as the
-# development build, and the end-to-end and fault suites.
+# development build, and every end-to-end suite.
+RELEASE_SUITES = e2e faults tools standard_record handoff sweep
+
 test-release: deps release
 	@$(MAKE) --no-print-directory build
 	bash tests/release.sh $(RELEASE_BUILD)/xml2gdt $(BUILD)/xml2gdt
-	bash tests/e2e.sh $(RELEASE_BUILD)/xml2gdt
-	bash tests/faults.sh $(RELEASE_BUILD)/xml2gdt
+	@set -e; for suite in $(RELEASE_SUITES); do \
+	  echo "== tests/$$suite.sh on the release program"; \
+	  bash tests/$$suite.sh $(RELEASE_BUILD)/xml2gdt; \
+	done
 
 # Speed figures of the release program (hyperfine); not part of CI.
 bench: release

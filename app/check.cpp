@@ -2,19 +2,14 @@
 
 #include <cstdio>
 #include <new>
-#include <optional>
 
-#include "app/convert.h"
-#include "app/newest_xml.h"
+#include "app/conversion.h"
+#include "app/record.h"
 #include "app/reporter.h"
-#include "app/result_record.h"
-#include "app/settle.h"
-#include "app/text_file.h"
-#include "gdt/record.h"
-#include "gdt/request.h"
-#include "measure/xml_access.h"
+#include "app/steps.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -63,8 +58,8 @@ const char* characterSetName(CharacterSet set) {
   return "ansi";
 }
 
-/// A character set and where it comes from; `fallback` names the rule used
-/// when neither config.txt nor the request says.
+/// A character set and where it comes from; `fromRequest` and `fallback`
+/// name the request's part and the rule used when nothing says.
 std::string charsetText(const ChosenCharset& chosen, const char* fromRequest,
                         const char* fallback) {
   const std::string name = characterSetName(chosen.set);
@@ -79,7 +74,7 @@ std::string charsetText(const ChosenCharset& chosen, const char* fromRequest,
   return name + " (" + fallback + ")";
 }
 
-/// One check: the findings in run order, and whether all a run needs is there.
+/// One check: the steps of a run, each described, in run order.
 class Check {
  public:
   explicit Check(const ConverterSettings& settings) : settings_(settings) {}
@@ -94,57 +89,53 @@ class Check {
     usable_ = false;
   }
 
-  void checkXmlFolder();
-  void checkRequest(GdtRequest* request);
-  void checkResult();
-  void checkNamedSettings(const GdtRequest& request);
-  void checkLogFile();
-  void checkArchiveFolder();
-  void convert(const GdtRequest& request);
+  void describeXmlFolder();
+  void describeRequest();
+  void describeResult();
+  void describeNamedSettings();
+  void describeLogFile();
+  void describeArchiveFolder();
+  void describeConversion();
 
   const ConverterSettings& settings_;
   CheckReport report_;
   bool usable_ = true;
-  std::string xmlPath_;
-  FileTime xmlLastWrite_;
-  FileIdentity xmlIdentity_;
-  FileIdentity requestIdentity_;
-  bool requestRead_ = false;
+  Exports exports_;
+  RequestReading request_;
+  Export xml_;
+  bool xmlLoaded_ = false;
 };
 
 CheckReport Check::perform() {
-  GdtRequest request;
-  checkXmlFolder();
-  checkRequest(&request);
-  checkResult();
-  checkNamedSettings(request);
-  if (!xmlPath_.empty()) convert(request);
+  exports_ = findExports(settings_.xmlDirectory);
+  // Loaded first, so that the result can be compared with it; shown last.
+  if (hasNewest(exports_)) xmlLoaded_ = loadExport(exports_.newestPath, &xml_);
+  request_ = readRequest(settings_.inputGdtPath);
+  describeXmlFolder();
+  describeRequest();
+  describeResult();
+  describeNamedSettings();
+  if (hasNewest(exports_)) describeConversion();
   report_.wouldWrite = usable_;
-  line(usable_ ? "A run would convert " + quoted(xmlPath_) + " and write " +
+  line(usable_ ? "A run would convert " + quoted(exports_.newestPath) + " and write " +
                      quoted(settings_.outputGdtPath) + "."
                : "A run would not write a result.");
   return report_;
 }
 
-void Check::checkXmlFolder() {
+void Check::describeXmlFolder() {
   const std::string head = "XML folder " + quoted(settings_.xmlDirectory) + ": ";
-  const NewestXml newest = findNewestXml(settings_.xmlDirectory);
-  if (!newest.readable) return problem(head + "cannot be read");
-  if (newest.count == 0) return problem(head + "readable, no *.xml file in it");
-  xmlPath_ = newest.path;
-  xmlLastWrite_ = newest.lastWrite;
-  identityOf(xmlPath_, &xmlIdentity_);
-  const std::string entries = newest.count == 1 ? " *.xml entry" : " *.xml entries";
-  line(head + "readable, " + std::to_string(newest.count) + entries + ", the newest " +
-       quoted(newest.path) + " from " + fileTimeText(newest.lastWrite));
+  if (!exports_.readable) return problem(head + "cannot be read");
+  const size_t count = exports_.found.size();
+  if (count == 0) return problem(head + "readable, no *.xml file in it");
+  const std::string entries = count == 1 ? " *.xml entry" : " *.xml entries";
+  line(head + "readable, " + std::to_string(count) + entries + ", the newest " +
+       quoted(exports_.newestPath) + " from " + fileTimeText(exports_.newestTime));
 }
 
-/// A missing request, or something that is no file in its place, lets a run
-/// convert without patient lines; one that cannot be read ends the run.
-void Check::checkRequest(GdtRequest* request) {
+void Check::describeRequest() {
   const std::string head = "Request file " + quoted(settings_.inputGdtPath) + ": ";
-  std::vector<std::string> lines;
-  switch (readTextLines(settings_.inputGdtPath, &lines, &requestIdentity_)) {
+  switch (request_.outcome) {
     case ReadOutcome::kRead:
       break;
     case ReadOutcome::kMissing:
@@ -156,15 +147,13 @@ void Check::checkRequest(GdtRequest* request) {
     case ReadOutcome::kFailed:
       return problem(head + "cannot be read; a run ends without converting");
   }
-  *request = parseRequest(lines);
-  requestRead_ = true;
-  if (request->loaded)
-    line(head + "patient number " + request->patientNumber);
+  if (requestUseOf(request_) == RequestUse::kPatient)
+    line(head + "patient number " + request_.request.patientNumber);
   else
     line(head + "no patient number; a run converts with the lines it has");
 }
 
-void Check::checkResult() {
+void Check::describeResult() {
   const std::string& result = settings_.outputGdtPath;
   const std::string folder = folderOfPath(result);
   bool writable = false;
@@ -173,30 +162,36 @@ void Check::checkResult() {
     line("Result folder " + quoted(folder) + ": writable");
   else
     problem("Result folder " + quoted(folder) + ": " + state);
-  for (const std::string& path : {result, temporaryPathOf(result)}) {
-    FileIdentity identity;
-    if (identityOf(path, &identity) == IdentityOutcome::kFailed)
-      problem("Result file " + quoted(path) + ": cannot be reached");
-    else if (sameFile(identity, xmlIdentity_) || sameFile(identity, requestIdentity_))
-      problem("Result file " + quoted(path) + ": is an input file");
+  std::string which;
+  switch (resultTargetOf(result, xml_.identity, request_, &which)) {
+    case ReplaceTarget::kUnknown:
+      problem("Result file " + quoted(which) + ": cannot be reached");
+      break;
+    case ReplaceTarget::kOneOf:
+      problem("Result file " + quoted(which) + ": is an input file");
+      break;
+    case ReplaceTarget::kClear:
+      break;
   }
   if (kindOf(result) == PathKind::kFolder)
     problem("Result file " + quoted(result) + ": a folder stands in its place");
 }
 
-void Check::checkNamedSettings(const GdtRequest& request) {
-  line(std::string("Record type: ") + recordTypeName(settings_.named.recordType));
-  if (requestRead_)
-    line("Request character set: " + charsetText(requestCharacterSet(settings_.named, request),
+void Check::describeNamedSettings() {
+  const NamedSettings& named = settings_.named;
+  const GdtRequest& request = request_.request;
+  line(std::string("Record type: ") + recordTypeName(named.recordType));
+  if (wasRead(request_))
+    line("Request character set: " + charsetText(requestCharacterSet(named, request),
                                                  "the request's 9206 line", "the GDT default"));
-  line("Character set: " + charsetText(recordCharacterSet(settings_.named, request, requestRead_),
+  line("Character set: " + charsetText(recordCharacterSet(named, request, wasRead(request_)),
                                        "the request's", "the default without a request"));
-  checkLogFile();
-  checkArchiveFolder();
+  describeLogFile();
+  describeArchiveFolder();
 }
 
 /// A log that cannot be written changes nothing in a run: no problem.
-void Check::checkLogFile() {
+void Check::describeLogFile() {
   const std::string& log = settings_.named.logFile;
   if (log.empty()) return line("Log file: none");
   const std::string head = "Log file " + quoted(log) + ": ";
@@ -222,7 +217,7 @@ void Check::checkLogFile() {
   line(head + "not a file; runs are not logged");
 }
 
-void Check::checkArchiveFolder() {
+void Check::describeArchiveFolder() {
   const std::string& archive = settings_.named.archiveFolder;
   if (archive.empty()) return line("Archive folder: none; converted XML files are deleted");
   bool writable = false;
@@ -234,18 +229,15 @@ void Check::checkArchiveFolder() {
             "; a run would take its result back");
 }
 
-void Check::convert(const GdtRequest& request) {
-  XmlDocument document;
-  SourceEncoding encoding = SourceEncoding::Utf8;
-  if (!loadDocument(xmlPath_, &document, &xmlIdentity_, &encoding))
-    return problem("XML file " + quoted(xmlPath_) + ": cannot be loaded");
-  const Conversion conversion = convertDocument(document);
+void Check::describeConversion() {
+  if (!xmlLoaded_) return problem("XML file " + quoted(exports_.newestPath) + ": cannot be loaded");
+  const Conversion conversion = convertDocument(xml_.document);
   line("Detected model " + quoted(conversion.model));
-  report_.text += conversion.report;
+  report_.text += reportOf(conversion);
   // The record a run would write, built by the very function a run uses.
-  const std::string record =
-      resultRecordOf(settings_.named, request, requestRead_, conversion, encoding, xmlLastWrite_);
-  if (record.size() > kMaxRecordBytes)
+  const std::string record = buildRecord(settings_.named, request_.request, wasRead(request_), xml_,
+                                         conversion, exports_.newestTime);
+  if (!fitsLengthField(record))
     return problem("Record of " + std::to_string(record.size()) +
                    " bytes: too long for its length field");
   line("Record of " + std::to_string(record.size()) + " bytes that a run would write to " +
@@ -261,13 +253,11 @@ CheckReport checkSettings(const ConverterSettings& settings) {
 }
 
 int runCheck(const std::vector<std::string>& args) {
-  const std::string programDir = programDirectory(args.empty() ? std::string() : args[0]);
-  ConverterSettings settings = defaultSettings(programDir);
   Reporter reporter;
   int code = 1;
   try {
-    settleSettings(args, programDir, &settings, &reporter);
-    const CheckReport report = checkSettings(settings);
+    const Settled settled = settleSettings(args, &reporter);
+    const CheckReport report = checkSettings(settled.settings);
     writeConsole(report.text);
     code = report.wouldWrite ? 0 : 1;
   } catch (const std::bad_alloc&) {

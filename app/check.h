@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "platform/paths.h"
+#include "app/config.h"
 
 /// What a check found.
 struct CheckReport {

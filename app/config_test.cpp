@@ -2,13 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
 /// Applies `text`, cut into lines as a text file reads, to `settings`.
 bool loadConfigText(const std::string& text, ConverterSettings* settings) {
-  return applyConfigLines(splitTextLines(text), settings);
+  std::vector<ConfigNote> notes;
+  return applyConfigLines(splitTextLines(text), settings, &notes);
+}
+
+/// The named settings of four fixed lines followed by `named`, and the notes.
+NamedSettings namedOf(std::vector<std::string> named, std::vector<ConfigNote>* notes) {
+  std::vector<std::string> lines = {"C:\\exports", "in.gdt", "out.gdt", "all output"};
+  lines.insert(lines.end(), named.begin(), named.end());
+  ConverterSettings settings;
+  EXPECT_TRUE(applyConfigLines(lines, &settings, notes));
+  return settings.named;
+}
+
+std::string ignored(int line) { return "Ignored line " + std::to_string(line) + " of config file"; }
+
+std::string invalid(int line) {
+  return "Invalid setting on line " + std::to_string(line) + " of config file";
 }
 
 ConverterSettings defaults() {
@@ -106,4 +124,121 @@ TEST(VerbosityTest, DecisionsByLevel) {
     EXPECT_EQ(c.always, alwaysPauses(c.level)) << level;
     EXPECT_EQ(c.progress, printsProgress(c.level)) << level;
   }
+}
+
+TEST(ConfigTest, DefaultsLieInTheProgramDirectory) {
+  const std::string sep(1, pathSeparator());
+  ConverterSettings settings = defaultSettings("D");
+  EXPECT_EQ("D", settings.xmlDirectory);
+  EXPECT_EQ("D" + sep + "TOLXEDV1.GDT", settings.inputGdtPath);
+  EXPECT_EQ("D" + sep + "EDV1TOLX.GDT", settings.outputGdtPath);
+  EXPECT_EQ(Verbosity::kPauseOnError, settings.verbosity);
+}
+
+TEST(ConfigNamedTest, FourLinesYieldTheDefaults) {
+  std::vector<ConfigNote> messages;
+  ConverterSettings loaded;
+  EXPECT_TRUE(applyConfigLines({"record type = 6310", "character set = ibm", "log file = a", "x"},
+                               &loaded, &messages));
+  const NamedSettings& settings = loaded.named;
+  EXPECT_EQ(RecordType::k6302, settings.recordType);
+  EXPECT_FALSE(settings.characterSet.has_value());
+  EXPECT_EQ("", settings.logFile);
+  EXPECT_EQ("", settings.archiveFolder);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST(ConfigNamedTest, ValuesInAnyCaseAndSpacing) {
+  struct Case {
+    const char* line;
+    RecordType recordType;
+    std::optional<CharacterSet> characterSet;
+  } cases[] = {
+      {"Record Type = 6310", RecordType::k6310, std::nullopt},
+      {"\trecord type\t=\t6310 \t", RecordType::k6310, std::nullopt},
+      {"RECORD TYPE=6302", RecordType::k6302, std::nullopt},
+      {"character set=IBM", RecordType::k6302, CharacterSet::Ibm},
+      {" Character Set = 7-Bit", RecordType::k6302, CharacterSet::SevenBit},
+      {"character set = ansi", RecordType::k6302, CharacterSet::Ansi},
+  };
+  for (const Case& c : cases) {
+    std::vector<ConfigNote> messages;
+    NamedSettings settings = namedOf({c.line}, &messages);
+    EXPECT_EQ(c.recordType, settings.recordType) << c.line;
+    EXPECT_EQ(c.characterSet, settings.characterSet) << c.line;
+    EXPECT_TRUE(messages.empty()) << c.line;
+  }
+}
+
+TEST(ConfigNamedTest, PathsKeptAsWrittenInsideTheBlanks) {
+  std::vector<ConfigNote> messages;
+  NamedSettings settings = namedOf(
+      {"Log File =  C:\\My Logs\\x2g=1.log\t", "archive folder\t=\t/srv/Old Files "}, &messages);
+  EXPECT_EQ("C:\\My Logs\\x2g=1.log", settings.logFile);
+  EXPECT_EQ("/srv/Old Files", settings.archiveFolder);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST(ConfigNamedTest, IgnoredAndInvalidLinesAreReportedInOrder) {
+  std::vector<ConfigNote> messages;
+  NamedSettings settings = namedOf(
+      {
+          "colour = blue",         // 5: unknown name
+          "record type 6310",      // 6: no '='
+          "record type = 6301",    // 7: bad value
+          "character set = utf8",  // 8: bad value
+          "log file =  \t",        // 9: empty path
+          "archive folder =",      // 10: empty path
+          "recordtype = 6310",     // 11: unknown name
+          "= 6310",                // 12: no name
+          "",                      // 13: no '='
+      },
+      &messages);
+  EXPECT_EQ(RecordType::k6302, settings.recordType);
+  EXPECT_FALSE(settings.characterSet.has_value());
+  EXPECT_EQ("", settings.logFile);
+  EXPECT_EQ("", settings.archiveFolder);
+  const std::string expected[] = {
+      ignored(5),  ignored(6),  invalid(7),  invalid(8),  invalid(9),
+      invalid(10), ignored(11), ignored(12), ignored(13),
+  };
+  ASSERT_EQ(sizeof(expected) / sizeof(expected[0]), messages.size());
+  for (size_t i = 0; i < messages.size(); ++i) EXPECT_EQ(expected[i], noteText(messages[i])) << i;
+  EXPECT_EQ("recordtype = 6310", messages[6].text);
+  EXPECT_EQ(11u, messages[6].line);
+}
+
+TEST(ConfigNamedTest, LaterLinesReplaceEarlierOnesButBadValuesDoNot) {
+  std::vector<ConfigNote> messages;
+  NamedSettings settings = namedOf(
+      {
+          "record type = 6310",
+          "character set = ibm",
+          "log file = first.log",
+          "record type = 6302",
+          "character set = cp437",
+          "log file = second.log",
+          "log file =",
+      },
+      &messages);
+  EXPECT_EQ(RecordType::k6302, settings.recordType);
+  EXPECT_EQ(CharacterSet::Ibm, settings.characterSet);
+  EXPECT_EQ("second.log", settings.logFile);
+  ASSERT_EQ(2u, messages.size());
+  EXPECT_EQ(invalid(9), noteText(messages[0]));
+  EXPECT_EQ(invalid(11), noteText(messages[1]));
+}
+
+TEST(ConfigTest, FileUpToItsSizeLimit) {
+  TempDir dir;
+  ConverterSettings settings;
+  std::vector<ConfigNote> notes;
+  EXPECT_FALSE(loadConfigFile(dir.path() + "/config.txt", &settings, &notes));
+  const std::string path = dir.write("config.txt", "/x\r\n/x/in\nout\n");
+  EXPECT_TRUE(loadConfigFile(path, &settings, &notes));
+  EXPECT_EQ("/x/in", settings.inputGdtPath);
+  const std::string full = dir.write("full.txt", std::string(kMaxConfigBytes, '\n'));
+  EXPECT_TRUE(loadConfigFile(full, &settings, &notes));
+  const std::string over = dir.write("over.txt", std::string(kMaxConfigBytes + 1, '\n'));
+  EXPECT_FALSE(loadConfigFile(over, &settings, &notes));
 }

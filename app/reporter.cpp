@@ -2,15 +2,21 @@
 
 #include "platform/console.h"
 
-void Reporter::error(const std::string& line) {
-  writeConsole(line);
-  remember(line);
-  if (errorAsksForPause(level_)) errorSeen_ = true;
+std::string errorText(const std::string& what, const std::string& path) {
+  return "Error " + what + " \"" + path + "\"";
 }
 
-void Reporter::fatal(const std::string& line) {
-  writeConsole(line);
-  remember(line);
+void Reporter::error(const std::string& what, const std::string& path) {
+  errorLine(errorText(what, path));
+}
+
+void Reporter::fatal(const std::string& what, const std::string& path) {
+  report(errorText(what, path));
+}
+
+void Reporter::errorLine(const std::string& text) {
+  report(text);
+  if (errorAsksForPause(level_)) pauseRequested_ = true;
 }
 
 void Reporter::progress(const std::string& line) {
@@ -19,10 +25,7 @@ void Reporter::progress(const std::string& line) {
 
 void Reporter::print(const std::string& text) { writeConsole(text); }
 
-void Reporter::remember(const std::string& line) {
-  if (!firstError_.empty()) return;
-  // "- Error ...\r\n" is logged as "Error ...": its first line only.
-  const size_t start = line.compare(0, 2, "- ") == 0 ? 2 : 0;
-  const size_t end = line.find_first_of("\r\n", start);
-  firstError_ = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+void Reporter::report(const std::string& text) {
+  writeConsole("- " + text + "\r\n");
+  if (firstError_.empty()) firstError_ = text;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/verbosity.h"
+#include "app/config.h"
 
 /// Prints a run's message lines and keeps what the pause rule and the run
 /// log need to know of them.
@@ -13,27 +13,34 @@ class Reporter {
   void setLevel(Verbosity level) { level_ = level; }
   Verbosity level() const { return level_; }
 
-  /// Prints an error line after which the run goes on; at a level that
-  /// pauses on errors, the run then waits for a key at its end.
-  void error(const std::string& line);
-  /// Prints an error line that ends the run.
-  void fatal(const std::string& line);
+  /// Prints "- Error <what> "<path>"" for an error after which the run goes
+  /// on; at a level that pauses on errors, the run then waits at its end.
+  void error(const std::string& what, const std::string& path);
+  /// Prints the same line for an error that ends the run.
+  void fatal(const std::string& what, const std::string& path);
+  /// Prints "- <text>", an error line of another form, like error().
+  void errorLine(const std::string& text);
   /// Prints a "+ " progress line at the level that shows them.
   void progress(const std::string& line);
   /// Prints a line that every level shows (the model line and the tables).
   void print(const std::string& text);
 
   /// Whether an error asked for the pause at the end.
-  bool errorSeen() const { return errorSeen_; }
+  bool pauseRequested() const { return pauseRequested_; }
   /// The first error line of the run, without its "- " and line end.
   const std::string& firstError() const { return firstError_; }
 
  private:
-  void remember(const std::string& line);
+  /// Prints "- <text>" and remembers it.
+  void report(const std::string& text);
 
   Verbosity level_ = kDefaultVerbosity;
-  bool errorSeen_ = false;
+  bool pauseRequested_ = false;
   std::string firstError_;
 };
+
+/// The text of an error line without its "- " and line end:
+/// "Error <what> "<path>"".
+std::string errorText(const std::string& what, const std::string& path);
 
 #endif  // XML2GDT_APP_REPORTER_H_

@@ -4,9 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "app/config.h"
+#include "app/reporter.h"
+
+/// How a conversion ended.
+enum class RunEnd {
+  kEarly,          // nothing to convert, or it could not be read: the inputs stay
+  kReachedResult,  // the run got as far as the result file
+};
+
+/// One conversion with the settled `settings`: the newest export converted
+/// for the request, the result handed over, the inputs taken away, the run
+/// logged. Prints its lines through `reporter`; never waits for a key.
+RunEnd convertOnce(const ConverterSettings& settings, Reporter* reporter);
+
 /// Performs one conversion; `args` are the command-line words, the program's
 /// own path first. Returns the exit code: 0 when the run reached the result
-/// file, -1 when no XML file was located or it could not be loaded.
+/// file, -1 when it ended early.
 int runConversion(const std::vector<std::string>& args);
 
 #endif  // XML2GDT_APP_RUN_H_

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "app/config.h"
-#include "app/settings.h"
-#include "app/text_file.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -28,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const ConverterSettings defaults = defaultSettings("/opt/xml2gdt");
   ConverterSettings settings = defaults;
-  const bool loaded = applyConfigLines(splitTextLines(text), &settings);
+  std::vector<ConfigNote> notes;
+  const bool loaded = applyConfigLines(splitTextLines(text), &settings, &notes);
 
   const int level = static_cast<int>(settings.verbosity);
   FUZZ_CHECK(level >= 0 && level <= 4);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/convert.h"
-#include "app/result_record.h"
+#include "app/conversion.h"
+#include "app/record.h"
 #include "fuzz/fuzz_check.h"
 #include "gdt/record.h"
 #include "measure/xml_access.h"
@@ -93,14 +93,15 @@ void checkStandardRecord(const std::string& record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // As the run loads the XML file: entities processed, whitespace kept.
-  XmlDocument document;
-  if (!parseXmlDocument(std::string(reinterpret_cast<const char*>(data), size), &document))
-    return 0;
-  const Conversion conversion = convertDocument(document);
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  Export xml;
+  if (!parseXmlDocument(bytes, &xml.document)) return 0;
+  const Conversion conversion = convertDocument(xml.document);
   // The console report and the result lines come from the same tables.
-  FUZZ_CHECK(conversion.report.empty() == conversion.resultLines.empty());
+  const std::string tableLines = tableLinesOf(conversion);
+  FUZZ_CHECK(reportOf(conversion).empty() == tableLines.empty());
 
-  const std::string record = buildResultRecord("", conversion.model, conversion.resultLines);
+  const std::string record = build6302Record("", conversion.model, tableLines);
   FUZZ_CHECK(record.compare(0, 13, "01380006302\r\n") == 0);
   FUZZ_CHECK(record.compare(13, 7, "0148100") == 0);
   if (record.size() < 100000) {
@@ -124,8 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   time.major = 1614953133;
   for (CharacterSet set : {CharacterSet::SevenBit, CharacterSet::Ibm, CharacterSet::Ansi}) {
     named.characterSet = set;
-    for (SourceEncoding encoding : {SourceEncoding::Utf8, SourceEncoding::Latin1})
-      checkStandardRecord(resultRecordOf(named, GdtRequest(), conversion, encoding, time));
+    for (SourceEncoding encoding : {SourceEncoding::Utf8, SourceEncoding::Latin1}) {
+      xml.encoding = encoding;
+      xml.bytes = encoding == SourceEncoding::Utf8 ? std::string() : bytes;
+      checkStandardRecord(buildRecord(named, GdtRequest(), false, xml, conversion, time));
+    }
   }
   return 0;
 }

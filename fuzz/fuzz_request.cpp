@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/text_file.h"
 #include "fuzz/fuzz_check.h"
 #include "gdt/request.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string withCrLf(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const GdtRequest request = parseRequest(splitTextLines(text));
-  FUZZ_CHECK(request.loaded == !request.patientNumber.empty());
+  FUZZ_CHECK(request.hasPatientNumber == !request.patientNumber.empty());
 
   // Each collected line: at least length digits and field identifier, one of
   // the seven collected fields, ending in CR LF with no other LF in it. The
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // CR LF and bare LF line ends read alike.
   const GdtRequest crLf = parseRequest(splitTextLines(withCrLf(text)));
-  FUZZ_CHECK(crLf.loaded == request.loaded);
+  FUZZ_CHECK(crLf.hasPatientNumber == request.hasPatientNumber);
   FUZZ_CHECK(crLf.patientLines == request.patientLines);
   FUZZ_CHECK(crLf.patientNumber == request.patientNumber);
   FUZZ_CHECK(crLf.lastName == request.lastName);

@@ -73,12 +73,12 @@ std::string tableToGdtLines(const std::string& table) {
   return lines;
 }
 
-std::string buildResultRecord(const std::string& patientLines, const std::string& model,
-                              const std::string& resultLines) {
-  return withLength("01380006302\r\n", patientLines + fieldLine("8402", model) + resultLines);
+std::string build6302Record(const std::string& patientLines, const std::string& model,
+                            const std::string& tableLines) {
+  return withLength("01380006302\r\n", patientLines + fieldLine("8402", model) + tableLines);
 }
 
-std::string buildExaminationRecord(const ExaminationRecord& record) {
+std::string build6310Record(const Record6310& record) {
   std::string body;
   if (record.receiver) body += fieldLine("8315", *record.receiver);
   if (record.sender) body += fieldLine("8316", *record.sender);
@@ -96,6 +96,6 @@ std::string buildExaminationRecord(const ExaminationRecord& record) {
     body += fieldLine("8420", test.value);
     if (!test.unit.empty()) body += fieldLine("8421", test.unit);
   }
-  body += record.resultLines;
+  body += record.tableLines;
   return withLength("01380006310\r\n", body);
 }

@@ -18,9 +18,9 @@ std::string tableToGdtLines(const std::string& table);
 
 /// The whole 6302 record: 8000 line, 8100 line with the record's byte
 /// length, the patient lines, the 8402 model line (the model cut to 990
-/// bytes, CR and LF made blanks), then the result lines.
-std::string buildResultRecord(const std::string& patientLines, const std::string& model,
-                              const std::string& resultLines);
+/// bytes, CR and LF made blanks), then the 6228 table lines.
+std::string build6302Record(const std::string& patientLines, const std::string& model,
+                            const std::string& tableLines);
 
 /// One test block of a 6310 record.
 struct GdtTest {
@@ -32,7 +32,7 @@ struct GdtTest {
 
 /// The parts of a 6310 record ("examination data sent"), each already in
 /// the record's character set.
-struct ExaminationRecord {
+struct Record6310 {
   std::optional<std::string> receiver;  // 8315: the practice system's ID
   std::optional<std::string> sender;    // 8316: this device's ID
   int characterSet = 3;                 // 9206 digit
@@ -42,14 +42,14 @@ struct ExaminationRecord {
   std::string date;                     // 6200 DDMMYYYY; empty: no 6200 and 6201 lines
   std::string time;                     // 6201 HHMMSS
   std::vector<GdtTest> tests;
-  std::string resultLines;  // complete 6228 lines
+  std::string tableLines;  // complete 6228 lines
 };
 
 /// The whole 6310 record: 8000, 8100 (the record's byte length), 8315?,
 /// 8316?, 9206, 9218?, the patient lines, 8402, 6200 and 6201, one
-/// 8410/8411?/8420/8421? block per test, then the result lines. Each content
+/// 8410/8411?/8420/8421? block per test, then the 6228 lines. Each content
 /// is cut to 990 bytes, CR and LF made blanks.
-std::string buildExaminationRecord(const ExaminationRecord& record);
+std::string build6310Record(const Record6310& record);
 
 /// The most content one line can carry: its three digits state at most 999.
 const size_t kMaxLineContent = 990;

@@ -9,13 +9,13 @@ TEST(RecordTest, MinimalRecordStatesItsLength) {
       "01380006302\r\n"
       "014810000037\r\n"
       "0108402X\r\n",
-      buildResultRecord("", "X", ""));
+      build6302Record("", "X", ""));
 }
 
 TEST(RecordTest, BodyOrderAndLength) {
   const std::string patient = "01330004711\r\n0173101Beispiel\r\n";
   const std::string results = makeGdt6228Line("AB\r\n");
-  const std::string record = buildResultRecord(patient, "M1", results);
+  const std::string record = build6302Record(patient, "M1", results);
   const std::string body = patient + "0118402M1\r\n" + results;
   EXPECT_EQ("01380006302\r\n0148100" + std::string("000") + std::to_string(27 + body.size()) +
                 "\r\n" + body,
@@ -43,7 +43,7 @@ TEST(RecordTest, LineLengthsCountDigitsFieldContentAndLineEnd) {
   } cases[] = {{0, "009"}, {1, "010"}, {91, "100"}, {990, "999"}};
   for (const Case& c : cases) {
     const std::string model(c.content, 'm');
-    const std::string record = buildResultRecord("", model, "");
+    const std::string record = build6302Record("", model, "");
     const std::string line = record.substr(27);
     EXPECT_EQ(c.content + 9, line.size());
     EXPECT_EQ(c.digits, line.substr(0, 3)) << c.content;
@@ -57,7 +57,7 @@ TEST(RecordTest, LineLengthsCountDigitsFieldContentAndLineEnd) {
 
 TEST(RecordTest, OverlongModelIsCutTo990Bytes) {
   const std::string model = std::string(990, 'm') + "TAIL";
-  const std::string record = buildResultRecord("", model, "");
+  const std::string record = build6302Record("", model, "");
   EXPECT_EQ("999" + std::string("8402") + std::string(990, 'm') + "\r\n", record.substr(27));
   EXPECT_EQ("014810001026", record.substr(13, 12));
 }
@@ -73,36 +73,35 @@ TEST(RecordTest, OverlongTableLineBecomesConsecutiveLines) {
 
 TEST(RecordTest, LongestRecordTheLengthFieldStates) {
   // 27 + 10 + 99962 = 99999 bytes still fit; one more does not.
-  const std::string fits = buildResultRecord("", "X", std::string(99962, 'r'));
+  const std::string fits = build6302Record("", "X", std::string(99962, 'r'));
   ASSERT_EQ(kMaxRecordBytes, fits.size());
   EXPECT_EQ("0148100" + std::string("99999"), fits.substr(13, 12));
 }
 
 TEST(RecordTest, LineBreaksInsideAFieldBecomeBlanks) {
   // A model or a value with a line break must not start a line of its own.
-  EXPECT_EQ("0248402XR  0133000EVIL\r\n",
-            buildResultRecord("", "XR\r\n0133000EVIL", "").substr(27));
+  EXPECT_EQ("0248402XR  0133000EVIL\r\n", build6302Record("", "XR\r\n0133000EVIL", "").substr(27));
   EXPECT_EQ("0186228A 0133000\r\n", makeGdt6228Line("A\r0133000\r\n"));
   // A table line cut at an LF inside a value keeps that LF as its end.
   EXPECT_EQ("0116228REF\n", makeGdt6228Line("REF\n"));
 }
 
-TEST(RecordTest, ExaminationRecordLinesInOrder) {
-  ExaminationRecord plain;
+TEST(RecordTest, Record6310LinesInOrder) {
+  Record6310 plain;
   plain.model = "X";
   plain.date = "15122026";
   plain.time = "094112";
 
-  ExaminationRecord full = plain;
+  Record6310 full = plain;
   full.receiver = "EDV1";
   full.sender = "TOLX_GDT";
   full.characterSet = 2;
   full.gdtVersionLine = false;
   full.patientLines = "014921802.10\r\n01330004711\r\n";
   full.tests = {{"REF_R_SPH", "Right sphere", "-1.25", "D"}, {"TM_R_IOP", "", "15", ""}};
-  full.resultLines = "0096228\r\n";
+  full.tableLines = "0096228\r\n";
 
-  ExaminationRecord odd = plain;
+  Record6310 odd = plain;
   odd.receiver = "";
   odd.characterSet = 1;
   odd.model = "A\r\nB";
@@ -111,7 +110,7 @@ TEST(RecordTest, ExaminationRecordLinesInOrder) {
 
   struct Case {
     const char* name;
-    ExaminationRecord record;
+    Record6310 record;
     std::string body;  // what follows the 8000 and 8100 lines
   } cases[] = {
       {"plain", plain,
@@ -128,7 +127,7 @@ TEST(RecordTest, ExaminationRecordLinesInOrder) {
            std::string(990, '9') + "\r\n0108421u\r\n"},
   };
   for (const Case& c : cases) {
-    const std::string record = buildExaminationRecord(c.record);
+    const std::string record = build6310Record(c.record);
     EXPECT_EQ("01380006310\r\n", record.substr(0, 13)) << c.name;
     char length[16];
     std::snprintf(length, sizeof(length), "0148100%05zu\r\n", record.size());

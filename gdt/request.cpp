@@ -24,6 +24,6 @@ GdtRequest parseRequest(const std::vector<std::string>& lines) {
     if (member) *member = line.substr(7);
     request.patientLines += line + "\r\n";
   }
-  request.loaded = !request.patientNumber.empty();
+  request.hasPatientNumber = !request.patientNumber.empty();
   return request;
 }

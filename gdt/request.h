@@ -15,7 +15,7 @@ struct GdtRequest {
   /// each as read followed by CR LF.
   std::string patientLines;
   /// Whether a non-empty patient number was read.
-  bool loaded = false;
+  bool hasPatientNumber = false;
   /// The routing and coding lines, from any request line: the last content
   /// of each; unset when the request has no such line.
   std::optional<std::string> receiverId;    // 8315

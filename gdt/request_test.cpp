@@ -38,7 +38,7 @@ TEST(RequestTest, CollectsPatientFieldsInFileOrder) {
   EXPECT_EQ("Beispiel ", request.lastName);
   EXPECT_EQ("Anna", request.firstName);
   EXPECT_EQ("02.10", request.gdtVersion);
-  EXPECT_TRUE(request.loaded);
+  EXPECT_TRUE(request.hasPatientNumber);
   // Length digits are copied as they stand, even when wrong.
   EXPECT_EQ(
       "0103110 1\r\n0173101Beispiel \r\n01330004711\r\n0133102Anna\r\n"
@@ -59,7 +59,7 @@ TEST(RequestTest, LineEndsDoNotMatter) {
 TEST(RequestTest, TheLastPatientNumberDecides) {
   struct Case {
     const char* text;
-    bool loaded;
+    bool hasPatientNumber;
     const char* number;
   } cases[] = {
       {"", false, ""},
@@ -71,7 +71,7 @@ TEST(RequestTest, TheLastPatientNumberDecides) {
   };
   for (const auto& c : cases) {
     const GdtRequest request = requestOf(c.text);
-    EXPECT_EQ(c.loaded, request.loaded) << c.text;
+    EXPECT_EQ(c.hasPatientNumber, request.hasPatientNumber) << c.text;
     EXPECT_EQ(c.number, request.patientNumber);
   }
   const GdtRequest twice = requestOf("01330004711\r\n0103000\r\n");

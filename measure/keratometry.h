@@ -37,6 +37,8 @@ struct KeratometryEye {
 /// The keratometry block, from "nsKM:Measure": the device's settings and the
 /// keratometry of each eye.
 struct Keratometry {
+  /// The section element of the device XML that holds the block.
+  static constexpr const char* kSection = "nsKM:Measure";
   bool hasData = false;  // read from a section element
   DataEntry diopterStep;
   DataEntry axisStep;

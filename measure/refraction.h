@@ -18,6 +18,8 @@ struct RefractionEye {
 /// The refraction block, from "nsREF:Measure": pupillary and vertex
 /// distances, the device's settings and the refraction of each eye.
 struct Refraction {
+  /// The section element of the device XML that holds the block.
+  static constexpr const char* kSection = "nsREF:Measure";
   bool hasData = false;  // read from a section element
   DataEntry pdFar;
   DataEntry pdNear;

@@ -16,6 +16,8 @@ struct TonometryEye {
 
 /// The tonometry block, from "nsTM:Measure".
 struct Tonometry {
+  /// The section element of the device XML that holds the block.
+  static constexpr const char* kSection = "nsTM:Measure";
   bool hasData = false;  // read from a section element
   TonometryEye right;
   TonometryEye left;

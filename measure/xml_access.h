@@ -5,15 +5,9 @@
 
 #include <string>
 
-/// A document that decodes entities and keeps whitespace, as device files
-/// are read.
-class XmlDocument : public tinyxml2::XMLDocument {
- public:
-  XmlDocument() : tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE) {}
-};
-
-/// Parses `bytes` into `document`; true only when they are well-formed XML
-/// with a root element.
+/// Parses `bytes` into `document` (TinyXML-2's defaults, as device files are
+/// read: entities decoded, whitespace kept); true only when they are
+/// well-formed XML with a root element.
 bool parseXmlDocument(const std::string& bytes, tinyxml2::XMLDocument* document);
 
 /// The first child element named `name` of `parent`; null when `parent` is.

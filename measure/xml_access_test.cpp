@@ -16,13 +16,13 @@ TEST(XmlAccessTest, ParseNeedsWellFormedXmlWithARootElement) {
       {std::string("<a/>\0<b", 6), true},
   };
   for (const Case& c : cases) {
-    XmlDocument document;
+    tinyxml2::XMLDocument document;
     EXPECT_EQ(c.parsed, parseXmlDocument(c.bytes, &document)) << c.bytes;
   }
 }
 
 TEST(XmlAccessTest, EntitiesAreDecodedAndWhitespaceKept) {
-  XmlDocument document;
+  tinyxml2::XMLDocument document;
   ASSERT_TRUE(parseXmlDocument("<a> &lt;1&amp;2&gt;\r\n <b> </b></a>", &document));
   EXPECT_STREQ(" <1&2>\n ", textOf(document.RootElement()));
   // Whitespace alone between two tags makes no text node.
@@ -30,7 +30,7 @@ TEST(XmlAccessTest, EntitiesAreDecodedAndWhitespaceKept) {
 }
 
 TEST(XmlAccessTest, TextOnlyWhenTheFirstChildIsText) {
-  XmlDocument document;
+  tinyxml2::XMLDocument document;
   ASSERT_TRUE(parseXmlDocument(
       "<m><text>1<x/></text><empty/><nested><x>1</x></nested><comment><!-- c -->1</comment></m>",
       &document));
@@ -42,7 +42,7 @@ TEST(XmlAccessTest, TextOnlyWhenTheFirstChildIsText) {
 }
 
 TEST(XmlAccessTest, ChildOfTakesTheFirstExactNameAndAcceptsNull) {
-  XmlDocument document;
+  tinyxml2::XMLDocument document;
   ASSERT_TRUE(parseXmlDocument("<m><ns:a>1</ns:a><A>2</A><ns:a>3</ns:a></m>", &document));
   const tinyxml2::XMLElement* root = document.RootElement();
   EXPECT_STREQ("1", textOf(childOf(root, "ns:a")));

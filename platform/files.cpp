@@ -6,12 +6,18 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b) {
 
 std::string temporaryPathOf(const std::string& path) { return path + ".tmp"; }
 
-ReplaceTarget replaceTargetOf(const std::string& path, const FileIdentity& a,
-                              const FileIdentity& b) {
+ReplaceTarget replaceTargetOf(const std::string& path, const FileIdentity& a, const FileIdentity& b,
+                              std::string* which) {
   for (const std::string& target : {path, temporaryPathOf(path)}) {
     FileIdentity identity;
-    if (identityOf(target, &identity) == IdentityOutcome::kFailed) return ReplaceTarget::kUnknown;
-    if (sameFile(identity, a) || sameFile(identity, b)) return ReplaceTarget::kOneOf;
+    ReplaceTarget found = ReplaceTarget::kClear;
+    if (identityOf(target, &identity) == IdentityOutcome::kFailed)
+      found = ReplaceTarget::kUnknown;
+    else if (sameFile(identity, a) || sameFile(identity, b))
+      found = ReplaceTarget::kOneOf;
+    if (found == ReplaceTarget::kClear) continue;
+    if (which) *which = target;
+    return found;
   }
   return ReplaceTarget::kClear;
 }

@@ -47,9 +47,10 @@ enum class ReplaceTarget {
   kOneOf,    // one of the two names one of the given files
 };
 
-/// Whether replacing `path` would write over `a` or `b` (through any name).
-ReplaceTarget replaceTargetOf(const std::string& path, const FileIdentity& a,
-                              const FileIdentity& b);
+/// Whether replacing `path` would write over `a` or `b` (through any name);
+/// `which` is set to the path (`path` or its temporary file) that would.
+ReplaceTarget replaceTargetOf(const std::string& path, const FileIdentity& a, const FileIdentity& b,
+                              std::string* which = nullptr);
 
 /// How putting a file in place ended.
 enum class ReplaceOutcome {

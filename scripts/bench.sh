@@ -66,19 +66,18 @@ case \$1 in
 esac
 EOF
 
-# convert PROGRAM CASE: the command line of one conversion in CASE's folder.
+# convert PROGRAM CASE: the command line of one conversion in CASE's folder,
+# each word quoted (hyperfine splits it like a shell; a path may hold blanks).
 convert() {
   local dir=$scratch/$2
   local gdt=$dir
   [ "$2" = many ] && gdt=$dir/gdt
-  echo "$1 $dir/xml $gdt/TOLXEDV1.GDT $gdt/EDV1TOLX.GDT"
+  printf '%q %q %q %q' "$1" "$dir/xml" "$gdt/TOLXEDV1.GDT" "$gdt/EDV1TOLX.GDT"
 }
 
 # run_once PROGRAM CASE: one conversion, its console discarded.
 run_once() {
-  local -a words
-  read -r -a words <<<"$(convert "$1" "$2")"
-  "${words[@]}" > /dev/null
+  eval "$(convert "$1" "$2")" > /dev/null
 }
 
 # Each timed command must really convert: exit code 0, inputs gone, and the
@@ -110,7 +109,7 @@ measure() {
     local -a order=("${commands[@]}")
     ((round % 2 == 0)) && order=("${reversed[@]}")
     hyperfine -N --style basic --warmup "$warmup" --runs "$runs" \
-      --prepare "bash $scratch/relink.sh $case" \
+      --prepare "bash $(printf %q "$scratch/relink.sh") $case" \
       --export-json "$scratch/$name.$round.json" "${order[@]}" >> "$log"
   done
 }

@@ -19,7 +19,7 @@ class TestDocument {
   const tinyxml2::XMLElement* first(const char* name) const { return childOf(root(), name); }
 
  private:
-  XmlDocument document_;
+  tinyxml2::XMLDocument document_;
 };
 
 /// The text table of `Block` read from `section`, the text of its section

@@ -1,13 +1,13 @@
-#ifndef XML2GDT_APP_RESULT_RECORD_H_
-#define XML2GDT_APP_RESULT_RECORD_H_
+#ifndef XML2GDT_APP_RECORD_H_
+#define XML2GDT_APP_RECORD_H_
 
 #include <string>
 
-#include "app/convert.h"
-#include "app/named_settings.h"
+#include "app/config.h"
+#include "app/conversion.h"
 #include "gdt/charset.h"
 #include "gdt/request.h"
-#include "platform/dir_scan.h"
+#include "platform/clock.h"
 
 /// Where a character set was taken from.
 enum class CharsetSource {
@@ -37,13 +37,22 @@ ChosenCharset recordCharacterSet(const NamedSettings& named, const GdtRequest& r
 /// `*number` to the trimmed text when it is.
 bool decimalNumberOf(const std::string& text, std::string* number);
 
-/// The record a run writes. With `record type = 6302`: today's record,
-/// whatever `character set` says. With 6310: the examination data in the
-/// record's character set, its texts decoded by `xmlEncoding`, the request's
-/// texts by the request's character set, dated by the XML file's last-write
-/// time `xmlLastWrite` in local time.
-std::string resultRecordOf(const NamedSettings& named, const GdtRequest& request, bool requestRead,
-                           const Conversion& conversion, SourceEncoding xmlEncoding,
-                           const FileTime& xmlLastWrite);
+/// The 6228 lines of the blocks' tables in the 6302 record: their bytes as
+/// the export gave them.
+std::string tableLinesOf(const Conversion& conversion);
 
-#endif  // XML2GDT_APP_RESULT_RECORD_H_
+/// The record a run writes for the export `xml` (decoded into `conversion`)
+/// and the request (`requestRead` when a request file was read). With
+/// `record type = 6302`: the request's lines, the model and the tables, their
+/// bytes as they came. With 6310: every text in the record's character set,
+/// the request's decoded by the request's character set and the export's by
+/// its declared encoding (character references included), dated by the XML
+/// file's last-write time `xmlLastWrite` in local time.
+std::string buildRecord(const NamedSettings& named, const GdtRequest& request, bool requestRead,
+                        const Export& xml, const Conversion& conversion,
+                        const FileTime& xmlLastWrite);
+
+/// Whether `record` fits the five digits of its length field.
+bool fitsLengthField(const std::string& record);
+
+#endif  // XML2GDT_APP_RECORD_H_

@@ -1,4 +1,4 @@
-#include "app/result_record.h"
+#include "app/record.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,18 @@
 
 namespace {
 
-/// The conversion of the document `xml`.
-Conversion conversionOf(const std::string& xml) {
-  XmlDocument document;
-  EXPECT_TRUE(parseXmlDocument(xml, &document)) << xml;
-  return convertDocument(document);
+/// The export parsed from `bytes`, as loadExport leaves it.
+void parseExport(const std::string& bytes, Export* xml) {
+  EXPECT_TRUE(parseXmlDocument(bytes, &xml->document)) << bytes;
+  xml->encoding = sourceEncodingOf(bytes);
+  if (xml->encoding != SourceEncoding::Utf8) xml->bytes = bytes;
+}
+
+/// The conversion of the document `bytes`.
+Conversion conversionOf(const std::string& bytes) {
+  Export xml;
+  parseExport(bytes, &xml);
+  return convertDocument(xml.document);
 }
 
 /// The lines of `record` (without CR LF) whose field is one of a test block.
@@ -38,7 +45,7 @@ NamedSettings standardRecord() {
 
 }  // namespace
 
-TEST(ResultRecordTest, RequestCharacterSetSettingThen9206ThenCodePage437) {
+TEST(RecordTest, RequestCharacterSetSettingThen9206ThenCodePage437) {
   struct Case {
     std::optional<CharacterSet> setting;
     std::optional<std::string> declared;  // the request's 9206 content
@@ -65,7 +72,7 @@ TEST(ResultRecordTest, RequestCharacterSetSettingThen9206ThenCodePage437) {
   }
 }
 
-TEST(ResultRecordTest, RecordCharacterSetSettingThenRequestThenAnsi) {
+TEST(RecordTest, RecordCharacterSetSettingThenRequestThenAnsi) {
   struct Case {
     std::optional<CharacterSet> setting;
     std::optional<std::string> declared;
@@ -93,7 +100,7 @@ TEST(ResultRecordTest, RecordCharacterSetSettingThenRequestThenAnsi) {
   }
 }
 
-TEST(ResultRecordTest, DecimalNumbers) {
+TEST(RecordTest, DecimalNumbers) {
   struct Case {
     const char* text;
     const char* number;  // null: not a number
@@ -111,25 +118,53 @@ TEST(ResultRecordTest, DecimalNumbers) {
   }
 }
 
-TEST(ResultRecordTest, Record6302StaysWhateverTheCharacterSet) {
-  const Conversion conversion = conversionOf(
-      "<D><nsCommon:Common><nsCommon:ModelName>M\xC3\xA4</nsCommon:ModelName></nsCommon:Common>"
-      "<nsKM:Measure/></D>");
+TEST(RecordTest, Record6302StaysWhateverTheCharacterSets) {
+  Export xml;
+  parseExport(
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><D><nsCommon:Common><nsCommon:ModelName>"
+      "M\xE4 &#176;</nsCommon:ModelName></nsCommon:Common><nsKM:Measure/></D>",
+      &xml);
+  const Conversion conversion = convertDocument(xml.document);
   GdtRequest request;
-  request.patientLines = "01330004711\r\n";
+  request.patientLines = "01330004711\r\n0153101Wei~\r\n";
   request.senderId = "EDV1";
-  request.characterSet = "2";
+  request.characterSet = "1";
+  // The bytes as they came: the model's reference as the parser expands it.
   const std::string today =
-      buildResultRecord(request.patientLines, conversion.model, conversion.resultLines);
+      build6302Record(request.patientLines, "M\xE4 \xC2\xB0", tableLinesOf(conversion));
   for (CharacterSet set : {CharacterSet::SevenBit, CharacterSet::Ibm, CharacterSet::Ansi}) {
     NamedSettings named;
     named.characterSet = set;
-    EXPECT_EQ(today, resultRecordOf(named, request, true, conversion, SourceEncoding::Latin1, {}));
+    named.requestCharacterSet = set;
+    EXPECT_EQ(today, buildRecord(named, request, true, xml, conversion, {}));
   }
-  EXPECT_EQ(today, resultRecordOf({}, request, true, conversion, SourceEncoding::Utf8, {}));
+  EXPECT_EQ(today, buildRecord({}, request, true, xml, conversion, {}));
 }
 
-TEST(ResultRecordTest, TestBlocksOnlyForMeasuredNumbers) {
+// A character reference names its character in any declared encoding; the
+// raw bytes around it are read in that encoding.
+TEST(RecordTest, CharacterReferencesInASingleByteExport) {
+  for (const char* encoding : {"ISO-8859-1", "ISO-8859-15", "windows-1252", "UTF-8"}) {
+    const bool utf8 = std::string(encoding) == "UTF-8";
+    Export xml;
+    parseExport(std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
+                    "\"?><D><nsCommon:Common><nsCommon:ModelName>" + (utf8 ? "\xC3\xA4" : "\xE4") +
+                    " &#176; &#xE4;&amp;</nsCommon:ModelName></nsCommon:Common></D>",
+                &xml);
+    const Conversion conversion = convertDocument(xml.document);
+    NamedSettings named = standardRecord();
+    named.characterSet = CharacterSet::Ansi;
+    EXPECT_NE(std::string::npos, buildRecord(named, GdtRequest(), false, xml, conversion, {})
+                                     .find("8402\xE4 \xB0 \xE4&\r\n"))
+        << encoding;
+    named.characterSet = CharacterSet::Ibm;
+    EXPECT_NE(std::string::npos, buildRecord(named, GdtRequest(), false, xml, conversion, {})
+                                     .find("8402\x84 \xF8 \x84&\r\n"))
+        << encoding;
+  }
+}
+
+TEST(RecordTest, TestBlocksOnlyForMeasuredNumbers) {
   // Settings are numbers but no tests; a value that is no number, an empty
   // one and readings without a summary give none either.
   const Conversion conversion = conversionOf(
@@ -140,8 +175,9 @@ TEST(ResultRecordTest, TestBlocksOnlyForMeasuredNumbers) {
       "</nsREF:REF><nsREF:PD><nsREF:Near unit=\"\xC2\xB5m\">59.5</nsREF:Near></nsREF:PD>"
       "</nsREF:Measure><nsTM:Measure><CCT><R><List><CCT_mm unit=\"mm\">0.5</CCT_mm></List></R>"
       "</CCT></nsTM:Measure></D>");
+  Export xml;
   const std::string record =
-      resultRecordOf(standardRecord(), GdtRequest(), false, conversion, SourceEncoding::Utf8, {});
+      buildRecord(standardRecord(), GdtRequest(), false, xml, conversion, {});
   EXPECT_EQ(
       std::vector<std::string>({"0208410REF_PD_NEAR", "0148411PD(N)", "013842059.5", "0118421\xB5m",
                                 "0188410REF_R_SPH", "0218411Right sphere", "0148420-1,25",
@@ -151,11 +187,12 @@ TEST(ResultRecordTest, TestBlocksOnlyForMeasuredNumbers) {
 
 // The request's texts reach the record in the record's character set: the
 // name "Jörg Weißmüller" written by a DIN 66003 practice system.
-TEST(ResultRecordTest, RequestTextsInTheRecordsCharacterSet) {
+TEST(RecordTest, RequestTextsInTheRecordsCharacterSet) {
   GdtRequest request;
   request.patientLines = "01330004711\r\n0173101Wei~m}ller\r\n0133102J|rg\r\n";
   request.senderId = "PRAX{S";
   request.characterSet = "1";
+  const Export xml;
   const Conversion conversion = conversionOf("<D/>");
   struct Case {
     std::optional<CharacterSet> set;
@@ -171,8 +208,7 @@ TEST(ResultRecordTest, RequestTextsInTheRecordsCharacterSet) {
   for (const Case& c : cases) {
     NamedSettings named = standardRecord();
     named.characterSet = c.set;
-    const std::string record =
-        resultRecordOf(named, request, true, conversion, SourceEncoding::Utf8, {});
+    const std::string record = buildRecord(named, request, true, xml, conversion, {});
     EXPECT_NE(std::string::npos, record.find(c.receiver)) << record;
     EXPECT_NE(std::string::npos, record.find(c.lines)) << record;
   }

@@ -1,12 +1,13 @@
-#include "app/result_record.h"
+#include "app/record.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
-#include "app/text_file.h"
 #include "gdt/record.h"
 #include "measure/quantity.h"
-#include "platform/clock.h"
+#include "measure/xml_access.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -18,25 +19,11 @@ size_t skipDigits(const std::string& text, size_t pos) {
   return pos;
 }
 
-/// Texts of the XML file written in the record's character set.
-class RecordText {
- public:
-  RecordText(SourceEncoding from, CharacterSet to) : from_(from), to_(to) {}
-  /// `text` in the record's character set.
-  std::string operator()(const std::string& text) const { return transcode(text, from_, to_); }
-  /// The degree sign in the XML file's encoding, so that it is transcoded
-  /// like the values around it.
-  std::string degreeSign() const { return from_ == SourceEncoding::Utf8 ? "\xC2\xB0" : "\xB0"; }
-
- private:
-  SourceEncoding from_;
-  CharacterSet to_;
-};
-
 /// Appends a test per measured quantity of `block` whose value is a decimal
-/// number that fits one line; device settings are no test values.
-template <typename Block>
-void addTests(const Block& block, const RecordText& text, std::vector<GdtTest>* tests) {
+/// number that fits one line; device settings are no test values. `text`
+/// writes a text of the export in the record's character set.
+template <typename Block, typename Text>
+void addTests(const Block& block, const Text& text, std::vector<GdtTest>* tests) {
   forEachQuantity(block, [&](const Quantity<Block>& quantity, const DataEntry& entry) {
     std::string number;
     if (quantity.kind != QuantityKind::kMeasured || !entry.valid ||
@@ -46,15 +33,9 @@ void addTests(const Block& block, const RecordText& text, std::vector<GdtTest>* 
   });
 }
 
-/// The 6228 lines of a block's text `table` in the record's character set;
-/// none for a block without data.
-std::string tableLines(bool hasData, const std::string& table, const RecordText& text) {
-  return hasData ? tableToGdtLines(text(table)) : "";
-}
-
 /// Sets the 6200 date and 6201 time of `record` from `time` in local time;
 /// leaves them empty when it cannot be converted to a four-digit year.
-void setExaminationTime(const FileTime& time, ExaminationRecord* record) {
+void setExaminationTime(const FileTime& time, Record6310* record) {
   LocalTime local;
   if (!localTimeOf(time, &local) || local.year < 0 || local.year > 9999) return;
   char date[16];
@@ -72,17 +53,28 @@ std::optional<std::string> requestText(const std::optional<std::string>& text, C
   return transcode(*text, from, to);
 }
 
+/// The export's texts as UTF-8: a single-byte export is read again after
+/// conversion, since the parser writes the characters of references such as
+/// "&#176;" as UTF-8 whatever the declared encoding.
+Conversion utf8ConversionOf(const Export& xml, const Conversion& conversion) {
+  if (xml.encoding == SourceEncoding::Utf8) return conversion;
+  tinyxml2::XMLDocument document;
+  if (!parseXmlDocument(toUtf8(xml.bytes, xml.encoding), &document)) return conversion;
+  return convertDocument(document);
+}
+
 /// The 6310 record: the practice system's routing IDs swapped, since it is
 /// now the receiver; every text of the request rewritten from the request's
 /// character set into the record's (one byte per character in each, so the
 /// copied lines keep their lengths).
-std::string examinationRecordOf(const NamedSettings& named, const GdtRequest& request,
-                                bool requestRead, const Conversion& conversion,
-                                SourceEncoding xmlEncoding, const FileTime& xmlLastWrite) {
+std::string build6310RecordOf(const NamedSettings& named, const GdtRequest& request,
+                              bool requestRead, const Export& xml, const Conversion& decoded,
+                              const FileTime& xmlLastWrite) {
   const CharacterSet set = recordCharacterSet(named, request, requestRead).set;
   const CharacterSet from = requestCharacterSet(named, request).set;
-  const RecordText text(xmlEncoding, set);
-  ExaminationRecord record;
+  const Conversion conversion = utf8ConversionOf(xml, decoded);
+  auto text = [set](const std::string& utf8) { return transcode(utf8, SourceEncoding::Utf8, set); };
+  Record6310 record;
   record.receiver = requestText(request.senderId, from, set);
   record.sender = requestText(request.receiverId, from, set);
   record.characterSet = static_cast<int>(set);
@@ -90,15 +82,11 @@ std::string examinationRecordOf(const NamedSettings& named, const GdtRequest& re
   record.patientLines = transcode(request.patientLines, from, set);
   record.model = text(conversion.model);
   setExaminationTime(xmlLastWrite, &record);
-  addTests(conversion.refraction, text, &record.tests);
-  addTests(conversion.keratometry, text, &record.tests);
-  addTests(conversion.tonometry, text, &record.tests);
-  const Keratometry& keratometry = conversion.keratometry;
-  record.resultLines =
-      tableLines(conversion.refraction.hasData, toText(conversion.refraction), text) +
-      tableLines(keratometry.hasData, toText(keratometry, text.degreeSign()), text) +
-      tableLines(conversion.tonometry.hasData, toText(conversion.tonometry), text);
-  return buildExaminationRecord(record);
+  forEachBlock(conversion, [&](const auto& block) {
+    addTests(block, text, &record.tests);
+    if (block.hasData) record.tableLines += tableToGdtLines(text(tableOf(block, "\xC2\xB0")));
+  });
+  return build6310Record(record);
 }
 
 }  // namespace
@@ -135,10 +123,20 @@ bool decimalNumberOf(const std::string& text, std::string* number) {
   return true;
 }
 
-std::string resultRecordOf(const NamedSettings& named, const GdtRequest& request, bool requestRead,
-                           const Conversion& conversion, SourceEncoding xmlEncoding,
-                           const FileTime& xmlLastWrite) {
-  if (named.recordType == RecordType::k6310)
-    return examinationRecordOf(named, request, requestRead, conversion, xmlEncoding, xmlLastWrite);
-  return buildResultRecord(request.patientLines, conversion.model, conversion.resultLines);
+std::string tableLinesOf(const Conversion& conversion) {
+  std::string lines;
+  forEachBlock(conversion, [&lines](const auto& block) {
+    if (block.hasData) lines += tableToGdtLines(tableOf(block, kDegreeByte));
+  });
+  return lines;
 }
+
+std::string buildRecord(const NamedSettings& named, const GdtRequest& request, bool requestRead,
+                        const Export& xml, const Conversion& conversion,
+                        const FileTime& xmlLastWrite) {
+  if (named.recordType == RecordType::k6310)
+    return build6310RecordOf(named, request, requestRead, xml, conversion, xmlLastWrite);
+  return build6302Record(request.patientLines, conversion.model, tableLinesOf(conversion));
+}
+
+bool fitsLengthField(const std::string& record) { return record.size() <= kMaxRecordBytes; }

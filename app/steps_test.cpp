@@ -1,4 +1,4 @@
-#include "app/newest_xml.h"
+#include "app/steps.h"
 
 #include <gtest/gtest.h>
 
@@ -36,34 +36,34 @@ std::string joined(const TempDir& dir, const std::string& name) {
 
 }  // namespace
 
-TEST(NewestXmlTest, LatestLastWriteTimeWins) {
+TEST(FindExportsTest, LatestLastWriteTimeWins) {
   TempDir dir;
   setTime(dir.write("a.xml", "<a/>"), hoursAgo(3));
   setTime(dir.write("b.xml", "<b/>"), hoursAgo(1));
   setTime(dir.write("c.xml", "<c/>"), hoursAgo(2));
   setTime(dir.write("newer.txt", ""), hoursAgo(0));
-  const NewestXml newest = findNewestXml(dir.path());
-  EXPECT_TRUE(found(newest));
-  EXPECT_EQ(3u, newest.count);
-  EXPECT_EQ(joined(dir, "b.xml"), newest.path);
+  const Exports newest = findExports(dir.path());
+  EXPECT_TRUE(hasNewest(newest));
+  EXPECT_EQ(3u, newest.found.size());
+  EXPECT_EQ(joined(dir, "b.xml"), newest.newestPath);
 }
 
-TEST(NewestXmlTest, NameMatchingIgnoresCaseOfTheExtensionOnly) {
+TEST(FindExportsTest, NameMatchingIgnoresCaseOfTheExtensionOnly) {
   TempDir dir;
   setTime(dir.write("exam.XML", ""), hoursAgo(5));
   for (const char* other : {"exam.xmlx", "exam.txt", "examxml", "exam.xm", "exam.xml.bak"})
     setTime(dir.write(other, ""), hoursAgo(1));
-  EXPECT_EQ(joined(dir, "exam.XML"), findNewestXml(dir.path()).path);
+  EXPECT_EQ(joined(dir, "exam.XML"), findExports(dir.path()).newestPath);
 }
 
-TEST(NewestXmlTest, MatchingDirectoryCompetesLikeAFile) {
+TEST(FindExportsTest, MatchingDirectoryCompetesLikeAFile) {
   TempDir dir;
   setTime(dir.write("exam.xml", ""), hoursAgo(2));
   fs::create_directory(joined(dir, "old.xml"));  // written now
-  EXPECT_EQ(joined(dir, "old.xml"), findNewestXml(dir.path()).path);
+  EXPECT_EQ(joined(dir, "old.xml"), findExports(dir.path()).newestPath);
 }
 
-TEST(NewestXmlTest, EqualTimesKeepTheFirstDelivered) {
+TEST(FindExportsTest, EqualTimesKeepTheFirstDelivered) {
   TempDir dir;
   const fs::file_time_type same = fs::file_time_type::clock::now() - std::chrono::hours(1);
   for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml"})
@@ -71,33 +71,33 @@ TEST(NewestXmlTest, EqualTimesKeepTheFirstDelivered) {
   std::vector<XmlEntry> entries;
   ASSERT_TRUE(listXmlEntries(dir.path(), &entries));
   ASSERT_EQ(4u, entries.size());
-  EXPECT_EQ(joined(dir, entries[0].name), findNewestXml(dir.path()).path);
+  EXPECT_EQ(joined(dir, entries[0].name), findExports(dir.path()).newestPath);
 }
 
-TEST(NewestXmlTest, NothingFoundOrUnreadable) {
+TEST(FindExportsTest, NothingFoundOrUnreadable) {
   TempDir dir;
   dir.write("notes.txt", "");
-  const NewestXml none = findNewestXml(dir.path());
+  const Exports none = findExports(dir.path());
   EXPECT_TRUE(none.readable);
-  EXPECT_FALSE(found(none));
-  EXPECT_EQ("", none.path);
-  const NewestXml missing = findNewestXml(dir.path() + "/missing");
+  EXPECT_FALSE(hasNewest(none));
+  EXPECT_EQ("", none.newestPath);
+  const Exports missing = findExports(dir.path() + "/missing");
   EXPECT_FALSE(missing.readable);
-  EXPECT_FALSE(found(missing));
+  EXPECT_FALSE(hasNewest(missing));
   // A file where the folder should be cannot be listed either.
-  EXPECT_FALSE(findNewestXml(joined(dir, "notes.txt")).readable);
+  EXPECT_FALSE(findExports(joined(dir, "notes.txt")).readable);
 }
 
-TEST(NewestXmlTest, TimeTextIsUtcDateAndLocaleClock) {
+TEST(FindExportsTest, TimeTextIsUtcDateAndLocaleClock) {
   TempDir dir;
   setTime(dir.write("exam.xml", ""), fifthOfMarch());
-  const std::string text = fileTimeText(findNewestXml(dir.path()).lastWrite);
+  const std::string text = fileTimeText(findExports(dir.path()).newestTime);
   EXPECT_EQ("5.3. 2021, ", text.substr(0, 11));
   // The clock text follows the locale; the minutes and seconds do not.
   EXPECT_NE(std::string::npos, text.find("05:33", 11)) << text;
 }
 
-TEST(NewestXmlTest, DateTextIsTheUtcCalendarDay) {
+TEST(FindExportsTest, DateTextIsTheUtcCalendarDay) {
   TempDir dir;
   // 2021-01-31 23:30:00 UTC, already February in time zones east of UTC.
   setTime(dir.write("late.xml", ""), std::chrono::system_clock::from_time_t(1612135800));
@@ -105,4 +105,32 @@ TEST(NewestXmlTest, DateTextIsTheUtcCalendarDay) {
   ASSERT_TRUE(listXmlEntries(dir.path(), &entries));
   ASSERT_EQ(1u, entries.size());
   EXPECT_EQ("31.1. 2021, ", fileTimeText(entries[0].lastWrite).substr(0, 12));
+}
+
+TEST(ReadRequestTest, OutcomeAndWhatItMeansForARun) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty name: nothing written
+    ReadOutcome outcome;
+    RequestUse use;
+  } cases[] = {
+      {"patient.gdt", "01330004711\r\n0123101Doe\r\n", ReadOutcome::kRead, RequestUse::kPatient},
+      {"no-number.gdt", "0123101Doe\r\n", ReadOutcome::kRead, RequestUse::kNoPatient},
+      {"full.gdt", "01330004711\r\n" + std::string(kMaxRequestBytes - 13, '\n'), ReadOutcome::kRead,
+       RequestUse::kPatient},
+      {"over.gdt", std::string(kMaxRequestBytes + 1, '\n'), ReadOutcome::kTooLarge,
+       RequestUse::kEndsRun},
+  };
+  for (const Case& c : cases) {
+    const RequestReading reading = readRequest(dir.write(c.name, c.bytes));
+    EXPECT_EQ(c.outcome, reading.outcome) << c.name;
+    EXPECT_EQ(c.use, requestUseOf(reading)) << c.name;
+  }
+  const RequestReading missing = readRequest(joined(dir, "missing.gdt"));
+  EXPECT_EQ(ReadOutcome::kMissing, missing.outcome);
+  EXPECT_EQ(RequestUse::kNoPatient, requestUseOf(missing));
+  const RequestReading folder = readRequest(dir.path());
+  EXPECT_EQ(ReadOutcome::kNotRegular, folder.outcome);
+  EXPECT_EQ(RequestUse::kNoPatient, requestUseOf(folder));
 }

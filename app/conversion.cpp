@@ -1,0 +1,45 @@
+#include "app/conversion.h"
+
+#include "measure/quantity.h"
+#include "measure/xml_access.h"
+
+bool loadExport(const std::string& path, Export* xml) {
+  std::string bytes;
+  // A document without any element (a declaration alone, say, while the
+  // device is still writing) holds no examination either.
+  if (readRegularFile(path, kMaxXmlBytes, &bytes, &xml->identity) != ReadOutcome::kRead ||
+      !parseXmlDocument(bytes, &xml->document))
+    return false;
+  xml->encoding = sourceEncodingOf(bytes);
+  if (xml->encoding != SourceEncoding::Utf8) xml->bytes.swap(bytes);
+  return true;
+}
+
+std::string tableOf(const Refraction& block, const std::string&) { return toText(block); }
+
+std::string tableOf(const Keratometry& block, const std::string& degreeSign) {
+  return toText(block, degreeSign);
+}
+
+std::string tableOf(const Tonometry& block, const std::string&) { return toText(block); }
+
+Conversion convertDocument(const tinyxml2::XMLDocument& document) {
+  Conversion conversion;
+  // The root's name is not tested.
+  const tinyxml2::XMLElement* root = document.FirstChildElement();
+  const char* model = textOf(childOf(childOf(root, "nsCommon:Common"), "nsCommon:ModelName"));
+  conversion.model = model ? model : "";
+  forEachBlock(conversion, [root](auto& block) {
+    typedef std::remove_reference_t<decltype(block)> Block;
+    block = readBlock<Block>(childOf(root, Block::kSection));
+  });
+  return conversion;
+}
+
+std::string reportOf(const Conversion& conversion) {
+  std::string report;
+  forEachBlock(conversion, [&report](const auto& block) {
+    if (block.hasData) report += tableOf(block, kDegreeByte);
+  });
+  return report;
+}

@@ -1,0 +1,65 @@
+#ifndef XML2GDT_APP_CONVERSION_H_
+#define XML2GDT_APP_CONVERSION_H_
+
+#include <tinyxml2.h>
+
+#include <cstddef>
+#include <string>
+
+#include "gdt/charset.h"
+#include "measure/keratometry.h"
+#include "measure/refraction.h"
+#include "measure/tonometry.h"
+#include "platform/files.h"
+
+/// The most an XML export may hold: far beyond any real examination.
+const size_t kMaxXmlBytes = 64 * 1024 * 1024;
+
+/// An XML export, read and parsed.
+struct Export {
+  tinyxml2::XMLDocument document;  // entities decoded, whitespace kept
+  SourceEncoding encoding = SourceEncoding::Utf8;  // as its declaration names it
+  FileIdentity identity;                           // the file that was opened
+  std::string bytes;  // the file as read, kept when its encoding is single-byte
+};
+
+/// Reads the regular file at `path` (at most kMaxXmlBytes) into `xml`; false
+/// when it cannot be read, is not well-formed or has no element. Sets the
+/// identity when the file was opened.
+bool loadExport(const std::string& path, Export* xml);
+
+/// What a device XML document yields: the model and the measurement blocks.
+struct Conversion {
+  std::string model;  // nsCommon:Common / nsCommon:ModelName text
+  Refraction refraction;
+  Keratometry keratometry;
+  Tonometry tonometry;
+};
+
+/// Calls `visit(block)` for each block of `conversion`, in the order of the
+/// console report and the record. The one list of blocks: a new block is a
+/// member of Conversion, a line here and a tableOf overload.
+template <typename AnyConversion, typename Visit>
+void forEachBlock(AnyConversion& conversion, Visit visit) {
+  visit(conversion.refraction);
+  visit(conversion.keratometry);
+  visit(conversion.tonometry);
+}
+
+/// The text table of a block; `degreeSign` is the text of the degree sign
+/// in the tables that show one.
+std::string tableOf(const Refraction& block, const std::string& degreeSign);
+std::string tableOf(const Keratometry& block, const std::string& degreeSign);
+std::string tableOf(const Tonometry& block, const std::string& degreeSign);
+
+/// The degree sign of the console tables and the 6302 record: the byte 0xB0.
+const char kDegreeByte[] = "\xB0";
+
+/// Decodes the model name and the blocks of a loaded document.
+Conversion convertDocument(const tinyxml2::XMLDocument& document);
+
+/// The text tables of the blocks that hold data, in block order: the
+/// console report.
+std::string reportOf(const Conversion& conversion);
+
+#endif  // XML2GDT_APP_CONVERSION_H_

@@ -1,0 +1,85 @@
+#ifndef XML2GDT_APP_STEPS_H_
+#define XML2GDT_APP_STEPS_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/reporter.h"
+#include "gdt/request.h"
+#include "platform/clock.h"
+#include "platform/dir_scan.h"
+#include "platform/files.h"
+
+// The steps of a conversion that a run and --check take alike. Each returns
+// what it found; what to print or do about it is the caller's.
+
+/// How the settings were settled.
+struct Settled {
+  ConverterSettings settings;
+  bool fromArguments = false;     // three paths on the command line
+  std::string configPath;         // config.txt that was read or looked for
+  bool configLoaded = false;      // config.txt was read and used
+  std::vector<ConfigNote> notes;  // about its lines from the fifth on
+};
+
+/// Settles the settings from the command-line words `args` (the program's
+/// path first): the defaults beside the program; three arguments name the
+/// paths; otherwise config.txt in the one argument's folder or beside the
+/// program. Prints the lines about config.txt through `reporter` and sets
+/// its level.
+Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter);
+
+/// What the XML folder holds.
+struct Exports {
+  bool readable = false;        // the whole folder could be listed
+  std::vector<XmlEntry> found;  // its "*.xml" entries, as the system delivered them
+  std::string newestPath;       // the folder + separator + the newest entry's name
+  FileTime newestTime;          // that entry's last-write time
+};
+
+/// Lists `folder` and picks the "*.xml" entry with the latest last-write
+/// time (the first delivered wins a tie).
+Exports findExports(const std::string& folder);
+
+/// Whether a run has an export to convert.
+inline bool hasNewest(const Exports& exports) {
+  return exports.readable && !exports.found.empty();
+}
+
+/// The most a request may hold: far more than it needs.
+const size_t kMaxRequestBytes = 1024 * 1024;
+
+/// What reading the request file gave.
+struct RequestReading {
+  ReadOutcome outcome = ReadOutcome::kMissing;
+  GdtRequest request;     // parsed when it was read
+  FileIdentity identity;  // set when the file was opened
+};
+
+/// Reads and parses the request at `path` (a regular file of at most
+/// kMaxRequestBytes).
+RequestReading readRequest(const std::string& path);
+
+/// Whether the request file was read.
+inline bool wasRead(const RequestReading& reading) {
+  return reading.outcome == ReadOutcome::kRead;
+}
+
+/// How a run goes on after reading the request.
+enum class RequestUse {
+  kPatient,    // it names a patient
+  kNoPatient,  // missing, no file, or no patient number: the run converts without
+  kEndsRun,    // there but unreadable: nobody knows whose examination it is
+};
+
+/// What the request means for a run.
+RequestUse requestUseOf(const RequestReading& reading);
+
+/// Whether putting the result at `resultPath` would write over the export
+/// or the request (through any name); `which` names the path that would.
+ReplaceTarget resultTargetOf(const std::string& resultPath, const FileIdentity& xml,
+                             const RequestReading& request, std::string* which = nullptr);
+
+#endif  // XML2GDT_APP_STEPS_H_
