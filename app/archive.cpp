@@ -45,3 +45,27 @@ ArchiveOutcome moveIntoArchive(const std::string& xmlPath, const std::string& fo
   }
   return ArchiveOutcome::kFailed;
 }
+
+std::string setAsideName(const std::string& name, int attempt) {
+  const std::string number = attempt <= 1 ? "" : " (" + std::to_string(attempt) + ")";
+  return name + number + ".not-converted";
+}
+
+SetAsideOutcome setAside(const std::string& path, std::string* newPath) {
+  const std::string folder = folderOfPath(path);
+  const std::string name = nameOfPath(path);
+  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+    const std::string target = joinPath(folder, setAsideName(name, attempt));
+    switch (moveWithoutReplacing(path, target)) {
+      case MoveOutcome::kMoved:
+        *newPath = target;
+        return SetAsideOutcome::kSetAside;
+      case MoveOutcome::kTargetTaken:
+        continue;
+      case MoveOutcome::kFailed:
+        return kindOf(path) == PathKind::kMissing ? SetAsideOutcome::kGone
+                                                  : SetAsideOutcome::kFailed;
+    }
+  }
+  return SetAsideOutcome::kFailed;
+}

@@ -24,4 +24,20 @@ enum class ArchiveOutcome {
 ArchiveOutcome moveIntoArchive(const std::string& xmlPath, const std::string& folder,
                                std::string* archivedPath);
 
+/// The name an older export is set aside under at its `attempt`-th try
+/// (from 1): its own name + ".not-converted", then " (2)", " (3)", ... put
+/// before that ending.
+std::string setAsideName(const std::string& name, int attempt);
+
+/// How setting an export aside ended.
+enum class SetAsideOutcome {
+  kSetAside,
+  kGone,    // the export vanished before it could be renamed
+  kFailed,  // the export is where it was
+};
+
+/// Renames the export at `path`, in its own folder, to the first set-aside
+/// name that is free, never replacing a file. Sets `newPath` when renamed.
+SetAsideOutcome setAside(const std::string& path, std::string* newPath);
+
 #endif  // XML2GDT_APP_ARCHIVE_H_

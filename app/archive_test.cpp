@@ -50,3 +50,22 @@ TEST(MoveIntoArchiveTest, AMissingFolderKeepsTheFileAndAVanishedFileIsGone) {
             moveIntoArchive(dir.path() + "/gone.xml", dir.path() + "/arch", &archived));
   EXPECT_TRUE(fs::is_empty(dir.path() + "/arch"));
 }
+
+TEST(SetAsideTest, NameGainsAnEndingAndANumberBeforeIt) {
+  EXPECT_EQ("old.xml.not-converted", setAsideName("old.xml", 1));
+  EXPECT_EQ("old.xml (2).not-converted", setAsideName("old.xml", 2));
+  EXPECT_EQ("A.XML (13).not-converted", setAsideName("A.XML", 13));
+}
+
+TEST(SetAsideTest, RenamedInPlaceUnderTheFirstFreeName) {
+  TempDir dir;
+  const std::string old = dir.write("old.xml", "last week's export");
+  dir.write("old.xml.not-converted", "set aside before");
+  std::string setAsidePath;
+  ASSERT_EQ(SetAsideOutcome::kSetAside, setAside(old, &setAsidePath));
+  EXPECT_EQ(joinPath(dir.path(), "old.xml (2).not-converted"), setAsidePath);
+  EXPECT_EQ("last week's export", readWhole(setAsidePath));
+  EXPECT_EQ("set aside before", readWhole(dir.path() + "/old.xml.not-converted"));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_EQ(SetAsideOutcome::kGone, setAside(old, &setAsidePath));
+}

@@ -131,26 +131,35 @@ void Check::describeXmlFolder() {
   const std::string entries = count == 1 ? " *.xml entry" : " *.xml entries";
   line(head + "readable, " + std::to_string(count) + entries + ", the newest " +
        quoted(exports_.newestPath) + " from " + fileTimeText(exports_.newestTime));
+  for (const std::string& older : olderExports(exports_, settings_.xmlDirectory))
+    line("Older export " + quoted(older) +
+         ": a run sets it aside, renamed to end in .not-converted");
 }
 
 void Check::describeRequest() {
   const std::string head = "Request file " + quoted(settings_.inputGdtPath) + ": ";
+  const bool required = settings_.named.requirePatient;
+  // Without a patient number a run converts, unless a patient is required.
+  auto withoutPatient = [&](const std::string& what, const std::string& converts) {
+    if (required) return problem(head + what + "; a run ends without converting (require patient)");
+    line(head + what + "; a run converts " + converts);
+  };
   switch (request_.outcome) {
     case ReadOutcome::kRead:
       break;
     case ReadOutcome::kMissing:
-      return line(head + "missing; a run converts without patient lines");
+      return withoutPatient("missing", "without patient lines");
     case ReadOutcome::kNotRegular:
-      return line(head + "not a file; a run converts without patient lines");
+      return withoutPatient("not a file", "without patient lines");
     case ReadOutcome::kTooLarge:
       return problem(head + "larger than 1 MiB; a run ends without converting");
     case ReadOutcome::kFailed:
       return problem(head + "cannot be read; a run ends without converting");
   }
-  if (requestUseOf(request_) == RequestUse::kPatient)
+  if (request_.request.hasPatientNumber)
     line(head + "patient number " + request_.request.patientNumber);
   else
-    line(head + "no patient number; a run converts with the lines it has");
+    withoutPatient("no patient number", "with the lines it has");
 }
 
 void Check::describeResult() {
@@ -224,6 +233,8 @@ void Check::describeArchiveFolder() {
   const std::string state = folderState(archive, &writable);
   if (writable)
     line("Archive folder " + quoted(archive) + ": writable; converted XML files are moved there");
+  else if (archiveFolderMissing(archive))
+    problem("Archive folder " + quoted(archive) + ": " + state + "; a run ends without converting");
   else
     problem("Archive folder " + quoted(archive) + ": " + state +
             "; a run would take its result back");
@@ -245,6 +256,21 @@ void Check::describeConversion() {
   report_.text += record;
 }
 
+/// What --check says of config.txt beyond the lines a run prints: why it
+/// was not used, and each line whose setting did not take.
+std::string configFindings(const Settled& settled) {
+  std::string text;
+  const std::string file = "Config file " + quoted(settled.configPath);
+  if (settled.config == ConfigLoad::kUtf16)
+    text += file + ": saved as UTF-16; save it as ANSI or UTF-8\r\n";
+  for (const ConfigNote& note : settled.notes) {
+    if (note.kind == ConfigNote::Kind::kIgnored) continue;
+    text += file + " line " + std::to_string(note.line) + " " + quoted(note.text) + ": " +
+            noteExplanation(note) + "\r\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 CheckReport checkSettings(const ConverterSettings& settings) {
@@ -258,7 +284,7 @@ int runCheck(const std::vector<std::string>& args) {
   try {
     const Settled settled = settleSettings(args, &reporter);
     const CheckReport report = checkSettings(settled.settings);
-    writeConsole(report.text);
+    writeConsole(configFindings(settled) + report.text);
     code = report.wouldWrite ? 0 : 1;
   } catch (const std::bad_alloc&) {
     writeConsole("- Error out of memory while checking\r\n");

@@ -13,7 +13,7 @@ bool atLeast(Verbosity level, Verbosity threshold) {
   return static_cast<int>(level) >= static_cast<int>(threshold);
 }
 
-enum class LineResult { kSet, kIgnored, kInvalid };
+enum class LineResult { kSet, kIgnored, kUnknown, kInvalid };
 
 // The character set named by `word` (lowered); false for none.
 bool characterSetOfWord(const std::string& word, std::optional<CharacterSet>* set) {
@@ -28,40 +28,80 @@ bool characterSetOfWord(const std::string& word, std::optional<CharacterSet>* se
   return true;
 }
 
-// Applies one `name = value` pair, both trimmed, to `settings`.
-LineResult applySetting(const std::string& name, const std::string& value,
-                        NamedSettings* settings) {
+bool setRecordType(const std::string&, const std::string& word, NamedSettings* settings) {
+  if (word != "6302" && word != "6310") return false;
+  settings->recordType = word == "6310" ? RecordType::k6310 : RecordType::k6302;
+  return true;
+}
+
+bool setCharacterSet(const std::string&, const std::string& word, NamedSettings* settings) {
+  return characterSetOfWord(word, &settings->characterSet);
+}
+
+bool setRequestCharacterSet(const std::string&, const std::string& word, NamedSettings* settings) {
+  return characterSetOfWord(word, &settings->requestCharacterSet);
+}
+
+// A path setting: its value as written, the quotes around it removed.
+bool setPath(const std::string& value, std::string* path) {
+  const std::string bare = unquoted(value);
+  if (bare.empty()) return false;
+  *path = bare;
+  return true;
+}
+
+bool setLogFile(const std::string& value, const std::string&, NamedSettings* settings) {
+  return setPath(value, &settings->logFile);
+}
+
+bool setArchiveFolder(const std::string& value, const std::string&, NamedSettings* settings) {
+  return setPath(value, &settings->archiveFolder);
+}
+
+bool setRequirePatient(const std::string&, const std::string& word, NamedSettings* settings) {
+  if (word != "yes" && word != "no") return false;
+  settings->requirePatient = word == "yes";
+  return true;
+}
+
+/// One `name = value` setting: its name, the values it takes (as --check
+/// names them), and how a value is taken (the value trimmed, and lowered).
+struct NamedSetting {
+  const char* name;
+  const char* values;
+  bool (*set)(const std::string& value, const std::string& word, NamedSettings* settings);
+};
+
+const NamedSetting kNamedSettings[] = {
+    {"record type", "6302 or 6310", setRecordType},
+    {"character set", "7-bit, ibm or ansi", setCharacterSet},
+    {"request character set", "7-bit, ibm or ansi", setRequestCharacterSet},
+    {"log file", "the path of a file", setLogFile},
+    {"archive folder", "the path of a folder", setArchiveFolder},
+    {"require patient", "yes or no", setRequirePatient},
+};
+
+/// The setting named `name` (any letter case); null when there is none.
+const NamedSetting* settingNamed(const std::string& name) {
   const std::string key = lowerAscii(name);
-  const std::string word = lowerAscii(value);
-  if (key == "record type") {
-    if (word == "6302")
-      settings->recordType = RecordType::k6302;
-    else if (word == "6310")
-      settings->recordType = RecordType::k6310;
-    else
-      return LineResult::kInvalid;
-  } else if (key == "character set") {
-    if (!characterSetOfWord(word, &settings->characterSet)) return LineResult::kInvalid;
-  } else if (key == "request character set") {
-    if (!characterSetOfWord(word, &settings->requestCharacterSet)) return LineResult::kInvalid;
-  } else if (key == "log file") {
-    if (value.empty()) return LineResult::kInvalid;
-    settings->logFile = value;
-  } else if (key == "archive folder") {
-    if (value.empty()) return LineResult::kInvalid;
-    settings->archiveFolder = value;
-  } else {
-    return LineResult::kIgnored;
-  }
-  return LineResult::kSet;
+  for (const NamedSetting& setting : kNamedSettings)
+    if (key == setting.name) return &setting;
+  return nullptr;
+}
+
+/// The name part of a `name = value` line, trimmed.
+std::string nameOfLine(const std::string& line) {
+  return trimBlanks(line.substr(0, line.find('=')));
 }
 
 // Applies one config line, split at its first '='.
 LineResult applyNamedLine(const std::string& line, NamedSettings* settings) {
   const size_t equals = line.find('=');
   if (equals == std::string::npos) return LineResult::kIgnored;
-  return applySetting(trimBlanks(line.substr(0, equals)), trimBlanks(line.substr(equals + 1)),
-                      settings);
+  const NamedSetting* setting = settingNamed(nameOfLine(line));
+  if (!setting) return LineResult::kUnknown;
+  const std::string value = trimBlanks(line.substr(equals + 1));
+  return setting->set(value, lowerAscii(value), settings) ? LineResult::kSet : LineResult::kInvalid;
 }
 
 // The named settings in `lines` from the fifth line on.
@@ -69,19 +109,26 @@ NamedSettings readNamedSettings(const std::vector<std::string>& lines,
                                 std::vector<ConfigNote>* notes) {
   NamedSettings settings;
   for (size_t i = kFirstNamedLine; i < lines.size(); ++i) {
+    ConfigNote::Kind kind;
     switch (applyNamedLine(lines[i], &settings)) {
       case LineResult::kSet:
-        break;
+        continue;
       case LineResult::kIgnored:
-        notes->push_back({ConfigNote::Kind::kIgnored, i + 1, lines[i]});
+        kind = ConfigNote::Kind::kIgnored;
+        break;
+      case LineResult::kUnknown:
+        kind = ConfigNote::Kind::kUnknown;
         break;
       case LineResult::kInvalid:
-        notes->push_back({ConfigNote::Kind::kInvalid, i + 1, lines[i]});
+        kind = ConfigNote::Kind::kInvalid;
         break;
     }
+    notes->push_back({kind, i + 1, lines[i]});
   }
   return settings;
 }
+
+const char kLevelWords[] = "no output, pause on fatal error, pause on error, pause, all output";
 
 }  // namespace
 
@@ -120,28 +167,75 @@ ConverterSettings defaultSettings(const std::string& programDir) {
 
 std::string noteText(const ConfigNote& note) {
   const std::string number = std::to_string(note.line);
-  if (note.kind == ConfigNote::Kind::kIgnored) return "Ignored line " + number + " of config file";
-  return "Invalid setting on line " + number + " of config file";
+  switch (note.kind) {
+    case ConfigNote::Kind::kNoLevelWord:
+      break;
+    case ConfigNote::Kind::kIgnored:
+      return "Ignored line " + number + " of config file";
+    case ConfigNote::Kind::kUnknown:
+      return "Unknown setting on line " + number + " of config file";
+    case ConfigNote::Kind::kInvalid:
+      return "Invalid setting on line " + number + " of config file";
+  }
+  return "";
+}
+
+std::string noteExplanation(const ConfigNote& note) {
+  switch (note.kind) {
+    case ConfigNote::Kind::kNoLevelWord:
+      return std::string("no level word (") + kLevelWords + "); the level stays as it was";
+    case ConfigNote::Kind::kIgnored:
+      return "no \"=\" in it; ignored";
+    case ConfigNote::Kind::kUnknown:
+      break;
+    case ConfigNote::Kind::kInvalid: {
+      const NamedSetting* setting = settingNamed(nameOfLine(note.text));
+      if (setting) return std::string(setting->name) + " takes " + setting->values;
+      break;
+    }
+  }
+  std::string names;
+  for (const NamedSetting& setting : kNamedSettings)
+    names += std::string(names.empty() ? "" : ", ") + setting.name;
+  return "no such setting; the settings are " + names;
+}
+
+std::string unquoted(const std::string& path) {
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+    return path.substr(1, path.size() - 2);
+  return path;
 }
 
 bool applyConfigLines(const std::vector<std::string>& lines, ConverterSettings* settings,
                       std::vector<ConfigNote>* notes) {
   // A file too short to name the three paths leaves the defaults in force.
   if (lines.size() < 3) return false;
-  std::string directory = lines[0];
+  std::string directory = unquoted(lines[0]);
   if (!directory.empty() && directory.back() == '\\') directory.pop_back();
   settings->xmlDirectory = directory;
-  settings->inputGdtPath = lines[1];
-  settings->outputGdtPath = lines[2];
-  if (lines.size() > 3) verbosityOfWord(lines[3], &settings->verbosity);
+  settings->inputGdtPath = unquoted(lines[1]);
+  settings->outputGdtPath = unquoted(lines[2]);
+  if (lines.size() > 3 && !verbosityOfWord(lines[3], &settings->verbosity))
+    notes->push_back({ConfigNote::Kind::kNoLevelWord, 4, lines[3]});
   settings->named = readNamedSettings(lines, notes);
   return true;
 }
 
-bool loadConfigFile(const std::string& path, ConverterSettings* settings,
-                    std::vector<ConfigNote>* notes) {
-  std::string text;
+bool configLinesOf(const std::string& bytes, std::vector<std::string>* lines) {
+  if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) return false;
+  const std::string mark = "\xEF\xBB\xBF";
+  const size_t start = bytes.compare(0, mark.size(), mark) == 0 ? mark.size() : 0;
+  *lines = splitTextLines(pathTextOf(bytes.substr(start)));
+  return true;
+}
+
+ConfigLoad loadConfigFile(const std::string& path, ConverterSettings* settings,
+                          std::vector<ConfigNote>* notes) {
+  std::string bytes;
   FileIdentity identity;
-  if (readRegularFile(path, kMaxConfigBytes, &text, &identity) != ReadOutcome::kRead) return false;
-  return applyConfigLines(splitTextLines(text), settings, notes);
+  if (readRegularFile(path, kMaxConfigBytes, &bytes, &identity) != ReadOutcome::kRead)
+    return ConfigLoad::kUnreadable;
+  std::vector<std::string> lines;
+  if (!configLinesOf(bytes, &lines)) return ConfigLoad::kUtf16;
+  return applyConfigLines(lines, settings, notes) ? ConfigLoad::kLoaded : ConfigLoad::kTooShort;
 }

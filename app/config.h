@@ -43,6 +43,7 @@ struct NamedSettings {
   std::optional<CharacterSet> requestCharacterSet;  // unset: the request's 9206, else ibm
   std::string logFile;                              // empty: none
   std::string archiveFolder;                        // empty: none
+  bool requirePatient = false;                      // a run without a patient number ends early
 };
 
 /// The settings of one run.
@@ -58,21 +59,28 @@ struct ConverterSettings {
 /// files lie in it, the default level.
 ConverterSettings defaultSettings(const std::string& programDir);
 
-/// A remark about one line of config.txt from the fifth on.
+/// A remark about one line of config.txt.
 struct ConfigNote {
   enum class Kind {
-    kIgnored,  // no '=' in it
-    kInvalid,  // a known name with a value it does not take
+    kNoLevelWord,  // line 4 is none of the five level words: the level stays
+    kIgnored,      // a later line without '='
+    kUnknown,      // a `name = value` line whose name is no setting
+    kInvalid,      // a known name with a value it does not take
   };
   Kind kind;
   size_t line;       // counted from 1
   std::string text;  // the line as written
 };
 
-/// What the console says of `note`, without the line's mark and end:
-/// "Ignored line N of config file" (a progress line) or "Invalid setting on
-/// line N of config file" (an error line).
+/// What a run prints of `note`, without the line's mark and end: "Ignored
+/// line N of config file" (a progress line), "Unknown setting on line N of
+/// config file" or "Invalid setting on line N of config file" (error lines);
+/// empty for a note a run does not print.
 std::string noteText(const ConfigNote& note);
+
+/// What `note` means, for --check: the setting names there are, or the
+/// values the named setting takes, or the level words.
+std::string noteExplanation(const ConfigNote& note);
 
 /// Takes the lines of config.txt into `settings`: line 1 the XML folder (one
 /// trailing backslash dropped), lines 2 and 3 the request and the result,
@@ -86,10 +94,25 @@ bool applyConfigLines(const std::vector<std::string>& lines, ConverterSettings* 
 /// The most config.txt may hold: far more than it needs.
 const size_t kMaxConfigBytes = 1024 * 1024;
 
+/// How reading config.txt ended.
+enum class ConfigLoad {
+  kLoaded,
+  kUnreadable,  // missing, no regular file, too large or not readable
+  kTooShort,    // fewer than three lines
+  kUtf16,       // saved as UTF-16, which it is not read in
+};
+
+/// The lines of config.txt from its bytes as an editor saved them: a UTF-8
+/// byte-order mark skipped, the text taken as this system's path text (on
+/// Windows UTF-8, or else the ANSI code page). False for UTF-16.
+bool configLinesOf(const std::string& bytes, std::vector<std::string>* lines);
+
 /// Reads config.txt at `path` into `settings` and `notes` (applyConfigLines);
-/// false when it is not a readable regular file or has fewer than three
-/// lines, and then `settings` is unchanged.
-bool loadConfigFile(const std::string& path, ConverterSettings* settings,
-                    std::vector<ConfigNote>* notes);
+/// unless loaded, `settings` is unchanged.
+ConfigLoad loadConfigFile(const std::string& path, ConverterSettings* settings,
+                          std::vector<ConfigNote>* notes);
+
+/// `path` without the double quotes around it, if it has them.
+std::string unquoted(const std::string& path);
 
 #endif  // XML2GDT_APP_CONFIG_H_

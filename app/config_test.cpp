@@ -29,6 +29,10 @@ std::string invalid(int line) {
   return "Invalid setting on line " + std::to_string(line) + " of config file";
 }
 
+std::string unknown(int line) {
+  return "Unknown setting on line " + std::to_string(line) + " of config file";
+}
+
 ConverterSettings defaults() {
   ConverterSettings settings;
   settings.xmlDirectory = "D";
@@ -145,7 +149,9 @@ TEST(ConfigNamedTest, FourLinesYieldTheDefaults) {
   EXPECT_FALSE(settings.characterSet.has_value());
   EXPECT_EQ("", settings.logFile);
   EXPECT_EQ("", settings.archiveFolder);
-  EXPECT_TRUE(messages.empty());
+  // Only line 4 is noted: it is no level word.
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ(ConfigNote::Kind::kNoLevelWord, messages[0].kind);
 }
 
 TEST(ConfigNamedTest, ValuesInAnyCaseAndSpacing) {
@@ -199,8 +205,8 @@ TEST(ConfigNamedTest, IgnoredAndInvalidLinesAreReportedInOrder) {
   EXPECT_EQ("", settings.logFile);
   EXPECT_EQ("", settings.archiveFolder);
   const std::string expected[] = {
-      ignored(5),  ignored(6),  invalid(7),  invalid(8),  invalid(9),
-      invalid(10), ignored(11), ignored(12), ignored(13),
+      unknown(5),  ignored(6),  invalid(7),  invalid(8),  invalid(9),
+      invalid(10), unknown(11), unknown(12), ignored(13),
   };
   ASSERT_EQ(sizeof(expected) / sizeof(expected[0]), messages.size());
   for (size_t i = 0; i < messages.size(); ++i) EXPECT_EQ(expected[i], noteText(messages[i])) << i;
@@ -233,12 +239,74 @@ TEST(ConfigTest, FileUpToItsSizeLimit) {
   TempDir dir;
   ConverterSettings settings;
   std::vector<ConfigNote> notes;
-  EXPECT_FALSE(loadConfigFile(dir.path() + "/config.txt", &settings, &notes));
+  EXPECT_EQ(ConfigLoad::kUnreadable, loadConfigFile(dir.path() + "/config.txt", &settings, &notes));
   const std::string path = dir.write("config.txt", "/x\r\n/x/in\nout\n");
-  EXPECT_TRUE(loadConfigFile(path, &settings, &notes));
+  EXPECT_EQ(ConfigLoad::kLoaded, loadConfigFile(path, &settings, &notes));
   EXPECT_EQ("/x/in", settings.inputGdtPath);
   const std::string full = dir.write("full.txt", std::string(kMaxConfigBytes, '\n'));
-  EXPECT_TRUE(loadConfigFile(full, &settings, &notes));
+  EXPECT_EQ(ConfigLoad::kLoaded, loadConfigFile(full, &settings, &notes));
   const std::string over = dir.write("over.txt", std::string(kMaxConfigBytes + 1, '\n'));
-  EXPECT_FALSE(loadConfigFile(over, &settings, &notes));
+  EXPECT_EQ(ConfigLoad::kUnreadable, loadConfigFile(over, &settings, &notes));
+  const std::string two = dir.write("two.txt", "/x\n/x/in\n");
+  EXPECT_EQ(ConfigLoad::kTooShort, loadConfigFile(two, &settings, &notes));
+}
+
+// config.txt as editors save it: with a UTF-8 byte-order mark, as UTF-16
+// (not read), with quotes around the paths.
+TEST(ConfigTest, AsEditorsSaveIt) {
+  struct Case {
+    std::string bytes;
+    bool read;
+    const char* xmlFolder;
+    const char* request;
+  } cases[] = {
+      {"\xEF\xBB\xBF/x\r\nin.gdt\r\nout.gdt\r\n", true, "/x", "in.gdt"},
+      {"\"C:\\Ex ports\\\"\r\n\"C:\\G D T\\in.gdt\"\r\nout.gdt\r\n", true, "C:\\Ex ports",
+       "C:\\G D T\\in.gdt"},
+      // Only quotes around the whole line are removed; nothing is trimmed.
+      {"\"/x\" \r\n\"in.gdt\r\n\"\r\n", true, "\"/x\" ", "\"in.gdt"},
+      {std::string("\xFF\xFE/\0x\0\r\0\n\0i\0\r\0\n\0o\0\r\0\n\0", 20), false, "", ""},
+      {std::string("\xFE\xFF\0/\0x\0\r\0\n\0i\0\r\0\n\0o\0\r\0\n", 20), false, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    ASSERT_EQ(c.read, configLinesOf(c.bytes, &lines)) << c.bytes;
+    if (!c.read) continue;
+    ConverterSettings settings;
+    std::vector<ConfigNote> notes;
+    ASSERT_TRUE(applyConfigLines(lines, &settings, &notes)) << c.bytes;
+    EXPECT_EQ(c.xmlFolder, settings.xmlDirectory) << c.bytes;
+    EXPECT_EQ(c.request, settings.inputGdtPath) << c.bytes;
+  }
+  std::vector<ConfigNote> notes;
+  const NamedSettings named =
+      namedOf({"log file = \"C:\\my logs\\x.log\"", "archive folder = \"\""}, &notes);
+  EXPECT_EQ("C:\\my logs\\x.log", named.logFile);
+  ASSERT_EQ(1u, notes.size());
+  EXPECT_EQ(invalid(6), noteText(notes[0]));
+}
+
+TEST(ConfigTest, RequirePatientAndWhatCheckSaysOfBadLines) {
+  std::vector<ConfigNote> notes;
+  EXPECT_FALSE(namedOf({}, &notes).requirePatient);
+  EXPECT_TRUE(namedOf({"Require Patient = YES"}, &notes).requirePatient);
+  EXPECT_FALSE(namedOf({"require patient = yes", "require patient = no"}, &notes).requirePatient);
+  EXPECT_TRUE(notes.empty());
+  EXPECT_TRUE(namedOf({"require patient = yes", "require patient = 1"}, &notes).requirePatient);
+  ASSERT_EQ(1u, notes.size());
+  EXPECT_EQ("require patient takes yes or no", noteExplanation(notes[0]));
+  notes.clear();
+  namedOf({"recordtype = 6310"}, &notes);
+  ASSERT_EQ(1u, notes.size());
+  EXPECT_EQ(ConfigNote::Kind::kUnknown, notes[0].kind);
+  EXPECT_NE(std::string::npos, noteExplanation(notes[0]).find("record type, character set"));
+  // A line 4 that is no level word is noted, though a run prints nothing of it.
+  ConverterSettings settings;
+  notes.clear();
+  ASSERT_TRUE(applyConfigLines({"a", "b", "c", "pause on erorr"}, &settings, &notes));
+  ASSERT_EQ(1u, notes.size());
+  EXPECT_EQ(ConfigNote::Kind::kNoLevelWord, notes[0].kind);
+  EXPECT_EQ(4u, notes[0].line);
+  EXPECT_EQ("", noteText(notes[0]));
+  EXPECT_NE(std::string::npos, noteExplanation(notes[0]).find("pause on error"));
 }

@@ -17,7 +17,7 @@ const size_t kMaxXmlBytes = 64 * 1024 * 1024;
 
 /// An XML export, read and parsed.
 struct Export {
-  tinyxml2::XMLDocument document;  // entities decoded, whitespace kept
+  tinyxml2::XMLDocument document;                  // entities decoded, whitespace kept
   SourceEncoding encoding = SourceEncoding::Utf8;  // as its declaration names it
   FileIdentity identity;                           // the file that was opened
   std::string bytes;  // the file as read, kept when its encoding is single-byte

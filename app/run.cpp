@@ -26,6 +26,7 @@ class Run {
   RunEnd endOutOfMemory();
 
  private:
+  bool archiveFolderReady();
   bool locateXml();
   bool readRequestFile();
   bool loadXml();
@@ -33,6 +34,7 @@ class Run {
   bool handOver(const std::string& record);
   void deleteInputs(const std::string& record);
   bool takeAwayXml(const std::string& record);
+  void setAsideOlderExports();
   void logRun();
   /// Ends a run that cannot convert: the inputs stay.
   RunEnd endEarly();
@@ -50,7 +52,7 @@ class Run {
 };
 
 RunEnd Run::perform() {
-  if (!locateXml() || !readRequestFile() || !loadXml()) return endEarly();
+  if (!archiveFolderReady() || !locateXml() || !readRequestFile() || !loadXml()) return endEarly();
   const Conversion conversion = convertDocument(xml_.document);
   reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + reportOf(conversion));
   const std::string record = buildRecord(settings_.named, request_.request, wasRead(request_), xml_,
@@ -65,6 +67,15 @@ RunEnd Run::endOutOfMemory() {
   if (resultUnconfirmed_) removeFile(settings_.outputGdtPath);
   reporter_.fatal("loading input XML file", exports_.newestPath);
   return endEarly();
+}
+
+/// An archive folder that is set must be there before anything is written:
+/// otherwise every conversion would be taken back after the fact.
+bool Run::archiveFolderReady() {
+  const std::string& archive = settings_.named.archiveFolder;
+  if (archive.empty() || !archiveFolderMissing(archive)) return true;
+  reporter_.fatal("archive folder not found", archive);
+  return false;
 }
 
 bool Run::locateXml() {
@@ -85,7 +96,7 @@ bool Run::locateXml() {
 bool Run::readRequestFile() {
   const std::string& path = settings_.inputGdtPath;
   request_ = readRequest(path);
-  switch (requestUseOf(request_)) {
+  switch (requestUseOf(request_, settings_.named.requirePatient)) {
     case RequestUse::kEndsRun:
       reporter_.fatal("loading input GDT file", path);
       return false;
@@ -160,6 +171,9 @@ void Run::deleteInputs(const std::string& record) {
   }
   resultUnconfirmed_ = false;
   inputsLeft_ = InputsLeft::kDeleted;
+  // Before the request goes: an older export left in the folder would be
+  // converted by the next run, for the next patient's request.
+  setAsideOlderExports();
   if (wasRead(request_) && !removeFile(settings_.inputGdtPath)) {
     inputsLeft_ = InputsLeft::kRequestKept;
     reporter_.error("deleting input GDT file", settings_.inputGdtPath);
@@ -180,6 +194,24 @@ bool Run::takeAwayXml(const std::string& record) {
   const std::string copy = recordCopyPath(archived);
   if (!createNewFile(copy, record)) reporter_.error("archiving output GDT file", copy);
   return true;
+}
+
+/// Every other export older than the converted one is renamed so that no
+/// run takes it for an examination any more.
+void Run::setAsideOlderExports() {
+  for (const std::string& path : olderExports(exports_, settings_.xmlDirectory)) {
+    std::string newPath;
+    switch (setAside(path, &newPath)) {
+      case SetAsideOutcome::kSetAside:
+        reporter_.errorLine("Older export set aside \"" + newPath + "\"");
+        break;
+      case SetAsideOutcome::kFailed:
+        reporter_.error("setting aside older export", path);
+        break;
+      case SetAsideOutcome::kGone:
+        break;
+    }
+  }
 }
 
 /// One line in the run log, when one is set: how the run ended, no patient data.

@@ -1,7 +1,19 @@
 #include "app/steps.h"
 
+#include <algorithm>
+
 #include "platform/paths.h"
 #include "platform/text.h"
+
+namespace {
+
+/// A folder named on the command line, without a '"' at its end.
+std::string folderArgument(std::string folder) {
+  if (!folder.empty() && folder.back() == '"') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
 
 Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter) {
   const std::string programDir = programDirectory(args.empty() ? std::string() : args[0]);
@@ -10,16 +22,17 @@ Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter)
   ConverterSettings& settings = settled.settings;
   if (args.size() == 4) {
     settled.fromArguments = true;
-    settings.xmlDirectory = args[1];
+    settings.xmlDirectory = folderArgument(args[1]);
     settings.inputGdtPath = args[2];
     settings.outputGdtPath = args[3];
     reporter->setLevel(settings.verbosity);
     return settled;
   }
-  settled.configPath = joinPath(args.size() == 2 ? args[1] : programDir, "config.txt");
-  settled.configLoaded = loadConfigFile(settled.configPath, &settings, &settled.notes);
+  const std::string folder = args.size() == 2 ? folderArgument(args[1]) : programDir;
+  settled.configPath = joinPath(folder, "config.txt");
+  settled.config = loadConfigFile(settled.configPath, &settings, &settled.notes);
   reporter->setLevel(settings.verbosity);
-  if (!settled.configLoaded) {
+  if (settled.config != ConfigLoad::kLoaded) {
     reporter->error("loading config file", settled.configPath);
     reporter->print("Using default values.\r\n");
     return settled;
@@ -28,7 +41,7 @@ Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter)
   for (const ConfigNote& note : settled.notes) {
     if (note.kind == ConfigNote::Kind::kIgnored)
       reporter->progress("+ " + noteText(note) + "\r\n");
-    else
+    else if (note.kind != ConfigNote::Kind::kNoLevelWord)
       reporter->errorLine(noteText(note));
   }
   return settled;
@@ -49,6 +62,34 @@ Exports findExports(const std::string& folder) {
   return exports;
 }
 
+std::vector<std::string> olderExports(const Exports& exports, const std::string& folder) {
+  std::vector<const XmlEntry*> older;
+  for (const XmlEntry& entry : exports.found) {
+    if (compareFileTimes(entry.lastWrite, exports.newestTime) < 0) older.push_back(&entry);
+  }
+  // Oldest first, whatever order the listing had.
+  std::sort(older.begin(), older.end(), [](const XmlEntry* a, const XmlEntry* b) {
+    const int order = compareFileTimes(a->lastWrite, b->lastWrite);
+    return order != 0 ? order < 0 : a->name < b->name;
+  });
+  std::vector<std::string> paths;
+  for (const XmlEntry* entry : older) paths.push_back(joinPath(folder, entry->name));
+  return paths;
+}
+
+bool archiveFolderMissing(const std::string& path) {
+  switch (kindOf(path)) {
+    case PathKind::kMissing:
+    case PathKind::kFile:
+    case PathKind::kOther:
+      return true;
+    case PathKind::kFolder:
+    case PathKind::kUnknown:
+      break;
+  }
+  return false;
+}
+
 RequestReading readRequest(const std::string& path) {
   RequestReading reading;
   std::string text;
@@ -57,7 +98,7 @@ RequestReading readRequest(const std::string& path) {
   return reading;
 }
 
-RequestUse requestUseOf(const RequestReading& reading) {
+RequestUse requestUseOf(const RequestReading& reading, bool requirePatient) {
   switch (reading.outcome) {
     case ReadOutcome::kTooLarge:
     case ReadOutcome::kFailed:
@@ -67,7 +108,8 @@ RequestUse requestUseOf(const RequestReading& reading) {
     case ReadOutcome::kNotRegular:
       break;
   }
-  return reading.request.hasPatientNumber ? RequestUse::kPatient : RequestUse::kNoPatient;
+  if (reading.request.hasPatientNumber) return RequestUse::kPatient;
+  return requirePatient ? RequestUse::kEndsRun : RequestUse::kNoPatient;
 }
 
 ReplaceTarget resultTargetOf(const std::string& resultPath, const FileIdentity& xml,

@@ -18,17 +18,18 @@
 /// How the settings were settled.
 struct Settled {
   ConverterSettings settings;
-  bool fromArguments = false;     // three paths on the command line
-  std::string configPath;         // config.txt that was read or looked for
-  bool configLoaded = false;      // config.txt was read and used
-  std::vector<ConfigNote> notes;  // about its lines from the fifth on
+  bool fromArguments = false;                   // three paths on the command line
+  std::string configPath;                       // config.txt that was read or looked for
+  ConfigLoad config = ConfigLoad::kUnreadable;  // how reading it ended
+  std::vector<ConfigNote> notes;                // about its lines
 };
 
 /// Settles the settings from the command-line words `args` (the program's
 /// path first): the defaults beside the program; three arguments name the
 /// paths; otherwise config.txt in the one argument's folder or beside the
-/// program. Prints the lines about config.txt through `reporter` and sets
-/// its level.
+/// program. A folder argument loses a '"' at its end (what a Windows command
+/// line makes of "C:\dir\"). Prints the lines about config.txt through
+/// `reporter` and sets its level.
 Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter);
 
 /// What the XML folder holds.
@@ -44,9 +45,15 @@ struct Exports {
 Exports findExports(const std::string& folder);
 
 /// Whether a run has an export to convert.
-inline bool hasNewest(const Exports& exports) {
-  return exports.readable && !exports.found.empty();
-}
+inline bool hasNewest(const Exports& exports) { return exports.readable && !exports.found.empty(); }
+
+/// The paths of the "*.xml" entries of `folder` (as listed in `exports`)
+/// whose last-write time is earlier than the newest one's, oldest first.
+std::vector<std::string> olderExports(const Exports& exports, const std::string& folder);
+
+/// Whether the archive folder at `path` is missing or no folder: a run then
+/// ends before it writes anything.
+bool archiveFolderMissing(const std::string& path);
 
 /// The most a request may hold: far more than it needs.
 const size_t kMaxRequestBytes = 1024 * 1024;
@@ -63,9 +70,7 @@ struct RequestReading {
 RequestReading readRequest(const std::string& path);
 
 /// Whether the request file was read.
-inline bool wasRead(const RequestReading& reading) {
-  return reading.outcome == ReadOutcome::kRead;
-}
+inline bool wasRead(const RequestReading& reading) { return reading.outcome == ReadOutcome::kRead; }
 
 /// How a run goes on after reading the request.
 enum class RequestUse {
@@ -74,8 +79,9 @@ enum class RequestUse {
   kEndsRun,    // there but unreadable: nobody knows whose examination it is
 };
 
-/// What the request means for a run.
-RequestUse requestUseOf(const RequestReading& reading);
+/// What the request means for a run; with `requirePatient` a request
+/// without a patient number ends the run too.
+RequestUse requestUseOf(const RequestReading& reading, bool requirePatient);
 
 /// Whether putting the result at `resultPath` would write over the export
 /// or the request (through any name); `which` names the path that would.

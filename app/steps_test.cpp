@@ -125,12 +125,17 @@ TEST(ReadRequestTest, OutcomeAndWhatItMeansForARun) {
   for (const Case& c : cases) {
     const RequestReading reading = readRequest(dir.write(c.name, c.bytes));
     EXPECT_EQ(c.outcome, reading.outcome) << c.name;
-    EXPECT_EQ(c.use, requestUseOf(reading)) << c.name;
+    EXPECT_EQ(c.use, requestUseOf(reading, false)) << c.name;
+    if (c.use == RequestUse::kNoPatient)
+      EXPECT_EQ(RequestUse::kEndsRun, requestUseOf(reading, true)) << c.name;
+    else
+      EXPECT_EQ(c.use, requestUseOf(reading, true)) << c.name;
   }
   const RequestReading missing = readRequest(joined(dir, "missing.gdt"));
   EXPECT_EQ(ReadOutcome::kMissing, missing.outcome);
-  EXPECT_EQ(RequestUse::kNoPatient, requestUseOf(missing));
+  EXPECT_EQ(RequestUse::kNoPatient, requestUseOf(missing, false));
+  EXPECT_EQ(RequestUse::kEndsRun, requestUseOf(missing, true));
   const RequestReading folder = readRequest(dir.path());
   EXPECT_EQ(ReadOutcome::kNotRegular, folder.outcome);
-  EXPECT_EQ(RequestUse::kNoPatient, requestUseOf(folder));
+  EXPECT_EQ(RequestUse::kNoPatient, requestUseOf(folder, false));
 }

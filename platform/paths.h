@@ -15,6 +15,11 @@ std::string runningProgramPath();
 /// program as the system reports it.
 std::string programDirectory(const std::string& programPath);
 
+/// Text read from config.txt as this system's path text: on Windows a text
+/// that is valid UTF-8 as it is, any other converted from the system's ANSI
+/// code page to UTF-8; elsewhere the bytes as they are.
+std::string pathTextOf(const std::string& configText);
+
 /// `directory` and `name` joined with the system's path separator.
 std::string joinPath(const std::string& directory, const std::string& name);
 

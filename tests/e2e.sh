@@ -319,10 +319,17 @@ case_newest_xml_choice() {
     put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "all output"
     run conf
     v4_complete conf "in${SEP}$newer" in/TOLXEDV1.GDT out.gdt "${newer%.*}" ""
+    # The older exports are set aside, oldest first, before the pause.
+    EXP=${EXP%"$PAUSE"}
+    for other in old.xml mid.xml "$older"; do
+      add '- Older export set aside "in%s%s.not-converted"\r\n' "$SEP" "$other"
+    done
+    add '%s' "$PAUSE"
     expect_stdout "$EXP"
     expect_rc 0
     expect_result "$W/run/out.gdt" "$HEAD"$'014810000062\r\n'"$PATIENT"$'0108402'"${newer%.*}"$'\r\n'
-    expect_files "$in" "$older" later.txt later.xml.bak later.xmlx mid.xml old.xml xml
+    expect_files "$in" "$older.not-converted" later.txt later.xml.bak later.xmlx \
+      mid.xml.not-converted old.xml.not-converted xml
     end
   done <<'EOF'
 a.XML|b.xml

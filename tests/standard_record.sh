@@ -109,9 +109,9 @@ case_settings_lines() {
       end
     done
   done <<'EOF'
-unknown name at level 4|all output|6302|+ Ignored line 5 of config file\r\n|colour = blue
+unknown name at level 4|all output|6302|- Unknown setting on line 5 of config file\r\n|colour = blue
 an empty line and a line without =|all output|6302|+ Ignored line 6 of config file\r\n+ Ignored line 7 of config file\r\n|record type = 6302;;6310
-unknown name at level 2: silent|pause on error|6302||colour = blue
+a typo in a name at level 2: error and pause|pause on error|6302|- Unknown setting on line 5 of config file\r\n|recordtype = 6310
 bad value: error and pause at level 2|pause on error|6302|- Invalid setting on line 6 of config file\r\n|character set = ibm;record type = 6311
 bad value keeps the earlier line|pause on error|6310/2|- Invalid setting on line 6 of config file\r\n|record type = 6310;record type = 7
 repeated name: the last line wins|pause on error|6302||record type = 6310;record type = 6302

@@ -9,8 +9,10 @@
 #      was killed;
 #   B  both inputs intact and the result absent or the old result unchanged;
 #   C  (only after a kill) the complete result with both inputs intact.
-# A leftover result + ".tmp" is allowed only after a kill; an older export in
-# the XML folder is never touched. After an injected error the exit code is 0
+# A leftover result + ".tmp" is allowed only after a kill. An older export in
+# the XML folder is untouched in B and C; in A it is set aside (renamed to
+# older.xml.not-converted, its bytes unchanged), unless the run was killed or
+# the rename failed with its error line. After an injected error the exit code is 0
 # or 255 and the console carries the error line for the failed step, unless
 # the run ended in A with the undisturbed run's console.
 #
@@ -89,18 +91,25 @@ convert() {
 # classify FIXTURE KILLED: sets STATE (A, B, C or X) and WHY for the files of
 # $D against the fixture and the undisturbed record $FIX/FIXTURE.record.
 classify() {
-  local t=$FIX/$1 killed=$2 xml request result extra
+  local t=$FIX/$1 killed=$2 xml request result extra older=none
   STATE=X WHY=
-  if [[ -e $t/in/older.xml ]] && ! cmp -s "$t/in/older.xml" "$D/in/older.xml"; then
-    WHY="the older export changed or vanished"
-    return
+  if [[ -e $t/in/older.xml ]]; then
+    if cmp -s "$t/in/older.xml" "$D/in/older.xml" && [[ ! -e $D/in/older.xml.not-converted ]]; then
+      older=kept
+    elif [[ ! -e $D/in/older.xml ]] && cmp -s "$t/in/older.xml" "$D/in/older.xml.not-converted"; then
+      older=set-aside
+    else
+      WHY="the older export changed or vanished"
+      return
+    fi
   fi
   if [[ -e $D/out.gdt.tmp || -L $D/out.gdt.tmp ]] && ((!killed)); then
     WHY="out.gdt.tmp left without a kill"
     return
   fi
   extra=$(find "$D" "$D/in" -mindepth 1 -maxdepth 1 ! -name in ! -name out.gdt \
-    ! -name out.gdt.tmp ! -name exam.xml ! -name TOLXEDV1.GDT ! -name older.xml -printf '%P ')
+    ! -name out.gdt.tmp ! -name exam.xml ! -name TOLXEDV1.GDT ! -name older.xml \
+    ! -name older.xml.not-converted -printf '%P ')
   if [[ -n $extra ]]; then
     WHY="unexpected entries: $extra"
     return
@@ -115,13 +124,16 @@ classify() {
   elif cmp -s "$t.record" "$D/out.gdt"; then result=new
   elif [[ -e $t/out.gdt ]] && cmp -s "$t/out.gdt" "$D/out.gdt"; then result=old
   else result=other; fi
-  WHY="result $result, XML file $xml, request $request"
+  WHY="result $result, XML file $xml, request $request, older export $older"
   if [[ $result == new && $xml == gone ]]; then
-    if [[ $request == gone ]] || { [[ $request == kept ]] &&
+    if [[ $older == kept ]] && ((!killed)) &&
+      ! grep -qF -- '- Error setting aside older export' "$D.console"; then
+      WHY+=" without a kill or an error line"
+    elif [[ $request == gone ]] || { [[ $request == kept ]] &&
       { ((killed)) || grep -qF -- '- Error deleting input GDT file' "$D.console"; }; }; then
       STATE=A
     fi
-  elif [[ $xml == kept && $request == kept ]]; then
+  elif [[ $xml == kept && $request == kept && $older != set-aside ]]; then
     case $result in
       absent | old) STATE=B ;;
       new) ((killed)) && STATE=C ;;
@@ -192,6 +204,7 @@ expected_error() {
       else
         WANT_LINE='- Error loading input XML file "@/in/exam.xml"' WANT_RC=255
       fi ;;
+    older) WANT_LINE='- Error setting aside older export "@/in/older.xml"' WANT_STATE=A ;;
     request)
       if [[ $1 == unlink* ]]; then
         WANT_LINE='- Error deleting input GDT file "@/in/TOLXEDV1.GDT"' WANT_STATE=A
@@ -233,7 +246,9 @@ sweep_fixture() {
   cp "$D/out.gdt" "$FIX/$fixture.record" 2>/dev/null
   classify "$fixture" 0
   [[ $STATE == A ]] || fail "not a complete conversion: $WHY"
-  grep -q '^- ' "$D.console" && fail "error line in the console: $(grep '^- ' "$D.console")"
+  # Setting an older export aside is the one error line of an undisturbed run.
+  grep '^- ' "$D.console" | grep -v '^- Older export set aside ' | grep -q . &&
+    fail "error line in the console: $(grep '^- ' "$D.console")"
   targets
   want_console=$(sed "s|$D|@|g" "$D.console"; printf x)
   end

@@ -191,7 +191,7 @@ case_check_problems() {
 no XML file|XML folder "in": readable, no *.xml file in it
 request over 1 MiB|Request file "in/TOLXEDV1.GDT": larger than 1 MiB; a run ends without converting
 result folder missing|Result folder "out": missing
-archive folder missing|Archive folder "arch": missing; a run would take its result back
+archive folder missing|Archive folder "arch": missing; a run ends without converting
 XML file not well-formed|cannot be loaded
 EOF
 }
@@ -317,18 +317,20 @@ case_archive_name_clash() {
 }
 
 case_archive_missing() {
-  begin "archive folder missing: like an XML file that cannot be deleted"
-  std_inputs "$W/run/in"
-  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error" "archive folder = arch"
-  cp -a "$W/run/in" "$W/inputs"
-  run conf
-  add 'Detected model "M1"\r\n- Error deleting input XML file "in%sexam.xml"\r\n%s' "$SEP" "$PAUSE"
-  expect_stdout "$EXP"
-  expect_rc 0
-  expect_no_file "$W/run/out.gdt"
-  diff -r "$W/inputs" "$W/run/in" >/dev/null || fail "inputs changed"
-  expect_files "$W/run" conf in
-  end
+  local kind
+  for kind in missing "a file"; do
+    begin "archive folder $kind: found before anything is written, an early end"
+    std_inputs "$W/run/in"
+    [[ $kind == "a file" ]] && printf 'x' >"$W/run/arch"
+    put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "no output" "archive folder = arch"
+    keep_tree
+    run conf
+    add '- Error archive folder not found "arch"\r\n'
+    expect_stdout "$EXP"
+    expect_rc 255
+    expect_tree_kept
+    end
+  done
 }
 
 case_archive_copy_fails() {
