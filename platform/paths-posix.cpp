@@ -11,3 +11,5 @@ std::string runningProgramPath() {
   path.resize(static_cast<size_t>(got));
   return path;
 }
+
+std::string pathTextOf(const std::string& configText) { return configText; }

@@ -1,13 +1,20 @@
 #include <windows.h>
 
 #include "platform/paths.h"
+#include "platform/utf16-win32.h"
 
 char pathSeparator() { return '\\'; }
 
 std::string runningProgramPath() {
-  std::string path(32768, '\0');
-  DWORD got = GetModuleFileNameA(NULL, &path[0], static_cast<DWORD>(path.size()));
+  std::wstring path(32768, L'\0');
+  DWORD got = GetModuleFileNameW(NULL, &path[0], static_cast<DWORD>(path.size()));
   if (got == 0 || got >= path.size()) return std::string();
   path.resize(got);
-  return path;
+  return utf8Of(path);
+}
+
+std::string pathTextOf(const std::string& configText) {
+  // Notepad saves UTF-8 today, older editors the ANSI code page; a text in
+  // the ANSI code page with a letter beyond ASCII is hardly ever valid UTF-8.
+  return isUtf8(configText) ? configText : utf8OfAnsi(configText);
 }

@@ -3,6 +3,10 @@
 
 #include <string>
 
+// A path in this program is a string of bytes: on Windows UTF-8, converted
+// to and from UTF-16 at the system's API (platform/utf16-win32.h); elsewhere
+// the system's own bytes as they are.
+
 /// The separator that joins a directory and a name on this system.
 char pathSeparator();
 
@@ -25,5 +29,10 @@ std::string folderOfPath(const std::string& path);
 
 /// The name of the file at `path`: `path` after its last separator.
 std::string nameOfPath(const std::string& path);
+
+/// Text read from config.txt as this system's path text: on Windows a text
+/// that is valid UTF-8 as it is, any other text converted from the system's
+/// ANSI code page to UTF-8; elsewhere the bytes as they are.
+std::string pathTextOf(const std::string& configText);
 
 #endif  // XML2GDT_PLATFORM_PATHS_H_
