@@ -8,8 +8,7 @@
 
 int main(int argc, char** argv) {
   prepareConsole();
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(argv[i] ? argv[i] : "");
+  const std::vector<std::string> args = commandLineWords(argc, argv);
   switch (commandOf(args)) {
     case Command::kHelp:
       writeConsole(usageText());

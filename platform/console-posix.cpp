@@ -7,6 +7,12 @@
 
 void prepareConsole() {}
 
+std::vector<std::string> commandLineWords(int argc, char** argv) {
+  std::vector<std::string> words;
+  for (int i = 0; i < argc; ++i) words.push_back(argv[i] ? argv[i] : "");
+  return words;
+}
+
 namespace {
 
 /// Waits for one keystroke on a terminal, without echo and without Enter.

@@ -2,6 +2,7 @@
 #define XML2GDT_PLATFORM_CONSOLE_H_
 
 #include <string>
+#include <vector>
 
 /// Makes standard output pass bytes unchanged, so "\r\n" stays two bytes.
 void prepareConsole();
@@ -11,5 +12,10 @@ void writeConsole(const std::string& text);
 
 /// The console's wait for one key press, with its prompt.
 void pauseConsole();
+
+/// The command-line words, the program's path first: on Windows read as
+/// Unicode (GetCommandLineW, CommandLineToArgvW) and given as UTF-8;
+/// elsewhere argv as it is.
+std::vector<std::string> commandLineWords(int argc, char** argv);
 
 #endif  // XML2GDT_PLATFORM_CONSOLE_H_

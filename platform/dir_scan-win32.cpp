@@ -1,22 +1,24 @@
 #include <windows.h>
 
 #include "platform/dir_scan.h"
+#include "platform/utf16-win32.h"
 
 bool listXmlEntries(const std::string& directory, std::vector<XmlEntry>* entries) {
-  WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA((directory + "\\*.xml").c_str(), &data);
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(utf16Of(directory + "\\*.xml").c_str(), &data);
   // A readable folder without a match is no error; anything else is.
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     // The pattern also matches through short 8.3 names ("exam.xmlx" as
     // EXAM~1.XML); take only names that really end in ".xml".
-    if (!isXmlName(data.cFileName)) continue;
+    const std::string name = utf8Of(data.cFileName);
+    if (!isXmlName(name)) continue;
     XmlEntry found;
-    found.name = data.cFileName;
+    found.name = name;
     found.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;
     found.lastWrite.minor = data.ftLastWriteTime.dwLowDateTime;
     entries->push_back(found);
-  } while (FindNextFileA(search, &data));
+  } while (FindNextFileW(search, &data));
   const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
   return complete;

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/files.h"
+#include "platform/utf16-win32.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ bool writeAll(HANDLE file, const std::string& bytes) {
 
 /// Writes `bytes` into a new file `path`, flushed to the disk and closed.
 ReplaceOutcome writeNewFile(const std::string& path, const std::string& bytes) {
-  HANDLE file =
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  HANDLE file = CreateFileW(utf16Of(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, NULL);
   if (file == INVALID_HANDLE_VALUE) return ReplaceOutcome::kOpenFailed;
   bool written = writeAll(file, bytes) && FlushFileBuffers(file);
   written = CloseHandle(file) && written;
@@ -64,11 +65,12 @@ ReplaceOutcome writeNewFile(const std::string& path, const std::string& bytes) {
 
 ReadOutcome readRegularFile(const std::string& path, size_t limit, std::string* bytes,
                             FileIdentity* identity) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const std::wstring widePath = utf16Of(path);
+  const DWORD attributes = GetFileAttributesW(widePath.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return isMissingError(GetLastError()) ? ReadOutcome::kMissing : ReadOutcome::kFailed;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ReadOutcome::kNotRegular;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+  HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
   if (file == INVALID_HANDLE_VALUE)
@@ -85,8 +87,9 @@ ReadOutcome readRegularFile(const std::string& path, size_t limit, std::string* 
 
 IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
   // Backup semantics let a directory be opened too; no access is asked for.
-  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  HANDLE file =
+      CreateFileW(utf16Of(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
   if (file == INVALID_HANDLE_VALUE)
     return isMissingError(GetLastError()) ? IdentityOutcome::kMissing : IdentityOutcome::kFailed;
   uint64_t size = 0;
@@ -97,27 +100,28 @@ IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
 
 ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes) {
   const std::string temporary = temporaryPathOf(path);
-  DeleteFileA(temporary.c_str());
+  const std::wstring wideTemporary = utf16Of(temporary);
+  DeleteFileW(wideTemporary.c_str());
   const ReplaceOutcome written = writeNewFile(temporary, bytes);
   if (written != ReplaceOutcome::kReplaced) {
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(wideTemporary.c_str());
     return written;
   }
   // Write-through: the call returns once the move is on the disk.
-  if (!MoveFileExA(temporary.c_str(), path.c_str(),
+  if (!MoveFileExW(wideTemporary.c_str(), utf16Of(path).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(wideTemporary.c_str());
     return ReplaceOutcome::kOpenFailed;
   }
   return ReplaceOutcome::kReplaced;
 }
 
 bool removeFile(const std::string& path) {
-  return DeleteFileA(path.c_str()) || isMissingError(GetLastError());
+  return DeleteFileW(utf16Of(path).c_str()) || isMissingError(GetLastError());
 }
 
 PathKind kindOf(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(utf16Of(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return isMissingError(GetLastError()) ? PathKind::kMissing : PathKind::kUnknown;
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::kFolder : PathKind::kFile;
@@ -125,7 +129,7 @@ PathKind kindOf(const std::string& path) {
 
 bool fileSizeOf(const std::string& path, uint64_t* size) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+  if (!GetFileAttributesExW(utf16Of(path).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return false;
   *size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -135,13 +139,14 @@ bool fileSizeOf(const std::string& path, uint64_t* size) {
 bool createNewFile(const std::string& path, const std::string& bytes) {
   const ReplaceOutcome written = writeNewFile(path, bytes);
   // Only a file this call created is removed, never one that was there.
-  if (written == ReplaceOutcome::kWriteFailed) DeleteFileA(path.c_str());
+  if (written == ReplaceOutcome::kWriteFailed) DeleteFileW(utf16Of(path).c_str());
   return written == ReplaceOutcome::kReplaced;
 }
 
 bool appendToFile(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  HANDLE file =
+      CreateFileW(utf16Of(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool written = GetFileType(file) == FILE_TYPE_DISK && writeAll(file, bytes);
   written = CloseHandle(file) && written;
@@ -149,21 +154,22 @@ bool appendToFile(const std::string& path, const std::string& bytes) {
 }
 
 bool renameReplacing(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return MoveFileExW(utf16Of(from).c_str(), utf16Of(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced;
   // onto another volume the file is copied and the original deleted.
-  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(utf16Of(from).c_str(), utf16Of(to).c_str(),
+                   MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? MoveOutcome::kTargetTaken
                                                                        : MoveOutcome::kFailed;
   }
   // A copy whose original could not be deleted still counts as moved for
   // the system: the copy goes again, the original stays.
-  if (GetFileAttributesA(from.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    DeleteFileA(to.c_str());
+  if (GetFileAttributesW(utf16Of(from).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    DeleteFileW(utf16Of(to).c_str());
     return MoveOutcome::kFailed;
   }
   return MoveOutcome::kMoved;

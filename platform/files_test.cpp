@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "platform/dir_scan.h"
+#include "platform/paths.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -189,3 +193,76 @@ TEST(MoveWithoutReplacingTest, OntoAnotherVolumeByCopy) {
   fs::remove(target);
 }
 #endif
+
+TEST(NonAsciiPathTest, EveryFileOperationInAFolderNamedGeraete) {
+  TempDir dir;
+  // Paths are UTF-8 on Windows; on Linux these bytes are the names.
+  const std::string geraete = "Ger\xC3\xA4te";
+  const std::string pruefung =
+      "Pr\xC3\xBC"
+      "fung.xml";
+  const std::string folder = joinPath(dir.path(), geraete);
+  const std::string archive = joinPath(folder, "Archiv-\xC3\x9F");
+  ASSERT_TRUE(fs::create_directory(fs::u8path(folder)));
+  ASSERT_TRUE(fs::create_directory(fs::u8path(archive)));
+  EXPECT_EQ(PathKind::kFolder, kindOf(folder));
+
+  // Create and read.
+  const std::string xml = joinPath(folder, pruefung);
+  EXPECT_TRUE(createNewFile(xml, "<Data/>"));
+  EXPECT_FALSE(createNewFile(xml, "other"));
+  EXPECT_EQ(PathKind::kFile, kindOf(xml));
+  uint64_t size = 0;
+  EXPECT_TRUE(fileSizeOf(xml, &size));
+  EXPECT_EQ(7u, size);
+  std::string bytes;
+  FileIdentity read;
+  EXPECT_EQ(ReadOutcome::kRead, readRegularFile(xml, 100, &bytes, &read));
+  EXPECT_EQ("<Data/>", bytes);
+  FileIdentity found;
+  EXPECT_EQ(IdentityOutcome::kFound, identityOf(xml, &found));
+  EXPECT_TRUE(sameFile(read, found));
+
+  // The listing gives the name as UTF-8.
+  std::vector<XmlEntry> entries;
+  EXPECT_TRUE(listXmlEntries(folder, &entries));
+  ASSERT_EQ(1u, entries.size());
+  EXPECT_EQ(pruefung, entries[0].name);
+
+  // Replace, append, rename.
+  const std::string result = joinPath(folder, "Ergebnis-\xC3\xB6.gdt");
+  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(result, "first"));
+  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(result, "second"));
+  EXPECT_EQ(ReplaceTarget::kClear, replaceTargetOf(result, read, found));
+  EXPECT_EQ(PathKind::kMissing, kindOf(temporaryPathOf(result)));
+  const std::string log = joinPath(folder, "Protokoll-\xC3\xA9.log");
+  EXPECT_TRUE(appendToFile(log, "one "));
+  EXPECT_TRUE(appendToFile(log, "two"));
+  EXPECT_TRUE(renameReplacing(log, result));
+  EXPECT_EQ(ReadOutcome::kRead, readRegularFile(result, 100, &bytes, &found));
+  EXPECT_EQ("one two", bytes);
+
+  // Move without replacing, then delete.
+  const std::string moved = joinPath(archive, pruefung);
+  EXPECT_EQ(MoveOutcome::kMoved, moveWithoutReplacing(xml, moved));
+  EXPECT_EQ(PathKind::kMissing, kindOf(xml));
+  EXPECT_EQ(ReadOutcome::kRead, readRegularFile(moved, 100, &bytes, &found));
+  EXPECT_EQ("<Data/>", bytes);
+  EXPECT_TRUE(createNewFile(xml, "again"));
+  EXPECT_EQ(MoveOutcome::kTargetTaken, moveWithoutReplacing(xml, moved));
+  EXPECT_TRUE(removeFile(xml));
+  EXPECT_EQ(PathKind::kMissing, kindOf(xml));
+
+  // The names on the disk are the Unicode ones, not bytes of a code page.
+#ifdef _WIN32
+  const fs::path wide = fs::path(dir.path()) / L"Ger\u00e4te";
+  EXPECT_TRUE(fs::is_regular_file(wide / L"Archiv-\u00df" /
+                                  L"Pr\u00fc"
+                                  L"fung.xml"));
+  EXPECT_TRUE(fs::is_regular_file(wide / L"Ergebnis-\u00f6.gdt"));
+#else
+  EXPECT_TRUE(fs::is_regular_file(archive + "/" + pruefung));
+  EXPECT_TRUE(fs::is_regular_file(result));
+#endif
+  EXPECT_EQ(2, std::distance(fs::directory_iterator(fs::u8path(folder)), fs::directory_iterator()));
+}

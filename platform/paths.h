@@ -3,6 +3,10 @@
 
 #include <string>
 
+// A path in this program is a string of bytes: on Windows UTF-8, converted
+// to and from UTF-16 at the system's API (platform/utf16-win32.h); elsewhere
+// the system's own bytes as they are.
+
 /// The separator that joins a directory and a name on this system.
 char pathSeparator();
 

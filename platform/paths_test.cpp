@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 TEST(PathsTest, ProgramDirectoryIsCutAtTheLastSeparator) {
   struct Case {
     const char* programPath;
@@ -43,4 +47,40 @@ TEST(PathsTest, FolderAndNameOfAPath) {
   // A backslash separates only on Windows; elsewhere it is part of a name.
   EXPECT_EQ(windows ? "C:\\" : ".", folderOfPath("C:\\x.gdt"));
   EXPECT_EQ(windows ? "x.gdt" : "GDT\\x.gdt", nameOfPath("GDT\\x.gdt"));
+}
+
+TEST(PathsTest, PathTextOfConfigText) {
+  const bool windows = pathSeparator() == '\\';
+  struct Case {
+    std::string text;
+    std::string onWindows;  // with the ANSI code page windows-1252
+  } cases[] = {
+      // Valid UTF-8 stays as it is.
+      {"C:\\Praxis\\Export\\\r\nC:\\GDT\\x.gdt\r\n", "C:\\Praxis\\Export\\\r\nC:\\GDT\\x.gdt\r\n"},
+      {"C:\\Ger\xC3\xA4te\\Export", "C:\\Ger\xC3\xA4te\\Export"},
+      {"\xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF", "\xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF"},
+      {"", ""},
+      // Anything else is windows-1252.
+      {"C:\\Ger\xE4te", "C:\\Ger\xC3\xA4te"},
+      {"Gr\xFC\xDF"
+       "e \x80",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC"},
+      // One byte that is no UTF-8 makes the whole text ANSI.
+      {"\xC3\xA4 \xE4", "\xC3\x83\xC2\xA4 \xC3\xA4"},
+      // An overlong form, a surrogate, beyond U+10FFFF, a sequence cut short.
+      {"\xC0\xAE", "\xC3\x80\xC2\xAE"},
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"\xF5\x80\x80\x80", "\xC3\xB5\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+      {"x\xC3", "x\xC3\x83"},
+      // A NUL byte is kept.
+      {std::string("a\0\xE4", 3), std::string("a\0\xC3\xA4", 4)},
+  };
+  if (windows) {
+#ifdef _WIN32
+    if (GetACP() != 1252) GTEST_SKIP() << "the expectations are in windows-1252";
+#endif
+  }
+  for (const Case& c : cases)
+    EXPECT_EQ(windows ? c.onWindows : c.text, pathTextOf(c.text)) << c.text;
 }

@@ -383,6 +383,55 @@ case_bundled_sample() {
   end
 }
 
+# A folder whose name goes beyond ASCII, in UTF-8 as this script spells it.
+GERAETE=$'Ger\xc3\xa4te'
+PRUEFUNG=$'Pr\xc3\xbcfung.xml'
+
+case_folder_beyond_ascii() {
+  local saved named in app
+  # wine names the files of Linux through the locale's character set: in
+  # UTF-8, as this script writes the names, like a Windows file system shows
+  # them to the Windows program.
+  local RUNNER=(${RUNNER[@]+"${RUNNER[@]}"})
+  ((${#RUNNER[@]})) && RUNNER=(env LC_ALL=C.UTF-8 "${RUNNER[@]}")
+  for saved in UTF-8 windows-1252; do
+    # Linux takes the bytes of config.txt as they are: in windows-1252 they
+    # name another folder than the one made here.
+    if [[ $saved == windows-1252 && ${XML2GDT_WINDOWS:-} != 1 ]]; then
+      skip "config.txt saved as $saved names the folder $GERAETE" "Windows program only"
+      continue
+    fi
+    begin "config.txt saved as $saved names the folder $GERAETE: converted, inputs deleted"
+    named=$GERAETE
+    [[ $saved == windows-1252 ]] && named=$'Ger\xe4te'
+    in=$W/run/$GERAETE
+    put_xml "$in/Export/$PRUEFUNG" "$(xml_doc "$(common M1)")"
+    printf '%s' "$REQUEST" >"$in/TOLXEDV1.GDT"
+    put_config "$W/run/conf/config.txt" "$named${SEP}Export$SEP" "$named${SEP}TOLXEDV1.GDT" \
+      "$named${SEP}EDV1TOLX.GDT" "pause on error"
+    run conf
+    expect_stdout $'Detected model "M1"\r\n'
+    expect_rc 0
+    expect_result "$in/EDV1TOLX.GDT" "$REC_STD"
+    expect_files "$in/Export"
+    expect_files "$in" Export EDV1TOLX.GDT
+    end
+  done
+
+  begin "the program in the folder $GERAETE finds config.txt beside it"
+  app=$W/run/$GERAETE/app
+  mkdir -p "$app"
+  cp "$PROG" "$app/"
+  put_config "$app/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error"
+  std_inputs "$W/run/in"
+  run_in "$W/run" "$GERAETE/app/$PROG_NAME"
+  expect_stdout $'Detected model "M1"\r\n'
+  expect_rc 0
+  expect_result "$W/run/out.gdt" "$REC_STD"
+  expect_files "$W/run/in"
+  end
+}
+
 # ---------------------------------------------------------------- main
 
 case_three_arguments
@@ -396,5 +445,6 @@ case_result_not_opened
 case_model_and_sections
 case_newest_xml_choice
 case_bundled_sample
+case_folder_beyond_ascii
 
 finish
