@@ -9,6 +9,7 @@
 #include "app/steps.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/lock.h"
 #include "platform/paths.h"
 
 namespace {
@@ -184,6 +185,9 @@ void Check::describeResult() {
   }
   if (kindOf(result) == PathKind::kFolder)
     problem("Result file " + quoted(result) + ": a folder stands in its place");
+  // Looked at, never waited for.
+  if (lockHeld(LockKind::kHandOff, result))
+    line("Result file " + quoted(result) + ": in use by a run right now; a run waits for it");
 }
 
 void Check::describeNamedSettings() {

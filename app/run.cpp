@@ -9,6 +9,7 @@
 #include "app/run_log.h"
 #include "app/steps.h"
 #include "platform/console.h"
+#include "platform/lock.h"
 #include "platform/paths.h"
 
 namespace {
@@ -26,6 +27,7 @@ class Run {
   RunEnd endOutOfMemory();
 
  private:
+  bool takeTurn();
   bool archiveFolderReady();
   bool locateXml();
   bool readRequestFile();
@@ -41,9 +43,11 @@ class Run {
 
   const ConverterSettings& settings_;
   Reporter& reporter_;
+  ResultLock lock_{LockKind::kHandOff};
   Exports exports_;
   RequestReading request_;
   Export xml_;
+  PreviousFile previous_;  // what was at the result path, to be put back
   size_t recordBytes_ = 0;
   InputsLeft inputsLeft_ = InputsLeft::kKept;
   // The new result is in place and the XML file not yet deleted: the one
@@ -52,7 +56,8 @@ class Run {
 };
 
 RunEnd Run::perform() {
-  if (!archiveFolderReady() || !locateXml() || !readRequestFile() || !loadXml()) return endEarly();
+  if (!takeTurn() || !archiveFolderReady() || !locateXml() || !readRequestFile() || !loadXml())
+    return endEarly();
   const Conversion conversion = convertDocument(xml_.document);
   reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + reportOf(conversion));
   const std::string record = buildRecord(settings_.named, request_.request, wasRead(request_), xml_,
@@ -64,9 +69,19 @@ RunEnd Run::perform() {
 }
 
 RunEnd Run::endOutOfMemory() {
-  if (resultUnconfirmed_) removeFile(settings_.outputGdtPath);
+  if (resultUnconfirmed_) restoreFile(settings_.outputGdtPath, previous_);
   reporter_.fatal("loading input XML file", exports_.newestPath);
   return endEarly();
+}
+
+/// Waits while another run hands over a result in the same place, so that
+/// two hand-offs never interleave. Where no lock can be taken (the result's
+/// folder is missing, say), the run goes on and meets the problem later.
+bool Run::takeTurn() {
+  const std::string& result = settings_.outputGdtPath;
+  if (lock_.take(result, kTurnWaitMs) != LockOutcome::kBusy) return true;
+  reporter_.fatal("output GDT file is in use", result);
+  return false;
 }
 
 /// An archive folder that is set must be there before anything is written:
@@ -145,7 +160,7 @@ bool Run::handOver(const std::string& record) {
     return false;
   }
   if (!resultIsNoInput()) return false;
-  switch (replaceFile(result, record)) {
+  switch (replaceFile(result, record, &previous_)) {
     case ReplaceOutcome::kOpenFailed:
       reporter_.error("opening output GDT file", result);
       return false;
@@ -160,11 +175,12 @@ bool Run::handOver(const std::string& record) {
   return true;
 }
 
-/// The XML file goes first: while it is there, the result is taken back, so
-/// that the same examination can never reach the practice system twice.
+/// The XML file goes first: while it is there, the result is taken back
+/// (the one that was there before put back), so that the same examination
+/// can never reach the practice system twice.
 void Run::deleteInputs(const std::string& record) {
   if (!takeAwayXml(record)) {
-    removeFile(settings_.outputGdtPath);
+    restoreFile(settings_.outputGdtPath, previous_);
     resultUnconfirmed_ = false;
     reporter_.error("deleting input XML file", exports_.newestPath);
     return;

@@ -7,6 +7,10 @@
 #include "app/config.h"
 #include "app/reporter.h"
 
+/// How long a run waits while another one hands over a result in the same
+/// place, in milliseconds.
+const int kTurnWaitMs = 10000;
+
 /// How a conversion ended.
 enum class RunEnd {
   kEarly,          // nothing to convert, or it could not be read: the inputs stay

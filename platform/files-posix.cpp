@@ -59,13 +59,67 @@ bool syncFolder(const std::string& folder) {
   return synced;
 }
 
-/// Writes `bytes` into a new file `path`, flushed to the disk and closed.
-ReplaceOutcome writeNewFile(const std::string& path, const std::string& bytes) {
+/// Writes `bytes` into a new file `path` (with the last-write time `time`
+/// when one is given), flushed to the disk and closed.
+ReplaceOutcome writeNewFile(const std::string& path, const std::string& bytes,
+                            const FileTime* time = nullptr) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return ReplaceOutcome::kOpenFailed;
-  bool written = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  bool written = writeAll(fd, bytes.data(), bytes.size());
+  if (written && time) {
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(time->major), static_cast<long>(time->minor)}};
+    written = futimens(fd, times) == 0;
+  }
+  written = written && fsync(fd) == 0;
   written = close(fd) == 0 && written;
   return written ? ReplaceOutcome::kReplaced : ReplaceOutcome::kWriteFailed;
+}
+
+/// Writes `bytes` (dated `time`, if given) to the temporary file of `path`
+/// and renames it over `path`, then flushes the folder, which `flushed`
+/// tells. Unless renamed, the temporary file is removed and `path` is as
+/// before.
+ReplaceOutcome putInPlace(const std::string& path, const std::string& bytes, const FileTime* time,
+                          bool* flushed) {
+  *flushed = false;
+  const std::string temporary = temporaryPathOf(path);
+  unlink(temporary.c_str());
+  const ReplaceOutcome written = writeNewFile(temporary, bytes, time);
+  if (written != ReplaceOutcome::kReplaced) {
+    unlink(temporary.c_str());
+    return written;
+  }
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return ReplaceOutcome::kOpenFailed;
+  }
+  // Without this the rename may reach the disk after the inputs' deletion.
+  *flushed = syncFolder(folderOfPath(path));
+  return ReplaceOutcome::kReplaced;
+}
+
+/// Keeps the regular file at `path` in `previous`; true also when nothing
+/// (or a folder, which no rename replaces) is there.
+bool keepPrevious(const std::string& path, PreviousFile* previous) {
+  *previous = PreviousFile();
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR || errno == EISDIR;
+  struct stat info;
+  bool kept = false;
+  if (fstat(fd, &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      kept = true;
+    } else if (S_ISREG(info.st_mode)) {
+      previous->lastWrite.major = static_cast<int64_t>(info.st_mtim.tv_sec);
+      previous->lastWrite.minor = static_cast<int64_t>(info.st_mtim.tv_nsec);
+      previous->existed =
+          readAll(fd, info.st_size, kMaxPreviousBytes, &previous->bytes) == ReadOutcome::kRead;
+      kept = previous->existed;
+    }
+  }
+  close(fd);
+  return kept;
 }
 
 /// Copies the open file `source` into `to` (a new file made for it), flushed
@@ -156,24 +210,30 @@ IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
   return IdentityOutcome::kFound;
 }
 
-ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = temporaryPathOf(path);
-  unlink(temporary.c_str());
-  const ReplaceOutcome written = writeNewFile(temporary, bytes);
-  if (written != ReplaceOutcome::kReplaced) {
-    unlink(temporary.c_str());
-    return written;
+ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes,
+                           PreviousFile* previous) {
+  if (!keepPrevious(path, previous)) return ReplaceOutcome::kOpenFailed;
+  bool flushed = false;
+  const ReplaceOutcome placed = putInPlace(path, bytes, nullptr, &flushed);
+  if (placed != ReplaceOutcome::kReplaced || flushed) return placed;
+  restoreFile(path, *previous);
+  return ReplaceOutcome::kWriteFailed;
+}
+
+bool restoreFile(const std::string& path, const PreviousFile& previous) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!previous.existed) {
+      if (unlink(path.c_str()) != 0 && errno != ENOENT) continue;
+      syncFolder(folderOfPath(path));
+      return true;
+    }
+    // Once renamed, the bytes are back, whether or not the folder is flushed.
+    bool flushed = false;
+    if (putInPlace(path, previous.bytes, &previous.lastWrite, &flushed) ==
+        ReplaceOutcome::kReplaced)
+      return true;
   }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return ReplaceOutcome::kOpenFailed;
-  }
-  // Without this the rename may reach the disk after the inputs' deletion.
-  if (!syncFolder(folderOfPath(path))) {
-    unlink(path.c_str());
-    return ReplaceOutcome::kWriteFailed;
-  }
-  return ReplaceOutcome::kReplaced;
+  return false;
 }
 
 bool removeFile(const std::string& path) {

@@ -51,14 +51,72 @@ bool writeAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
-/// Writes `bytes` into a new file `path`, flushed to the disk and closed.
-ReplaceOutcome writeNewFile(const std::string& path, const std::string& bytes) {
+FILETIME toFiletime(const FileTime& time) {
+  FILETIME result;
+  result.dwHighDateTime = static_cast<DWORD>(time.major);
+  result.dwLowDateTime = static_cast<DWORD>(time.minor);
+  return result;
+}
+
+/// Writes `bytes` into a new file `path` (with the last-write time `time`
+/// when one is given), flushed to the disk and closed.
+ReplaceOutcome writeNewFile(const std::string& path, const std::string& bytes,
+                            const FileTime* time = nullptr) {
   HANDLE file = CreateFileW(utf16Of(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, NULL);
   if (file == INVALID_HANDLE_VALUE) return ReplaceOutcome::kOpenFailed;
-  bool written = writeAll(file, bytes) && FlushFileBuffers(file);
+  bool written = writeAll(file, bytes);
+  if (written && time) {
+    const FILETIME lastWrite = toFiletime(*time);
+    written = SetFileTime(file, NULL, NULL, &lastWrite) != 0;
+  }
+  written = written && FlushFileBuffers(file);
   written = CloseHandle(file) && written;
   return written ? ReplaceOutcome::kReplaced : ReplaceOutcome::kWriteFailed;
+}
+
+/// Writes `bytes` (dated `time`, if given) to the temporary file of `path`
+/// and moves it over `path`, the move on the disk when the call returns.
+/// Unless moved, the temporary file is removed and `path` is as before.
+ReplaceOutcome putInPlace(const std::string& path, const std::string& bytes, const FileTime* time) {
+  const std::string temporary = temporaryPathOf(path);
+  const std::wstring wideTemporary = utf16Of(temporary);
+  DeleteFileW(wideTemporary.c_str());
+  const ReplaceOutcome written = writeNewFile(temporary, bytes, time);
+  if (written != ReplaceOutcome::kReplaced) {
+    DeleteFileW(wideTemporary.c_str());
+    return written;
+  }
+  if (!MoveFileExW(wideTemporary.c_str(), utf16Of(path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(wideTemporary.c_str());
+    return ReplaceOutcome::kOpenFailed;
+  }
+  return ReplaceOutcome::kReplaced;
+}
+
+/// Keeps the regular file at `path` in `previous`; true also when nothing
+/// (or a folder, which no move replaces) is there.
+bool keepPrevious(const std::string& path, PreviousFile* previous) {
+  *previous = PreviousFile();
+  const std::wstring widePath = utf16Of(path);
+  const DWORD attributes = GetFileAttributesW(widePath.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return isMissingError(GetLastError());
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+  HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return isMissingError(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)) {
+    previous->lastWrite.major = info.ftLastWriteTime.dwHighDateTime;
+    previous->lastWrite.minor = info.ftLastWriteTime.dwLowDateTime;
+    const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    previous->existed =
+        readAll(file, size, kMaxPreviousBytes, &previous->bytes) == ReadOutcome::kRead;
+  }
+  CloseHandle(file);
+  return previous->existed;
 }
 
 }  // namespace
@@ -98,22 +156,23 @@ IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
   return described ? IdentityOutcome::kFound : IdentityOutcome::kFailed;
 }
 
-ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = temporaryPathOf(path);
-  const std::wstring wideTemporary = utf16Of(temporary);
-  DeleteFileW(wideTemporary.c_str());
-  const ReplaceOutcome written = writeNewFile(temporary, bytes);
-  if (written != ReplaceOutcome::kReplaced) {
-    DeleteFileW(wideTemporary.c_str());
-    return written;
-  }
+ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes,
+                           PreviousFile* previous) {
+  if (!keepPrevious(path, previous)) return ReplaceOutcome::kOpenFailed;
   // Write-through: the call returns once the move is on the disk.
-  if (!MoveFileExW(wideTemporary.c_str(), utf16Of(path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(wideTemporary.c_str());
-    return ReplaceOutcome::kOpenFailed;
+  return putInPlace(path, bytes, nullptr);
+}
+
+bool restoreFile(const std::string& path, const PreviousFile& previous) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!previous.existed) {
+      if (DeleteFileW(utf16Of(path).c_str()) || isMissingError(GetLastError())) return true;
+      continue;
+    }
+    if (putInPlace(path, previous.bytes, &previous.lastWrite) == ReplaceOutcome::kReplaced)
+      return true;
   }
-  return ReplaceOutcome::kReplaced;
+  return false;
 }
 
 bool removeFile(const std::string& path) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
+
 /// Which file an open path led to: the device (volume) and the file's index
 /// on it. Two paths name the same file when both are known and equal.
 struct FileIdentity {
@@ -59,11 +61,32 @@ enum class ReplaceOutcome {
   kWriteFailed,  // writing, flushing to the disk or closing failed
 };
 
-/// Writes `bytes` to `path` + ".tmp" (replacing a leftover one), flushes it
-/// to the disk, closes it and renames it over `path`, then flushes the
-/// folder. On failure the temporary file is removed and `path` is as before,
-/// except after a failed flush of the folder: then `path` is removed too.
-ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes);
+/// What stood at a path before replaceFile put a new file there, kept so
+/// that it can be put back.
+struct PreviousFile {
+  bool existed = false;  // a regular file was there
+  std::string bytes;     // its bytes
+  FileTime lastWrite;    // its last-write time
+};
+
+/// The largest file at a result path that is kept for putting back.
+const size_t kMaxPreviousBytes = 64 * 1024 * 1024;
+
+/// Keeps what is at `path` in `previous`, then writes `bytes` to `path` +
+/// ".tmp" (replacing a leftover one), flushes it to the disk, closes it,
+/// renames it over `path` and flushes the folder. A file at `path` that
+/// cannot be kept (unreadable, too large, no regular file) is kOpenFailed
+/// before anything is written. On failure the temporary file is removed and
+/// `path` holds what it held before (after a failed flush of the folder,
+/// put back with restoreFile).
+ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes,
+                           PreviousFile* previous);
+
+/// Puts back at `path` what replaceFile kept in `previous`: its bytes and
+/// last-write time, put in place like replaceFile puts a file (so a reader
+/// never sees a part of it), or nothing when nothing was there. Tries twice;
+/// true when `path` holds what it held before.
+bool restoreFile(const std::string& path, const PreviousFile& previous);
 
 /// Deletes the file at `path`, never a directory; true when it is gone,
 /// also when it was gone before.

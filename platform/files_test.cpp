@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <vector>
@@ -80,26 +81,58 @@ TEST(ReplaceFileTest, ReplacesEntirelyAndLeavesNoTemporaryFile) {
   const std::string path = dir.write("EDV1TOLX.GDT", std::string(500, 'x'));
   dir.write("EDV1TOLX.GDT.tmp", "leftover");
   const std::string record(70000, 'r');  // more than one write
-  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(path, record));
+  PreviousFile previous;
+  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(path, record, &previous));
   EXPECT_EQ(record, readWhole(path));
   EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_TRUE(previous.existed);
+  EXPECT_EQ(std::string(500, 'x'), previous.bytes);
 
-  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(path, "abc"));
+  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(path, "abc", &previous));
   EXPECT_EQ("abc", readWhole(path));
+  EXPECT_EQ(record, previous.bytes);
+}
+
+// What was at the result path is put back: its bytes and last-write time,
+// or nothing when nothing was there.
+TEST(ReplaceFileTest, RestoreFilePutsBackWhatWasThere) {
+  TempDir dir;
+  const std::string path = dir.write("EDV1TOLX.GDT", "the unread result");
+  const auto written = fs::last_write_time(path) - std::chrono::hours(30);
+  fs::last_write_time(path, written);
+  PreviousFile previous;
+  ASSERT_EQ(ReplaceOutcome::kReplaced, replaceFile(path, "new", &previous));
+  EXPECT_TRUE(restoreFile(path, previous));
+  EXPECT_EQ("the unread result", readWhole(path));
+  EXPECT_EQ(written, fs::last_write_time(path));
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+  const std::string fresh = dir.path() + "/fresh.gdt";
+  ASSERT_EQ(ReplaceOutcome::kReplaced, replaceFile(fresh, "new", &previous));
+  EXPECT_FALSE(previous.existed);
+  EXPECT_TRUE(restoreFile(fresh, previous));
+  EXPECT_FALSE(fs::exists(fresh));
 }
 
 TEST(ReplaceFileTest, FailureLeavesEverythingAsItWas) {
   TempDir dir;
   const std::string missing = dir.path() + "/missing/EDV1TOLX.GDT";
-  EXPECT_EQ(ReplaceOutcome::kOpenFailed, replaceFile(missing, "abc"));
+  PreviousFile previous;
+  EXPECT_EQ(ReplaceOutcome::kOpenFailed, replaceFile(missing, "abc", &previous));
 
   // A directory at the result path cannot be replaced.
   const std::string folder = dir.path() + "/EDV1TOLX.GDT";
   fs::create_directory(folder);
   dir.write("EDV1TOLX.GDT/keep", "k");
-  EXPECT_EQ(ReplaceOutcome::kOpenFailed, replaceFile(folder, "abc"));
+  EXPECT_EQ(ReplaceOutcome::kOpenFailed, replaceFile(folder, "abc", &previous));
   EXPECT_EQ("k", readWhole(folder + "/keep"));
   EXPECT_FALSE(fs::exists(folder + ".tmp"));
+
+  // A result too large to be kept for putting back is not replaced.
+  const std::string large = dir.write("large.gdt", std::string(kMaxPreviousBytes + 1, 'x'));
+  EXPECT_EQ(ReplaceOutcome::kOpenFailed, replaceFile(large, "abc", &previous));
+  EXPECT_EQ(kMaxPreviousBytes + 1, fs::file_size(large));
+  EXPECT_FALSE(fs::exists(large + ".tmp"));
 }
 
 TEST(RemoveFileTest, GoneIsGoneAndADirectoryStays) {
@@ -231,8 +264,11 @@ TEST(NonAsciiPathTest, EveryFileOperationInAFolderNamedGeraete) {
 
   // Replace, append, rename.
   const std::string result = joinPath(folder, "Ergebnis-\xC3\xB6.gdt");
-  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(result, "first"));
-  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(result, "second"));
+  PreviousFile previous;
+  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(result, "first", &previous));
+  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(result, "second", &previous));
+  EXPECT_TRUE(restoreFile(result, previous));
+  EXPECT_EQ("first", readWhole(result));
   EXPECT_EQ(ReplaceTarget::kClear, replaceTargetOf(result, read, found));
   EXPECT_EQ(PathKind::kMissing, kindOf(temporaryPathOf(result)));
   const std::string log = joinPath(folder, "Protokoll-\xC3\xA9.log");

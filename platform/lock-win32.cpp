@@ -1,23 +1,13 @@
 #include <windows.h>
 
 #include "platform/lock.h"
+#include "platform/utf16-win32.h"
 
 namespace {
 
-/// `path` (UTF-8) in the system's UTF-16; empty when it is no valid UTF-8.
-std::wstring widePath(const std::string& path) {
-  if (path.empty() || path.size() > 32767) return std::wstring();
-  const int size = static_cast<int>(path.size());
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, NULL, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, &wide[0], length);
-  return wide;
-}
-
 /// The lock file of `kind` beside the result at `resultPath`.
 std::wstring lockFileOf(LockKind kind, const std::string& resultPath) {
-  return widePath(resultPath + (kind == LockKind::kHandOff ? ".lock" : ".watch"));
+  return utf16Of(resultPath + (kind == LockKind::kHandOff ? ".lock" : ".watch"));
 }
 
 /// Whether the file at `path` is marked for deletion but still open in some
