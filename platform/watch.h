@@ -10,6 +10,7 @@ enum class WaitOutcome { kChanged, kTimedOut, kStopRequested };
 /// Change notifications on a few folders, and the wait of a resident program.
 /// Its handles are released when it goes; it holds no more than one handle
 /// per watched folder (Linux: one descriptor in all) and a fixed buffer each.
+/// Changes the program makes itself in a watched folder wake it like others.
 class FolderWatch {
  public:
   FolderWatch();
@@ -19,8 +20,9 @@ class FolderWatch {
 
   /// Starts watching `folder` for entries created, written, renamed, removed
   /// or changed in size or time, and for the folder itself going away; false
-  /// when the system cannot watch it (missing, no folder, out of handles):
-  /// then the caller polls. Watching the same folder twice is harmless.
+  /// when the system cannot watch it (missing, no folder, out of handles,
+  /// more than 63 folders on Windows): then the caller polls. Watching the
+  /// same folder twice is harmless.
   bool add(const std::string& folder);
 
   /// Stops watching every folder (before adding them again, say after one
@@ -50,8 +52,8 @@ class FolderWatch {
 /// request a stop, which FolderWatch::wait reports and stopRequested() tells.
 /// On Windows these are Ctrl+C, Ctrl+Break, closing the console window, logoff
 /// and shutdown; on Linux SIGINT, SIGTERM and SIGHUP (the terminal closing),
-/// where a signal that was ignored when the program started stays ignored (as
-/// for a job started in the background). False when they cannot be caught.
+/// where a signal ignored at the first call stays ignored (as it is for a job
+/// started in the background). False when they cannot be caught.
 bool catchStopRequests();
 
 /// Whether a stop has been requested.
