@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf16-win32.h"
 #include "platform/watch.h"
 
 namespace {
@@ -40,19 +41,6 @@ BOOL WINAPI onConsoleControl(DWORD type) {
     WaitForSingleObject(completedEvent, kCloseGraceMs);
   }
   return TRUE;
-}
-
-/// `text` (UTF-8) as UTF-16 in `wide`; false when it is not valid UTF-8.
-bool widen(const std::string& text, std::wstring* wide) {
-  wide->clear();
-  if (text.empty()) return true;
-  const int size = static_cast<int>(text.size());
-  const int length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-  if (length <= 0) return false;
-  wide->resize(static_cast<size_t>(length));
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, &(*wide)[0],
-                             length) == length;
 }
 
 /// Which folder a handle is open on: the volume and the folder's index on it.
@@ -190,8 +178,8 @@ FolderWatch::~FolderWatch() = default;
 bool FolderWatch::add(const std::string& folder) {
   // One wait takes at most MAXIMUM_WAIT_OBJECTS handles, the stop event among them.
   if (system_->watches.size() + 1 >= MAXIMUM_WAIT_OBJECTS) return false;
-  std::wstring path;
-  if (!widen(folder, &path) || path.empty()) return false;
+  const std::wstring path = utf16Of(folder);
+  if (path.empty()) return false;
   std::unique_ptr<Watch> watch(new Watch);
   if (!watch->open(path)) return false;
   for (const std::unique_ptr<Watch>& other : system_->watches) {
