@@ -44,7 +44,8 @@ const char kWordsFileVariable[] = "XML2GDT_TEST_WORDS_FILE";
   if (!file) return false;
   std::string text;
   for (const std::string& word : commandLineWords(0, nullptr)) text += word + "\n";
-  std::_Exit(replaceFile(file, text) == ReplaceOutcome::kReplaced ? 0 : 1);
+  PreviousFile previous;
+  std::_Exit(replaceFile(file, text, &previous) == ReplaceOutcome::kReplaced ? 0 : 1);
 }();
 
 }  // namespace
