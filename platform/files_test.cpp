@@ -268,7 +268,9 @@ TEST(NonAsciiPathTest, EveryFileOperationInAFolderNamedGeraete) {
   EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(result, "first", &previous));
   EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(result, "second", &previous));
   EXPECT_TRUE(restoreFile(result, previous));
-  EXPECT_EQ("first", readWhole(result));
+  EXPECT_EQ(ReadOutcome::kRead, readRegularFile(result, 100, &bytes, &found));
+  EXPECT_EQ("first", bytes);
+  EXPECT_EQ(IdentityOutcome::kFound, identityOf(xml, &found));
   EXPECT_EQ(ReplaceTarget::kClear, replaceTargetOf(result, read, found));
   EXPECT_EQ(PathKind::kMissing, kindOf(temporaryPathOf(result)));
   const std::string log = joinPath(folder, "Protokoll-\xC3\xA9.log");
