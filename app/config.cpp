@@ -64,6 +64,16 @@ bool setRequirePatient(const std::string&, const std::string& word, NamedSetting
   return true;
 }
 
+bool setSettleTime(const std::string& value, const std::string&, NamedSettings* settings) {
+  if (value.empty() || value.size() > 5 ||
+      value.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const int milliseconds = std::stoi(value);
+  if (milliseconds < kMinSettleTimeMs || milliseconds > kMaxSettleTimeMs) return false;
+  settings->settleTimeMs = milliseconds;
+  return true;
+}
+
 /// One `name = value` setting: its name, the values it takes (as --check
 /// names them), and how a value is taken (the value trimmed, and lowered).
 struct NamedSetting {
@@ -79,6 +89,7 @@ const NamedSetting kNamedSettings[] = {
     {"log file", "the path of a file", setLogFile},
     {"archive folder", "the path of a folder", setArchiveFolder},
     {"require patient", "yes or no", setRequirePatient},
+    {"settle time", "milliseconds from 100 to 60000", setSettleTime},
 };
 
 /// The setting named `name` (any letter case); null when there is none.

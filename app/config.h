@@ -33,6 +33,12 @@ bool errorAsksForPause(Verbosity level);
 /// Whether every run waits for a key at its end.
 bool alwaysPauses(Verbosity level);
 
+/// How long, in milliseconds, a file must stay unchanged before --watch
+/// takes it, unless `settle time` says otherwise; and the values it may say.
+const int kDefaultSettleTimeMs = 1000;
+const int kMinSettleTimeMs = 100;
+const int kMaxSettleTimeMs = 60000;
+
 /// The record type of the result file.
 enum class RecordType { k6302, k6310 };
 
@@ -44,6 +50,7 @@ struct NamedSettings {
   std::string logFile;                              // empty: none
   std::string archiveFolder;                        // empty: none
   bool requirePatient = false;                      // a run without a patient number ends early
+  int settleTimeMs = kDefaultSettleTimeMs;          // --watch: how long a file must rest
 };
 
 /// The settings of one run.

@@ -310,3 +310,21 @@ TEST(ConfigTest, RequirePatientAndWhatCheckSaysOfBadLines) {
   EXPECT_EQ("", noteText(notes[0]));
   EXPECT_NE(std::string::npos, noteExplanation(notes[0]).find("pause on error"));
 }
+
+TEST(ConfigNamedTest, SettleTimeInMillisecondsWithinItsRange) {
+  struct Case {
+    const char* value;
+    int milliseconds;  // 0: invalid, the default stays
+  } cases[] = {
+      {"100", 100},       {"60000", 60000}, {" 2500 ", 2500}, {"0100", 100}, {"99", 0},
+      {"60001", 0},       {"", 0},          {"1e3", 0},       {"-500", 0},   {"1000 ms", 0},
+      {"99999999999", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<ConfigNote> notes;
+    const NamedSettings named = namedOf({std::string("settle time = ") + c.value}, &notes);
+    EXPECT_EQ(c.milliseconds ? c.milliseconds : kDefaultSettleTimeMs, named.settleTimeMs)
+        << c.value;
+    EXPECT_EQ(c.milliseconds ? 0u : 1u, notes.size()) << c.value;
+  }
+}

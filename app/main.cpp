@@ -4,6 +4,7 @@
 #include "app/check.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "app/watch.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
       return 0;
     case Command::kCheck:
       return runCheck(withoutOption(args));
+    case Command::kWatch:
+      return runWatch(withoutOption(args));
     case Command::kConvert:
       break;
   }

@@ -16,6 +16,9 @@ const char* const kUsage[] = {
     "  xml2gdt --check [<folder> | <xml folder> <request file> <result file>]",
     "                                show what a run would find and write;",
     "                                nothing is written, moved or deleted",
+    "  xml2gdt --watch [<folder> | <xml folder> <request file> <result file>]",
+    "                                stay running: convert each new export once it",
+    "                                and a request are there and have settled",
     "  xml2gdt --help | -h | /?      this text",
     "  xml2gdt --version             the version",
     "A configuration folder named like an option is given as ./--check, say.",
@@ -33,6 +36,8 @@ const char* const kUsage[] = {
     "                               the request's; default: its 9206 line, else ibm",
     "     log file = <path>         one line per run appended to this file",
     "     archive folder = <path>   converted XML files are moved here",
+    "     require patient = yes | no   yes: no conversion without a patient number",
+    "     settle time = <milliseconds> --watch: how long files must rest (1000)",
     "",
     "Exit codes:",
     "  0   the run got as far as the result file; --check: a run would write it",
@@ -48,6 +53,7 @@ Command commandOf(const std::vector<std::string>& args) {
   if (word == "--help" || word == "-h" || word == "/?") return Command::kHelp;
   if (word == "--version") return Command::kVersion;
   if (word == "--check") return Command::kCheck;
+  if (word == "--watch") return Command::kWatch;
   return Command::kConvert;
 }
 

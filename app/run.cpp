@@ -17,8 +17,8 @@ namespace {
 /// One conversion: what it found, and how far it got.
 class Run {
  public:
-  Run(const ConverterSettings& settings, Reporter* reporter)
-      : settings_(settings), reporter_(*reporter) {}
+  Run(const ConverterSettings& settings, Reporter* reporter, const Exports* listed)
+      : settings_(settings), reporter_(*reporter), listed_(listed) {}
 
   /// Performs the conversion.
   RunEnd perform();
@@ -44,6 +44,7 @@ class Run {
   const ConverterSettings& settings_;
   Reporter& reporter_;
   ResultLock lock_{LockKind::kHandOff};
+  const Exports* listed_;
   Exports exports_;
   RequestReading request_;
   Export xml_;
@@ -94,7 +95,7 @@ bool Run::archiveFolderReady() {
 }
 
 bool Run::locateXml() {
-  exports_ = findExports(settings_.xmlDirectory);
+  exports_ = listed_ ? *listed_ : findExports(settings_.xmlDirectory);
   if (!hasNewest(exports_)) {
     reporter_.fatal("locating XML file at path", settings_.xmlDirectory);
     return false;
@@ -247,8 +248,8 @@ RunEnd Run::endEarly() {
 
 }  // namespace
 
-RunEnd convertOnce(const ConverterSettings& settings, Reporter* reporter) {
-  Run run(settings, reporter);
+RunEnd convertOnce(const ConverterSettings& settings, Reporter* reporter, const Exports* listed) {
+  Run run(settings, reporter, listed);
   // The one exception the standard library can throw at us: an allocation
   // that failed, for instance on a huge export under a memory limit.
   try {

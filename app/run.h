@@ -6,6 +6,7 @@
 
 #include "app/config.h"
 #include "app/reporter.h"
+#include "app/steps.h"
 
 /// How long a run waits while another one hands over a result in the same
 /// place, in milliseconds.
@@ -20,7 +21,10 @@ enum class RunEnd {
 /// One conversion with the settled `settings`: the newest export converted
 /// for the request, the result handed over, the inputs taken away, the run
 /// logged. Prints its lines through `reporter`; never waits for a key.
-RunEnd convertOnce(const ConverterSettings& settings, Reporter* reporter);
+/// `listed`, when given, is the XML folder as the caller has just listed it,
+/// taken instead of a listing of the run's own.
+RunEnd convertOnce(const ConverterSettings& settings, Reporter* reporter,
+                   const Exports* listed = nullptr);
 
 /// Performs one conversion; `args` are the command-line words, the program's
 /// own path first. Returns the exit code: 0 when the run reached the result

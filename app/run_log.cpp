@@ -28,6 +28,8 @@ const char* inputsText(InputsLeft inputs) {
       return "inputs deleted";
     case InputsLeft::kRequestKept:
       return "request kept";
+    case InputsLeft::kNone:
+      return "-";
     case InputsLeft::kKept:
       break;
   }

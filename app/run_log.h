@@ -12,6 +12,7 @@ enum class InputsLeft {
   kKept,         // both inputs are where they were
   kDeleted,      // the XML file is gone (deleted or archived), and the request too
   kRequestKept,  // the XML file is gone, the request could not be deleted
+  kNone,         // a line of --watch about itself, no conversion
 };
 
 /// What the log keeps of one run: nothing about the patient.

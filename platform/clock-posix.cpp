@@ -6,6 +6,12 @@
 
 #include "platform/clock.h"
 
+int64_t steadyMilliseconds() {
+  timespec now;
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 FileTime currentTime() {
   timespec now;
   FileTime time;

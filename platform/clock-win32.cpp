@@ -13,6 +13,8 @@ FILETIME toFiletime(const FileTime& time) {
 
 }  // namespace
 
+int64_t steadyMilliseconds() { return static_cast<int64_t>(GetTickCount64()); }
+
 FileTime currentTime() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);

@@ -28,6 +28,10 @@ struct LocalTime {
   int second = 0;
 };
 
+/// Milliseconds on a clock that only moves forward (not the wall clock), for
+/// measuring waits.
+int64_t steadyMilliseconds();
+
 /// The current time, in the form of a file's last-write time.
 FileTime currentTime();
 

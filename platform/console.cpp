@@ -2,4 +2,15 @@
 
 #include <cstdio>
 
-void writeConsole(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+namespace {
+
+bool flushing = false;
+
+}  // namespace
+
+void flushEachWrite() { flushing = true; }
+
+void writeConsole(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (flushing) std::fflush(stdout);
+}

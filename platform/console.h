@@ -7,6 +7,10 @@
 /// Makes standard output pass bytes unchanged, so "\r\n" stays two bytes.
 void prepareConsole();
 
+/// From now on every text written reaches standard output at once, also
+/// when it is a pipe or a file (for a resident program's log).
+void flushEachWrite();
+
 /// Writes `text` to standard output as it is.
 void writeConsole(const std::string& text);
 

@@ -7,17 +7,19 @@
 
 namespace {
 
-/// Reads the last-write time of `name` in the open folder `dir` into `time`.
-/// A symbolic link that leads nowhere competes with its own time. Returns
-/// 1 when read, 0 when the entry has vanished, -1 on any other failure.
-int entryTime(DIR* dir, const char* name, FileTime* time) {
+/// Reads the last-write time and size of `name` in the open folder `dir`
+/// into `found`. A symbolic link that leads nowhere competes with its own
+/// time. Returns 1 when read, 0 when the entry has vanished, -1 on any other
+/// failure.
+int entryTime(DIR* dir, const char* name, XmlEntry* found) {
   struct stat info;
   if (fstatat(dirfd(dir), name, &info, 0) != 0) {
     if (errno != ENOENT && errno != ELOOP) return -1;
     if (fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : -1;
   }
-  time->major = static_cast<int64_t>(info.st_mtim.tv_sec);
-  time->minor = static_cast<int64_t>(info.st_mtim.tv_nsec);
+  found->lastWrite.major = static_cast<int64_t>(info.st_mtim.tv_sec);
+  found->lastWrite.minor = static_cast<int64_t>(info.st_mtim.tv_nsec);
+  found->size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
   return 1;
 }
 
@@ -37,7 +39,7 @@ bool listXmlEntries(const std::string& directory, std::vector<XmlEntry>* entries
     }
     if (!isXmlName(entry->d_name)) continue;
     XmlEntry found;
-    const int timed = entryTime(dir, entry->d_name, &found.lastWrite);
+    const int timed = entryTime(dir, entry->d_name, &found);
     if (timed < 0) {
       complete = false;
       break;

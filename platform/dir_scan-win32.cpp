@@ -17,6 +17,8 @@ bool listXmlEntries(const std::string& directory, std::vector<XmlEntry>* entries
     found.name = name;
     found.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;
     found.lastWrite.minor = data.ftLastWriteTime.dwLowDateTime;
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      found.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     entries->push_back(found);
   } while (FindNextFileW(search, &data));
   const bool complete = GetLastError() == ERROR_NO_MORE_FILES;

@@ -1,6 +1,7 @@
 #ifndef XML2GDT_PLATFORM_DIR_SCAN_H_
 #define XML2GDT_PLATFORM_DIR_SCAN_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 struct XmlEntry {
   std::string name;
   FileTime lastWrite;
+  uint64_t size = 0;  // bytes; 0 for a folder
 };
 
 /// Appends the entries of `directory` matching "*.xml" (files and

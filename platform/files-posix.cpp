@@ -249,6 +249,24 @@ PathKind kindOf(const std::string& path) {
   return S_ISDIR(info.st_mode) ? PathKind::kFolder : PathKind::kOther;
 }
 
+FileState stateOf(const std::string& path) {
+  FileState state;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return state;
+  state.exists = true;
+  state.size = static_cast<uint64_t>(info.st_size);
+  state.lastWrite.major = static_cast<int64_t>(info.st_mtim.tv_sec);
+  state.lastWrite.minor = static_cast<int64_t>(info.st_mtim.tv_nsec);
+  return state;
+}
+
+bool opensForReading(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 bool fileSizeOf(const std::string& path, uint64_t* size) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;

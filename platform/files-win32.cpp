@@ -186,6 +186,30 @@ PathKind kindOf(const std::string& path) {
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::kFolder : PathKind::kFile;
 }
 
+FileState stateOf(const std::string& path) {
+  FileState state;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(utf16Of(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return state;
+  state.exists = true;
+  state.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  state.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;
+  state.lastWrite.minor = data.ftLastWriteTime.dwLowDateTime;
+  return state;
+}
+
+bool opensForReading(const std::string& path) {
+  // The sharing a reader of the export asks for: a writer that keeps the
+  // file to itself makes this fail.
+  HANDLE file = CreateFileW(utf16Of(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
 bool fileSizeOf(const std::string& path, uint64_t* size) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(utf16Of(path).c_str(), GetFileExInfoStandard, &data) ||

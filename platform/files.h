@@ -98,6 +98,20 @@ enum class PathKind { kMissing, kFile, kFolder, kOther, kUnknown };
 /// The kind of what is at `path`; kUnknown when the system cannot tell.
 PathKind kindOf(const std::string& path);
 
+/// What a watcher looks at to tell that a file has stopped changing.
+struct FileState {
+  bool exists = false;  // a regular file is there
+  uint64_t size = 0;
+  FileTime lastWrite;
+};
+
+/// The state of the regular file at `path`, symbolic links followed.
+FileState stateOf(const std::string& path);
+
+/// Whether the regular file at `path` can be opened for reading right now
+/// (a writer on Windows may hold it open for itself alone).
+bool opensForReading(const std::string& path);
+
 /// The size of the regular file at `path`; false when there is none.
 bool fileSizeOf(const std::string& path, uint64_t* size);
 
