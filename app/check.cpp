@@ -188,6 +188,9 @@ void Check::describeResult() {
   // Looked at, never waited for.
   if (lockHeld(LockKind::kHandOff, result))
     line("Result file " + quoted(result) + ": in use by a run right now; a run waits for it");
+  if (lockHeld(LockKind::kWatch, result))
+    line("Result file " + quoted(result) +
+         ": watched by a running xml2gdt --watch, which converts each new export itself");
 }
 
 void Check::describeNamedSettings() {

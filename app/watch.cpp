@@ -98,12 +98,12 @@ class Watcher {
 
   const ConverterSettings& settings_;
   FolderWatch watch_;
-  bool exportsKnown_ = false;                // the XML folder has been listed once
-  std::map<std::string, Version> already_;   // exports there before they could be new
+  bool exportsKnown_ = false;               // the XML folder has been listed once
+  std::map<std::string, Version> already_;  // exports there before they could be new
   Settling exportSettling_;
   std::string settlingPath_;
   Settling requestSettling_;
-  bool waitingShown_ = false;                // the line about waiting for a request
+  bool waitingShown_ = false;  // the line about waiting for a request
   // The last export converted or tried that is still there, and the request
   // it was tried with: tried again only when either has changed.
   bool triedKept_ = false;

@@ -1,0 +1,286 @@
+#!/usr/bin/env bash
+# End-to-end checks of the resident mode (--watch), with this script playing
+# the practice system (it writes the request) and the device (it writes the
+# export): a slow export converted once it has settled, several examinations
+# in a row, exports waiting for a request, a broken export, the XML folder
+# gone and back, stopping while idle and during a conversion, a second
+# watcher, a manual run beside the watcher.
+#
+# Usage: bash tests/watch.sh PROGRAM
+# shellcheck source=tests/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+
+# ---------------------------------------------------------------- helpers
+
+# The watcher is stopped as a service manager or Ctrl+C would: SIGTERM; wine
+# hands the program SIGINT as Ctrl+C (a SIGTERM ends wine itself).
+STOP_SIGNAL=TERM
+((${#RUNNER[@]})) && STOP_SIGNAL=INT
+WATCH_PID='' WATCH_RC=''
+
+# wait_for WHAT SECONDS COMMAND...: waits until COMMAND succeeds; fails the
+# case with WHAT when it does not within SECONDS.
+wait_for() {
+  local what=$1 limit=$(($2 * 20)) i
+  shift 2
+  for ((i = 0; i < limit; i++)); do
+    "$@" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "$what: not within $((limit / 20)) s"
+  return 1
+}
+# lines_with TEXT: how many lines of the watcher's console hold TEXT.
+lines_with() { grep -caF -- "$1" "$W/watch.out"; }
+# result_names NUMBER: the result file names patient NUMBER.
+result_names() { grep -qaF "0133000$1" "$W/run/out.gdt"; }
+
+# start_watch ARGS...: starts the watcher from $W/run (SIGINT not ignored, as
+# in a console), its console in $W/watch.out; waits for its first line.
+start_watch() {
+  (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' \
+    ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch "$@" </dev/null >"$W/watch.out" 2>"$W/watch.err") &
+  WATCH_PID=$!
+  wait_for "the watcher's first line" 20 grep -q '^Watching ' "$W/watch.out"
+}
+# stop_watch: stops the watcher and waits for it; sets WATCH_RC.
+stop_watch() {
+  kill -s "$STOP_SIGNAL" "$WATCH_PID" 2>/dev/null
+  wait "$WATCH_PID"
+  WATCH_RC=$?
+  WATCH_PID=''
+}
+# end_watch: the closing checks of every case: stopped with its line and exit
+# code 0, no temporary file and no watch lock left.
+end_watch() {
+  [[ -n $WATCH_PID ]] && stop_watch
+  [[ $WATCH_RC == 0 ]] || fail "the watcher ended with $WATCH_RC"
+  [[ $(tail -n 1 "$W/watch.out") == $'Stopped watching.\r' ]] || fail "last line: $(tail -n 1 "$W/watch.out")"
+  expect_no_file "$W/run/out.gdt.tmp"
+  expect_no_file "$W/run/out.gdt.watch"
+  expect_no_file "$W/run/out.gdt.lock"
+  end
+}
+
+# watch_config LEVEL SETTING...: config.txt in $W/run/conf for in/ and
+# out.gdt, settle time 300 ms unless a setting says otherwise.
+watch_config() {
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "$1" "settle time = 300" "${@:2}"
+}
+# examination NUMBER MODEL: the device exports a file for MODEL, then the
+# practice system asks for patient NUMBER.
+export_of() { put_xml "$W/run/in/$1.xml" "$(xml_doc "$(common "$2")")" "${3:-now}"; }
+request_for() { printf '01380006302\r\n0133000%s\r\n0123101Doe\r\n' "$1" >"$W/run/in/TOLXEDV1.GDT"; }
+
+# ---------------------------------------------------------------- cases
+
+case_slow_export() {
+  begin "an export written in slow pieces: converted once, after it settled, never half-read"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error" "settle time = 1000"
+  start_watch conf
+  request_for 4711
+  local doc piece from to
+  doc=$(xml_doc "$(common SLOW)<nsTM:Measure/>")
+  for piece in 0 1 2; do
+    from=$((piece * ${#doc} / 3)) to=$(((piece + 1) * ${#doc} / 3))
+    printf '%s' "${doc:from:to-from}" >>"$W/run/in/exam.xml"
+    sleep 0.4
+  done
+  wait_for "a result" 10 test -f "$W/run/out.gdt"
+  sleep 0.5
+  [[ $(lines_with 'Detected model "SLOW"') == 1 ]] || fail "not converted exactly once"
+  grep -qa '^- ' "$W/watch.out" && fail "an error line: $(grep -a '^- ' "$W/watch.out" | head -n 1)"
+  result_names 4711 || fail "the result does not name patient 4711"
+  grep -qaF '0138402SLOW' "$W/run/out.gdt" || fail "the result lacks the model"
+  expect_files "$W/run/in"
+  end_watch
+}
+
+# Three examinations, each request written before its export: each result
+# names its own patient, and the watcher's lines of a conversion are the
+# lines a run prints for the same files.
+case_examinations_in_a_row() {
+  begin "three examinations in a row: each converted for its own request, as a run would"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error"
+  start_watch conf
+  local number
+  for number in 4711 4712 4713; do
+    request_for "$number"
+    sleep 0.1
+    export_of "exam$number" "M$number"
+    wait_for "the result for $number" 10 result_names "$number"
+    wait_for "the inputs of $number taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+  done
+  [[ $(lines_with 'Detected model') == 3 ]] || fail "$(lines_with 'Detected model') conversions, expected 3"
+  stop_watch
+  # The same last examination through a run, in a folder of its own.
+  mkdir -p "$W/single/in"
+  (cd "$W/run" && sed -n '/Detected model "M4713"/,$p' "$W/watch.out" | sed '$d') >"$W/watched"
+  put_xml "$W/single/in/exam4713.xml" "$(xml_doc "$(common M4713)")"
+  printf '01380006302\r\n01330004713\r\n0123101Doe\r\n' >"$W/single/in/TOLXEDV1.GDT"
+  (cd "$W/single" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" in in/TOLXEDV1.GDT out.gdt \
+    </dev/null >"$W/single.out" 2>/dev/null)
+  same_bytes "console of a conversion" "$W/single.out" "$W/watched"
+  same_bytes "result" "$W/single/out.gdt" "$W/run/out.gdt"
+  end_watch
+}
+
+case_exports_without_a_request() {
+  begin "exports without a request: nothing converted, one waiting line; then the newest"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error"
+  start_watch conf
+  export_of first FIRST "$(date -u -d '-1 minute' '+%Y-%m-%d %H:%M:%S UTC')"
+  export_of second SECOND
+  sleep 1.5
+  [[ $(lines_with 'Waiting for a request at "in/TOLXEDV1.GDT"') == 1 ]] ||
+    fail "$(lines_with 'Waiting for a request') waiting lines, expected 1"
+  [[ $(lines_with 'Detected model') == 0 ]] || fail "converted without a request"
+  expect_no_file "$W/run/out.gdt"
+  request_for 4711
+  wait_for "a result" 10 test -f "$W/run/out.gdt"
+  wait_for "the request taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+  [[ $(lines_with 'Detected model "SECOND"') == 1 && $(lines_with 'Detected model') == 1 ]] ||
+    fail "not the newest export converted once"
+  [[ $(lines_with "- Older export set aside \"in${SEP}first.xml.not-converted\"") == 1 ]] ||
+    fail "the older export not set aside"
+  expect_files "$W/run/in" first.xml.not-converted
+  end_watch
+}
+
+case_exports_already_there() {
+  begin "exports there when it starts: listed once, never converted, set aside later"
+  mkdir -p "$W/run/in"
+  export_of left LEFT "$(date -u -d '-1 minute' '+%Y-%m-%d %H:%M:%S UTC')"
+  request_for 4711
+  watch_config "pause on error" "log file = watch.log"
+  start_watch conf
+  sleep 1
+  [[ $(lines_with "Export already there, not converted \"in${SEP}left.xml\"") == 1 ]] ||
+    fail "the export already there is not listed"
+  [[ $(lines_with 'Detected model') == 0 ]] || fail "an export already there was converted"
+  export_of new NEW
+  wait_for "a result" 10 test -f "$W/run/out.gdt"
+  wait_for "the request taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+  [[ $(lines_with 'Detected model "NEW"') == 1 ]] || fail "the new export not converted"
+  expect_files "$W/run/in" left.xml.not-converted
+  stop_watch
+  local outcomes
+  outcomes=$(cut -f3 "$W/run/watch.log" | tr -d '\r' | tr '\n' '|')
+  [[ $outcomes == 'watching started|export already there, not converted|Older export set aside "in'"$SEP"'left.xml.not-converted"|watching stopped|' ]] ||
+    fail "log: $outcomes"
+  end_watch
+}
+
+case_broken_export() {
+  begin "a broken export: reported once, no retry until it changes; the next good one converted"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error"
+  start_watch conf
+  request_for 4711
+  put_xml "$W/run/in/broken.xml" '<Data><nsCommon:Common>' "$(date -u -d '-1 minute' '+%Y-%m-%d %H:%M:%S UTC')"
+  wait_for "the loading error" 10 grep -qaF 'Error loading input XML file' "$W/watch.out"
+  sleep 3
+  [[ $(lines_with "- Error loading input XML file \"in${SEP}broken.xml\"") == 1 ]] ||
+    fail "the broken export reported $(lines_with 'Error loading input XML file') times"
+  export_of good GOOD
+  wait_for "a result" 10 test -f "$W/run/out.gdt"
+  wait_for "the request taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+  [[ $(lines_with 'Detected model "GOOD"') == 1 ]] || fail "the good export not converted"
+  expect_files "$W/run/in" broken.xml.not-converted
+  end_watch
+}
+
+case_folder_gone_and_back() {
+  begin "the XML folder removed and restored: reported once each way, then converting again"
+  mkdir -p "$W/run/in" "$W/run/gdt"
+  put_config "$W/run/conf/config.txt" in gdt/TOLXEDV1.GDT out.gdt "pause on error" "settle time = 300"
+  start_watch conf
+  rm -rf "$W/run/in"
+  wait_for "the folder reported gone" 10 grep -qaF -- '- Error watching XML folder "in"' "$W/watch.out"
+  sleep 4.5
+  [[ $(lines_with 'Error watching XML folder') == 1 ]] || fail "reported $(lines_with 'Error watching XML folder') times"
+  mkdir "$W/run/in"
+  wait_for "the folder reported back" 10 grep -qaF 'XML folder is back "in"' "$W/watch.out"
+  printf '01380006302\r\n01330004711\r\n0123101Doe\r\n' >"$W/run/gdt/TOLXEDV1.GDT"
+  export_of again AGAIN
+  wait_for "a result" 10 test -f "$W/run/out.gdt"
+  [[ $(lines_with 'Detected model "AGAIN"') == 1 ]] || fail "not converted after the folder came back"
+  end_watch
+}
+
+case_second_watcher() {
+  begin "a second watcher on the same result file is refused"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error"
+  start_watch conf
+  (cd "$W/run" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch conf </dev/null >"$W/second.out" 2>/dev/null)
+  local rc=$?
+  [[ $rc == 255 ]] || fail "the second watcher ended with $rc"
+  grep -qxF -- '- Error output GDT file is already watched "out.gdt"'$'\r' "$W/second.out" ||
+    fail "second watcher: $(head -c 200 "$W/second.out")"
+  run --check conf
+  grep -qaF 'watched by a running xml2gdt --watch' "$W/stdout" || fail "--check does not tell"
+  end_watch
+}
+
+case_manual_run_beside() {
+  begin "a manual run beside the watcher: converted once, by the run"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error" "settle time = 3000"
+  start_watch conf
+  request_for 4711
+  export_of exam MANUAL
+  run conf
+  expect_rc 0
+  expect_stdout $'Detected model "MANUAL"\r\n'
+  sleep 4
+  [[ $(lines_with 'Detected model') == 0 ]] || fail "the watcher converted as well"
+  grep -qa '^- ' "$W/watch.out" && fail "an error line: $(grep -a '^- ' "$W/watch.out" | head -n 1)"
+  expect_files "$W/run/in"
+  end_watch
+}
+
+# A stop while a conversion is under way ends the watcher after the hand-off.
+case_stop_during_conversion() {
+  if ((${#RUNNER[@]})) || ! command -v strace >/dev/null; then
+    skip "a stop during a conversion" "needs strace and no runner"
+    return
+  fi
+  begin "a stop during a slowed conversion: the hand-off is completed, then it stops"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error"
+  # The one rename(2) of a conversion puts the temporary file over the result.
+  (cd "$W/run" && exec strace -f -qq -o "$W/trace" -e trace=rename \
+    -e inject=rename:delay_enter=1500000 \
+    "$PROG" --watch conf </dev/null >"$W/watch.out" 2>"$W/watch.err") &
+  local tracer=$! program
+  wait_for "the watcher's first line" 20 grep -q '^Watching ' "$W/watch.out"
+  program=$(pgrep -P "$tracer" | head -n 1)
+  request_for 4711
+  export_of exam SLOWED
+  # The temporary file is written; its rename over the result is held back.
+  wait_for "the temporary file" 10 test -f "$W/run/out.gdt.tmp"
+  kill -TERM "$program"
+  wait "$tracer"
+  WATCH_RC=$?
+  [[ -f $W/run/out.gdt ]] && result_names 4711 || fail "no complete result"
+  expect_files "$W/run/in"
+  end_watch
+}
+
+# ---------------------------------------------------------------- main
+
+case_slow_export
+case_examinations_in_a_row
+case_exports_without_a_request
+case_exports_already_there
+case_broken_export
+case_folder_gone_and_back
+case_second_watcher
+case_manual_run_beside
+case_stop_during_conversion
+
+finish
