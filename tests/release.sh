@@ -69,6 +69,10 @@ lay_out() {
       printf '<Data/>\n' > "$dir/xml/older.xml"
       touch -d '2020-01-01 UTC' "$dir/xml/older.xml"
       cp "$sample_request" "$dir/TOLXEDV1.GDT" ;;
+    lone-sample)
+      # Without an older export, whose set-aside line names its folder.
+      cp "$sample_xml" "$dir/xml/exam.xml"
+      cp "$sample_request" "$dir/TOLXEDV1.GDT" ;;
     malformed)
       printf '<Data><nsREF:Measure>' > "$dir/xml/exam.xml"
       cp "$sample_request" "$dir/TOLXEDV1.GDT" ;;
@@ -156,7 +160,7 @@ fi
 if [ $? -eq 125 ] || ! command -v chroot > /dev/null; then
   echo "skip run without libraries (chroot needs root or user namespaces)"
 else
-  run_one sample development LC_ALL=C
+  run_one lone-sample development LC_ALL=C
   cp "$sample_xml" "$jail/case/xml/exam.xml"
   touch -d "$stamp" "$jail/case/xml/exam.xml"
   cp "$sample_request" "$jail/case/TOLXEDV1.GDT"
