@@ -91,6 +91,9 @@ listing=$(cmake -E tar tf "$archive" | grep -v '/$' | sort | tr '\n' ' ')
 (cd "$work/unpacked" && cmake -E tar xf "$archive") || problems+=("does not unpack")
 want="README.md config.txt sample/TOLXEDV1.GDT sample/config.txt sample/$sample_xml $program "
 [ "$listing" = "$want" ] || problems+=("holds: $listing")
+cmp -s "$work/unpacked/README.md" "$root/README.md" || problems+=("README.md differs")
+cmp -s "$work/unpacked/config.txt" "$root/examples/config.txt" ||
+  problems+=("config.txt is not examples/config.txt")
 cmp -s "$work/unpacked/sample/$sample_xml" "$root/examples/$sample_xml" ||
   problems+=("sample/$sample_xml is not the bundled export")
 cmp -s "$work/unpacked/sample/TOLXEDV1.GDT" "$root/examples/TOLXEDV1.GDT" ||
