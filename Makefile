@@ -8,6 +8,9 @@ RELEASE_BUILD ?= build-release
 
 FUZZ_SECONDS ?= 60
 
+# The version in the names of the release archives.
+VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
 .PHONY: all deps configure build demo test release test-release bench windows test-windows fuzz test-sanitize format format-check clean
 
 all: build
@@ -37,13 +40,14 @@ release:
 	cmake --build $(RELEASE_BUILD) -j 2
 	cd $(RELEASE_BUILD) && cpack -G TGZ
 
-# The release program: its libraries, its tarball, the same conversions as the
-# development build, and every end-to-end suite.
+# The release program: its libraries, its tarball and the sample in it, the
+# same conversions as the development build, and every end-to-end suite.
 RELEASE_SUITES = e2e faults tools standard_record handoff setup watch sweep
 
 test-release: deps release
 	@$(MAKE) --no-print-directory build
 	bash tests/release.sh $(RELEASE_BUILD)/xml2gdt $(BUILD)/xml2gdt
+	bash tests/package.sh $(RELEASE_BUILD)/xml2gdt-$(VERSION)-linux-x64.tar.gz $(BUILD)/xml2gdt
 	@set -e; for suite in $(RELEASE_SUITES); do \
 	  echo "== tests/$$suite.sh on the release program"; \
 	  bash tests/$$suite.sh $(RELEASE_BUILD)/xml2gdt; \
@@ -62,11 +66,13 @@ windows:
 	cmake --build $(WIN_BUILD) -j 2
 	cd $(WIN_BUILD) && cpack -G ZIP
 
-# The whole suite under wine, then the same inputs through both programs.
+# The whole suite under wine, the same inputs through both programs, and the
+# zip unpacked: the sample in it checked and converted.
 test-windows: windows
 	@$(MAKE) --no-print-directory build
 	ctest --test-dir $(WIN_BUILD) --output-on-failure
 	bash tests/same_result.sh $(BUILD)/xml2gdt $(WIN_BUILD)/xml2gdt.exe
+	bash tests/package.sh $(WIN_BUILD)/xml2gdt-$(VERSION)-windows-x64.zip $(BUILD)/xml2gdt
 
 # Each fuzz target for FUZZ_SECONDS seconds.
 fuzz:

@@ -2,7 +2,8 @@
 # Checks the Linux release: the program loads no library beyond the C library,
 # converts like the development build (console bytes, exit code, result bytes,
 # files left), still runs in a root that holds nothing but the C library, and
-# its tarball holds exactly the program, README.md and config.txt.
+# its tarball holds exactly the program, README.md, config.txt and the folder
+# sample (what the sample does once unpacked: tests/package.sh).
 # Usage: release.sh <release program> <development program>
 set -uo pipefail
 export LC_ALL=C
@@ -67,6 +68,10 @@ lay_out() {
       cp "$sample_xml" "$dir/xml/exam.xml"
       printf '<Data/>\n' > "$dir/xml/older.xml"
       touch -d '2020-01-01 UTC' "$dir/xml/older.xml"
+      cp "$sample_request" "$dir/TOLXEDV1.GDT" ;;
+    lone-sample)
+      # Without an older export, whose set-aside line names its folder.
+      cp "$sample_xml" "$dir/xml/exam.xml"
       cp "$sample_request" "$dir/TOLXEDV1.GDT" ;;
     malformed)
       printf '<Data><nsREF:Measure>' > "$dir/xml/exam.xml"
@@ -155,7 +160,7 @@ fi
 if [ $? -eq 125 ] || ! command -v chroot > /dev/null; then
   echo "skip run without libraries (chroot needs root or user namespaces)"
 else
-  run_one sample development LC_ALL=C
+  run_one lone-sample development LC_ALL=C
   cp "$sample_xml" "$jail/case/xml/exam.xml"
   touch -d "$stamp" "$jail/case/xml/exam.xml"
   cp "$sample_request" "$jail/case/TOLXEDV1.GDT"
@@ -185,7 +190,9 @@ if [ -z "$version" ] || [ ! -f "$tarball" ]; then
 else
   mkdir "$work/unpacked"
   listing=$(tar -tzf "$tarball" | sort | tr '\n' ' ')
-  [ "$listing" = "README.md config.txt xml2gdt " ] || problems+=("holds: $listing")
+  want="README.md config.txt sample/ sample/TOLXEDV1.GDT sample/config.txt"
+  want+=" sample/exam-2026-12-15-0941.xml xml2gdt "
+  [ "$listing" = "$want" ] || problems+=("holds: $listing")
   tar -xzf "$tarball" -C "$work/unpacked" || problems+=("does not unpack")
   cmp -s "$work/unpacked/xml2gdt" "$release" || problems+=("xml2gdt is not the release program")
   cmp -s "$work/unpacked/README.md" "$root/README.md" || problems+=("README.md differs")

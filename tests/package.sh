@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Checks a release archive the way an installer first meets it: unpacked into
+# a fresh folder, it holds the program, README.md, config.txt and the folder
+# sample; from that folder `xml2gdt --check sample` finds the sample export and
+# says a run would convert it, changing nothing; `xml2gdt sample` then writes
+# the record the Linux development program writes for the same inputs and
+# settings, and takes the export and the request away, so a second run finds
+# no export.
+#
+# The Windows zip's xml2gdt.exe runs under wine, with the prefix the Windows
+# build's tests use (WINEPREFIX, default: wineprefix beside the archive).
+# Usage: package.sh ARCHIVE DEVELOPMENT_PROGRAM
+#   ARCHIVE  xml2gdt-<version>-windows-x64.zip or xml2gdt-<version>-linux-x64.tar.gz
+set -uo pipefail
+export LC_ALL=C
+
+if [[ $# -ne 2 || ! -f $1 || ! -f $2 ]]; then
+  echo "usage: bash $0 ARCHIVE DEVELOPMENT_PROGRAM" >&2
+  exit 2
+fi
+archive=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+development=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d) && work=$(cd "$work" && pwd -P)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+sample_xml=exam-2026-12-15-0941.xml
+case $archive in
+  *.zip)
+    program=xml2gdt.exe sep=\\
+    export WINEPREFIX=${WINEPREFIX:-$(dirname "$archive")/wineprefix}
+    export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+    runner=(wine) ;;
+  *.tar.gz)
+    program=xml2gdt sep=/
+    runner=() ;;
+  *)
+    echo "package.sh: $archive is neither a .zip nor a .tar.gz" >&2
+    exit 2 ;;
+esac
+
+# check NAME PROBLEM...: counts a check as passed when no problem was given.
+check() {
+  local name=$1
+  shift
+  if [ $# -eq 0 ]; then
+    passed=$((passed + 1))
+    echo "ok   $name"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name"
+    printf '  - %s\n' "$@"
+  fi
+}
+
+# snapshot DIR: every entry below DIR with its type, size and checksum.
+snapshot() {
+  (cd "$1" && find . -printf '%y %p %s\n' | sort && find . -type f -exec cksum {} + | sort -k 3)
+}
+
+# run_unpacked NAME ARGS...: runs the unpacked program from the unpacked
+# folder, as `xml2gdt ARGS` from a command prompt in it; console and exit
+# code in $work/NAME.console and $work/NAME.code.
+run_unpacked() {
+  local name=$1
+  shift
+  (cd "$work/unpacked" && exec ${runner[@]+"${runner[@]}"} "./$program" "$@" \
+    < /dev/null > "$work/$name.console" 2> "$work/$name.stderr")
+  echo $? > "$work/$name.code"
+}
+
+# Console text with what may differ between the two programs taken out: the
+# path separator (\134 is the backslash), the pause prompt and the locale's
+# clock text.
+normalized() {
+  tr '\134' / < "$1" |
+    sed -e '/Press any key to continue/d' \
+        -e 's/\(from: [0-9]*\.[0-9]*\. [0-9]*, \).*\(\r\)$/\1<clock>\2/'
+}
+
+# has_line FILE LINE: FILE holds LINE, ended by CR LF.
+has_line() { grep -qxF -- "$2"$'\r' "$1"; }
+
+# --- What the archive holds -----------------------------------------------------
+# cmake's tar reads both kinds of archive, so no unzip is needed.
+problems=()
+mkdir "$work/unpacked"
+listing=$(cmake -E tar tf "$archive" | grep -v '/$' | sort | tr '\n' ' ')
+(cd "$work/unpacked" && cmake -E tar xf "$archive") || problems+=("does not unpack")
+want="README.md config.txt sample/TOLXEDV1.GDT sample/config.txt sample/$sample_xml $program "
+[ "$listing" = "$want" ] || problems+=("holds: $listing")
+cmp -s "$work/unpacked/README.md" "$root/README.md" || problems+=("README.md differs")
+cmp -s "$work/unpacked/config.txt" "$root/examples/config.txt" ||
+  problems+=("config.txt is not examples/config.txt")
+cmp -s "$work/unpacked/sample/$sample_xml" "$root/examples/$sample_xml" ||
+  problems+=("sample/$sample_xml is not the bundled export")
+cmp -s "$work/unpacked/sample/TOLXEDV1.GDT" "$root/examples/TOLXEDV1.GDT" ||
+  problems+=("sample/TOLXEDV1.GDT is not the bundled request")
+printf 'sample\r\nsample%sTOLXEDV1.GDT\r\nsample%sEDV1TOLX.GDT\r\nall output\r\n' "$sep" "$sep" \
+  > "$work/config.want"
+cmp -s "$work/unpacked/sample/config.txt" "$work/config.want" ||
+  problems+=("sample/config.txt: $(sed -n 'l 0' "$work/unpacked/sample/config.txt" | tr '\n' ' ')")
+check "$(basename "$archive") holds the program, README.md, config.txt and the sample" \
+  ${problems[@]+"${problems[@]}"}
+
+# The same sample and settings for the development program, in its separator.
+mkdir "$work/reference"
+cp -pR "$work/unpacked/sample" "$work/reference/"
+tr '\134' / < "$work/config.want" > "$work/reference/sample/config.txt"
+
+# --- xml2gdt --check sample -------------------------------------------------------
+snapshot "$work/unpacked" > "$work/before"
+run_unpacked check --check sample
+problems=()
+[ "$(cat "$work/check.code")" = 0 ] || problems+=("exit code $(cat "$work/check.code"), expected 0")
+for line in \
+  "+ Loaded config file \"sample${sep}config.txt\"" \
+  "Request file \"sample${sep}TOLXEDV1.GDT\": patient number 4711" \
+  "Result folder \"sample\": writable" \
+  "A run would convert \"sample${sep}$sample_xml\" and write \"sample${sep}EDV1TOLX.GDT\"."; do
+  has_line "$work/check.console" "$line" || problems+=("no line: $line")
+done
+grep -qF "XML folder \"sample\": readable, 1 *.xml entry, the newest \"sample${sep}$sample_xml\"" \
+  "$work/check.console" || problems+=("does not name the sample export")
+grep -q '^- ' "$work/check.console" && problems+=("error lines: $(grep '^- ' "$work/check.console")")
+snapshot "$work/unpacked" > "$work/after"
+cmp -s "$work/before" "$work/after" ||
+  problems+=("files changed: $(diff "$work/before" "$work/after" | grep '^[<>]' | head -n 4 | tr '\n' ' ')")
+check "--check sample: exit 0, a run would convert the sample export, nothing changed" \
+  ${problems[@]+"${problems[@]}"}
+
+# --- xml2gdt sample ----------------------------------------------------------------
+run_unpacked run sample
+(cd "$work/reference" && "$development" sample < /dev/null > "$work/reference.console" 2>&1)
+echo $? > "$work/reference.code"
+problems=()
+[ "$(cat "$work/run.code")" = 0 ] || problems+=("exit code $(cat "$work/run.code"), expected 0")
+[ "$(cat "$work/reference.code")" = 0 ] ||
+  problems+=("the development program ended with $(cat "$work/reference.code")")
+if [ ! -f "$work/unpacked/sample/EDV1TOLX.GDT" ]; then
+  problems+=("no sample/EDV1TOLX.GDT")
+elif ! cmp -s "$work/reference/sample/EDV1TOLX.GDT" "$work/unpacked/sample/EDV1TOLX.GDT"; then
+  problems+=("sample/EDV1TOLX.GDT is not the development program's record:"
+    "$(cmp "$work/reference/sample/EDV1TOLX.GDT" "$work/unpacked/sample/EDV1TOLX.GDT" 2>&1)")
+fi
+head -c 11 "$work/unpacked/sample/EDV1TOLX.GDT" 2> /dev/null | grep -qx 01380006302 ||
+  problems+=("the result is no 6302 record")
+grep -aqF $'01330004711\r' "$work/unpacked/sample/EDV1TOLX.GDT" 2> /dev/null ||
+  problems+=("the result does not name the sample's patient 4711")
+left=$(cd "$work/unpacked/sample" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')
+[ "$left" = "EDV1TOLX.GDT config.txt " ] || problems+=("sample holds: $left")
+has_line "$work/run.console" "+ Written output GDT file \"sample${sep}EDV1TOLX.GDT\"" ||
+  problems+=("no line saying the result was written")
+[ "$(grep -c 'Press any key to continue' "$work/run.console")" = 1 ] ||
+  problems+=("not one pause at the end (all output)")
+cmp -s <(normalized "$work/reference.console") <(normalized "$work/run.console") ||
+  problems+=("console differs from the development program's:"
+    "$(diff <(normalized "$work/reference.console") <(normalized "$work/run.console") | head -n 6)")
+check "xml2gdt sample: exit 0, the development program's record, export and request gone" \
+  ${problems[@]+"${problems[@]}"}
+
+# --- Again, without unpacking anew --------------------------------------------------
+cp "$work/unpacked/sample/EDV1TOLX.GDT" "$work/first.result" 2> /dev/null
+run_unpacked again sample
+problems=()
+[ "$(cat "$work/again.code")" = 255 ] || problems+=("exit code $(cat "$work/again.code"), expected 255")
+has_line "$work/again.console" "- Error locating XML file at path \"sample\"" ||
+  problems+=("no line saying no export was found")
+cmp -s "$work/first.result" "$work/unpacked/sample/EDV1TOLX.GDT" || problems+=("the result changed")
+check "xml2gdt sample again: no export left, exit -1, the result stays" \
+  ${problems[@]+"${problems[@]}"}
+
+# The Linux program says nothing on standard error; wine may.
+if [ ${#runner[@]} -eq 0 ]; then
+  problems=()
+  for name in check run again; do
+    [ -s "$work/$name.stderr" ] && problems+=("$name: $(head -c 200 "$work/$name.stderr")")
+  done
+  check "nothing on standard error" ${problems[@]+"${problems[@]}"}
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
