@@ -139,6 +139,8 @@ void Watcher::noteExportsAlreadyThere(const Exports& exports) {
   exportsKnown_ = true;
   for (const XmlEntry& entry : exports.found) {
     const std::string path = joinPath(settings_.xmlDirectory, entry.name);
+    auto known = already_.find(path);
+    if (known != already_.end() && sameVersion(known->second, versionOf(entry))) continue;
     already_[path] = versionOf(entry);
     writeConsole("Export already there, not converted " + quoted(path) + "\r\n");
     logWatch(settings_.named.logFile, "export already there, not converted", entry.name);
