@@ -12,6 +12,30 @@ const int kMaxAttempts = 10000;
 /// The length of the ".xml" ending, or 0 when `name` has none.
 size_t xmlEnding(const std::string& name) { return isXmlName(name) ? 4 : 0; }
 
+/// Moves the export at `from` to the first of `targetOf(1)`, `targetOf(2)`,
+/// ... that is free and that `usable` takes, never replacing a file; sets
+/// `moved` to it.
+template <typename TargetOf, typename Usable>
+MoveAwayOutcome moveToFirstFreeName(const std::string& from, TargetOf targetOf, Usable usable,
+                                    std::string* moved) {
+  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+    const std::string target = targetOf(attempt);
+    if (!usable(target)) continue;
+    switch (moveWithoutReplacing(from, target)) {
+      case MoveOutcome::kMoved:
+        *moved = target;
+        return MoveAwayOutcome::kMoved;
+      case MoveOutcome::kTargetTaken:
+        continue;
+      case MoveOutcome::kFailed:
+        // Like a deletion, an export that is no longer there is gone.
+        return kindOf(from) == PathKind::kMissing ? MoveAwayOutcome::kGone
+                                                  : MoveAwayOutcome::kFailed;
+    }
+  }
+  return MoveAwayOutcome::kFailed;
+}
+
 }  // namespace
 
 std::string archivedName(const std::string& xmlName, int attempt) {
@@ -24,26 +48,16 @@ std::string recordCopyPath(const std::string& xmlPath) {
   return xmlPath.substr(0, xmlPath.size() - xmlEnding(xmlPath)) + ".GDT";
 }
 
-ArchiveOutcome moveIntoArchive(const std::string& xmlPath, const std::string& folder,
-                               std::string* archivedPath) {
+MoveAwayOutcome moveIntoArchive(const std::string& xmlPath, const std::string& folder,
+                                std::string* archivedPath) {
   const std::string name = nameOfPath(xmlPath);
-  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-    const std::string target = joinPath(folder, archivedName(name, attempt));
-    // A name whose record copy is taken would split the pair.
-    if (kindOf(recordCopyPath(target)) != PathKind::kMissing) continue;
-    switch (moveWithoutReplacing(xmlPath, target)) {
-      case MoveOutcome::kMoved:
-        *archivedPath = target;
-        return ArchiveOutcome::kMoved;
-      case MoveOutcome::kTargetTaken:
-        continue;
-      case MoveOutcome::kFailed:
-        // Like a deletion, an XML file that is no longer there is gone.
-        return kindOf(xmlPath) == PathKind::kMissing ? ArchiveOutcome::kGone
-                                                     : ArchiveOutcome::kFailed;
-    }
-  }
-  return ArchiveOutcome::kFailed;
+  return moveToFirstFreeName(
+      xmlPath, [&](int attempt) { return joinPath(folder, archivedName(name, attempt)); },
+      // A name whose record copy is taken would split the pair.
+      [](const std::string& target) {
+        return kindOf(recordCopyPath(target)) == PathKind::kMissing;
+      },
+      archivedPath);
 }
 
 std::string setAsideName(const std::string& name, int attempt) {
@@ -51,21 +65,10 @@ std::string setAsideName(const std::string& name, int attempt) {
   return name + number + ".not-converted";
 }
 
-SetAsideOutcome setAside(const std::string& path, std::string* newPath) {
+MoveAwayOutcome setAside(const std::string& path, std::string* newPath) {
   const std::string folder = folderOfPath(path);
   const std::string name = nameOfPath(path);
-  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-    const std::string target = joinPath(folder, setAsideName(name, attempt));
-    switch (moveWithoutReplacing(path, target)) {
-      case MoveOutcome::kMoved:
-        *newPath = target;
-        return SetAsideOutcome::kSetAside;
-      case MoveOutcome::kTargetTaken:
-        continue;
-      case MoveOutcome::kFailed:
-        return kindOf(path) == PathKind::kMissing ? SetAsideOutcome::kGone
-                                                  : SetAsideOutcome::kFailed;
-    }
-  }
-  return SetAsideOutcome::kFailed;
+  return moveToFirstFreeName(
+      path, [&](int attempt) { return joinPath(folder, setAsideName(name, attempt)); },
+      [](const std::string&) { return true; }, newPath);
 }

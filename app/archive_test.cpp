@@ -31,7 +31,7 @@ TEST(MoveIntoArchiveTest, TakesTheFirstFreePairOfNames) {
   dir.write("arch/exam.xml", "first");
   dir.write("arch/exam (2).GDT", "a record without its export");
   std::string archived;
-  ASSERT_EQ(ArchiveOutcome::kMoved, moveIntoArchive(xml, dir.path() + "/arch", &archived));
+  ASSERT_EQ(MoveAwayOutcome::kMoved, moveIntoArchive(xml, dir.path() + "/arch", &archived));
   EXPECT_EQ(joinPath(dir.path() + "/arch", "exam (3).xml"), archived);
   EXPECT_EQ("new export", readWhole(archived));
   EXPECT_FALSE(fs::exists(xml));
@@ -43,10 +43,10 @@ TEST(MoveIntoArchiveTest, AMissingFolderKeepsTheFileAndAVanishedFileIsGone) {
   TempDir dir;
   const std::string xml = dir.write("exam.xml", "export");
   std::string archived;
-  EXPECT_EQ(ArchiveOutcome::kFailed, moveIntoArchive(xml, dir.path() + "/none", &archived));
+  EXPECT_EQ(MoveAwayOutcome::kFailed, moveIntoArchive(xml, dir.path() + "/none", &archived));
   EXPECT_EQ("export", readWhole(xml));
   fs::create_directory(dir.path() + "/arch");
-  EXPECT_EQ(ArchiveOutcome::kGone,
+  EXPECT_EQ(MoveAwayOutcome::kGone,
             moveIntoArchive(dir.path() + "/gone.xml", dir.path() + "/arch", &archived));
   EXPECT_TRUE(fs::is_empty(dir.path() + "/arch"));
 }
@@ -62,10 +62,10 @@ TEST(SetAsideTest, RenamedInPlaceUnderTheFirstFreeName) {
   const std::string old = dir.write("old.xml", "last week's export");
   dir.write("old.xml.not-converted", "set aside before");
   std::string setAsidePath;
-  ASSERT_EQ(SetAsideOutcome::kSetAside, setAside(old, &setAsidePath));
+  ASSERT_EQ(MoveAwayOutcome::kMoved, setAside(old, &setAsidePath));
   EXPECT_EQ(joinPath(dir.path(), "old.xml (2).not-converted"), setAsidePath);
   EXPECT_EQ("last week's export", readWhole(setAsidePath));
   EXPECT_EQ("set aside before", readWhole(dir.path() + "/old.xml.not-converted"));
   EXPECT_FALSE(fs::exists(old));
-  EXPECT_EQ(SetAsideOutcome::kGone, setAside(old, &setAsidePath));
+  EXPECT_EQ(MoveAwayOutcome::kGone, setAside(old, &setAsidePath));
 }

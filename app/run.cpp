@@ -205,8 +205,8 @@ bool Run::takeAwayXml(const std::string& record) {
   const std::string& archive = settings_.named.archiveFolder;
   if (archive.empty()) return removeFile(xmlPath);
   std::string archived;
-  const ArchiveOutcome outcome = moveIntoArchive(xmlPath, archive, &archived);
-  if (outcome != ArchiveOutcome::kMoved) return outcome == ArchiveOutcome::kGone;
+  const MoveAwayOutcome outcome = moveIntoArchive(xmlPath, archive, &archived);
+  if (outcome != MoveAwayOutcome::kMoved) return outcome == MoveAwayOutcome::kGone;
   // The result is in place and the export archived: a lost copy is only reported.
   const std::string copy = recordCopyPath(archived);
   if (!createNewFile(copy, record)) reporter_.error("archiving output GDT file", copy);
@@ -219,13 +219,13 @@ void Run::setAsideOlderExports() {
   for (const std::string& path : olderExports(exports_, settings_.xmlDirectory)) {
     std::string newPath;
     switch (setAside(path, &newPath)) {
-      case SetAsideOutcome::kSetAside:
+      case MoveAwayOutcome::kMoved:
         reporter_.errorLine("Older export set aside \"" + newPath + "\"");
         break;
-      case SetAsideOutcome::kFailed:
+      case MoveAwayOutcome::kFailed:
         reporter_.error("setting aside older export", path);
         break;
-      case SetAsideOutcome::kGone:
+      case MoveAwayOutcome::kGone:
         break;
     }
   }

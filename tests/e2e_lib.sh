@@ -110,6 +110,18 @@ expect_pauses() {
 }
 expect_no_file() { [[ ! -e $1 ]] || fail "${1#"$W/"} exists, expected none"; }
 
+# snapshot: every entry under $W/run with its type, link target, inode and
+# bytes, so that a rewrite, a replacement or a deletion shows.
+snapshot() {
+  (cd "$W/run" && find . -printf '%p %y %l %i %s\n' | sort && find . -type f -exec md5sum {} + | sort)
+}
+# expect_unchanged BEFORE: $W/run is as the snapshot BEFORE shows it.
+expect_unchanged() {
+  local now
+  now=$(snapshot)
+  [[ $now == "$1" ]] || fail "files changed: $(diff <(echo "$1") <(echo "$now") | grep '^[<>]' | head -n 4 | tr '\n' ' ')"
+}
+
 # expect_files DIR NAME...: exactly these entries are left in DIR.
 expect_files() {
   local want got

@@ -16,17 +16,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 MiB=1048576
 
-# snapshot: every entry under $W/run with its type, link target, inode and
-# bytes, so that a rewrite, a replacement or a deletion shows.
-snapshot() {
-  (cd "$W/run" && find . -printf '%p %y %l %i %s\n' | sort && find . -type f -exec md5sum {} + | sort)
-}
-# expect_unchanged BEFORE: $W/run is as the snapshot BEFORE shows it.
-expect_unchanged() {
-  local now
-  now=$(snapshot)
-  [[ $now == "$1" ]] || fail "files changed: $(diff <(echo "$1") <(echo "$now") | grep '^[<>]' | head -n 4 | tr '\n' ' ')"
-}
 
 # fill PATH SIZE: appends blanks to PATH until it holds SIZE bytes.
 fill() {

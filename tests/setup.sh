@@ -11,15 +11,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 # ---------------------------------------------------------------- helpers
 
-# snapshot: every entry under $W/run with its type and bytes.
-snapshot() {
-  (cd "$W/run" && find . -printf '%p %y %s\n' | sort && find . -type f -exec md5sum {} + | sort)
-}
-expect_unchanged() {
-  local now
-  now=$(snapshot)
-  [[ $now == "$1" ]] || fail "files changed: $(diff <(echo "$1") <(echo "$now") | grep '^[<>]' | head -n 4 | tr '\n' ' ')"
-}
 # request_for NUMBER: a request naming patient NUMBER.
 request_for() { printf '01380006302\r\n0133000%s\r\n0123101Doe\r\n' "$1"; }
 TWO_DAYS_AGO='2021-03-03 09:00:00 UTC'
