@@ -36,6 +36,7 @@ class Run {
   bool handOver(const std::string& record);
   void deleteInputs(const std::string& record);
   bool takeAwayXml(const std::string& record);
+  void takeBackResult();
   void setAsideOlderExports();
   void logRun();
   /// Ends a run that cannot convert: the inputs stay.
@@ -70,7 +71,7 @@ RunEnd Run::perform() {
 }
 
 RunEnd Run::endOutOfMemory() {
-  if (resultUnconfirmed_) restoreFile(settings_.outputGdtPath, previous_);
+  if (resultUnconfirmed_) takeBackResult();
   reporter_.fatal("loading input XML file", exports_.newestPath);
   return endEarly();
 }
@@ -181,8 +182,7 @@ bool Run::handOver(const std::string& record) {
 /// can never reach the practice system twice.
 void Run::deleteInputs(const std::string& record) {
   if (!takeAwayXml(record)) {
-    restoreFile(settings_.outputGdtPath, previous_);
-    resultUnconfirmed_ = false;
+    takeBackResult();
     reporter_.error("deleting input XML file", exports_.newestPath);
     return;
   }
@@ -211,6 +211,14 @@ bool Run::takeAwayXml(const std::string& record) {
   const std::string copy = recordCopyPath(archived);
   if (!createNewFile(copy, record)) reporter_.error("archiving output GDT file", copy);
   return true;
+}
+
+/// Puts back the result that was there before this run's; when even that
+/// fails, the new one goes all the same, so that the export still in the XML
+/// folder never reaches the practice system twice.
+void Run::takeBackResult() {
+  if (!restoreFile(settings_.outputGdtPath, previous_)) removeFile(settings_.outputGdtPath);
+  resultUnconfirmed_ = false;
 }
 
 /// Every other export older than the converted one is renamed so that no
