@@ -39,7 +39,7 @@ release:
 
 # The release program: its libraries, its tarball, the same conversions as the
 # development build, and every end-to-end suite.
-RELEASE_SUITES = e2e faults tools standard_record handoff setup sweep
+RELEASE_SUITES = e2e faults tools standard_record handoff setup sweep concurrency
 
 test-release: deps release
 	@$(MAKE) --no-print-directory build
