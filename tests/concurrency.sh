@@ -15,8 +15,8 @@
 # on Linux its trace also shows its attempts at the lock that found it busy.
 #
 # The Linux program runs the first four; the Windows program (under a runner,
-# wine) the lock between two runs and a killed run, whose <result>.lock must
-# be gone afterwards.
+# wine) the lock between two runs, a killed run, whose <result>.lock must be
+# gone afterwards, and a <result>.lock left over with no run holding it.
 #
 # Usage: bash tests/concurrency.sh PROGRAM   (needs strace)
 # shellcheck source=tests/e2e_lib.sh
@@ -252,6 +252,7 @@ case_killed_holder() {
     kill -KILL "$(cat "$W/first.pid")"
   fi
   wait "$JOB"
+  [[ -e $W/run/out.gdt.tmp ]] || fail "the killed run left no out.gdt.tmp"
   start=$(now_us)
   run in in/TOLXEDV1.GDT out.gdt
   elapsed=$((($(now_us) - start) / 1000))
@@ -285,6 +286,7 @@ case_lock_limit() {
   start=$(now_us)
   run --check in in/TOLXEDV1.GDT out.gdt
   elapsed=$((($(now_us) - start) / 1000))
+  echo "  --check took $elapsed ms"
   expect_rc 0
   grep -qxF 'Result file "out.gdt": in use by a run right now; a run waits for it'$'\r' "$W/stdout" ||
     fail "no in-use line in: $(grep -a '^Result' "$W/stdout")"
@@ -314,8 +316,8 @@ case_lock_limit() {
 
 # The Windows program under wine: the lock is the file out.gdt.lock, there
 # while the first run (held in writing its temporary file) hands over. The
-# second run waits and then finds no export, or converts its own; the lock
-# file is gone after both.
+# second run (held in writing too, should it get that far) waits and then
+# finds no export, or converts its own; the lock file is gone after both.
 case_windows_turns() {
   local variant request started
   for variant in "no export left" "an export of its own"; do
@@ -340,7 +342,8 @@ case_windows_turns() {
         put_xml "$W/run/in/exam2.xml" "$(xml_doc "$(common M2)")" '2021-03-05 15:00:00 UTC'
       started=$(now_us)
       in_background second strace -f -q -ttt -y -o "$W/second.trace" -P "$W/run/in" \
-        -e trace=getdents64 "${RUNNER[@]}" "$PROG" in "$request" out.gdt
+        -P "$W/run/out.gdt.tmp" -e trace=getdents64,"$WRITES" -e inject="$WRITES":delay_enter=1000000 \
+        "${RUNNER[@]}" "$PROG" in "$request" out.gdt
       wait "$JOB"
     fi
     wait "$first"
@@ -384,11 +387,31 @@ case_windows_killed_holder() {
     sleep 0.05
   done
   expect_no_file "$W/run/out.gdt.lock"
+  [[ -e $W/run/out.gdt.tmp ]] || fail "the killed run left no out.gdt.tmp"
   start=$(now_us)
   run in in/TOLXEDV1.GDT out.gdt
   elapsed=$((($(now_us) - start) / 1000))
   echo "  the next run took $elapsed ms"
   ((elapsed < 5000)) || fail "the next run took $elapsed ms: it waited for the killed run's lock"
+  expect_rc 0
+  expect_stdout $'Detected model "M1"\r\n'
+  expect_result "$W/run/out.gdt" "$REC_STD"
+  expect_files "$W/run/in"
+  expect_files "$W/run" in out.gdt
+  end
+}
+
+# A lock file left over from a power cut is no lock: nothing holds it open,
+# so the next run takes it over, converts without waiting and deletes it.
+case_windows_leftover_lock() {
+  local start elapsed
+  begin "Windows program, out.gdt.lock left over with no run: no wait, deleted"
+  std_inputs "$W/run/in"
+  : >"$W/run/out.gdt.lock"
+  start=$(now_us)
+  run in in/TOLXEDV1.GDT out.gdt
+  elapsed=$((($(now_us) - start) / 1000))
+  ((elapsed < 5000)) || fail "the run took $elapsed ms: it waited for a lock nobody holds"
   expect_rc 0
   expect_stdout $'Detected model "M1"\r\n'
   expect_result "$W/run/out.gdt" "$REC_STD"
@@ -404,6 +427,7 @@ if ! command -v strace >/dev/null; then
 elif ((${#RUNNER[@]})); then
   case_windows_turns
   case_windows_killed_holder
+  case_windows_leftover_lock
 else
   case_two_runs
   case_killed_holder
