@@ -11,8 +11,9 @@
 #     "- Error output GDT file is in use", touching nothing;
 #   - --check, while the lock is held, says so without waiting.
 # That the second run waited is read from the traces: it was started before
-# the first ended, and listed the XML folder only after the first had ended;
-# on Linux its trace also shows its attempts at the lock that found it busy.
+# the first's last call (on Linux the release of its lock), and listed the XML
+# folder only after it; on Linux its trace also shows its attempts at the
+# lock that found it busy.
 #
 # The Linux program runs the first four; the Windows program (under a runner,
 # wine) the lock between two runs, a killed run, whose <result>.lock must be
@@ -50,14 +51,14 @@ in_background() {
 # held_run NAME SYSCALLS DELAY_US ARGS...: a run of the program (through the
 # runner) in the background under strace, held DELAY_US microseconds on
 # entering SYSCALLS on its temporary file out.gdt.tmp. The program's own
-# process id goes to $W/NAME.program; the trace, with absolute times and the
-# end of every process, to $W/NAME.trace.
+# process id goes to $W/NAME.program; the trace of its calls on the result's
+# folder and the temporary file, with absolute times, to $W/NAME.trace.
 held_run() {
   local name=$1 calls=$2 delay=$3
   shift 3
   # shellcheck disable=SC2016  # expanded by the inner shell
-  in_background "$name" strace -f -q -ttt -o "$W/$name.trace" -P out.gdt.tmp -P "$W/run/out.gdt.tmp" \
-    -e trace="$calls" -e inject="$calls:delay_enter=$delay" \
+  in_background "$name" strace -f -q -ttt -y -o "$W/$name.trace" -P out.gdt.tmp \
+    -P "$W/run/out.gdt.tmp" -P "$W/run" -e inject="$calls:delay_enter=$delay" \
     bash -c 'echo $$ >"$0" && exec "$@"' "$W/$name.program" \
     ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" "$@"
 }
@@ -78,9 +79,10 @@ wait_for() {
 now_us() { local t; t=$(date +%s%N); echo "${t:0:-3}"; }
 us() { echo "${1/./}"; }
 
-# last_time TRACE: the time of the last line of a strace -ttt trace (the end
-# of its last process).
-last_time() { us "$(tail -n 1 "$1" | awk '{print $2}')"; }
+# last_call TRACE: the time of the last call in a trace of held_run: on Linux
+# the closing of the result's folder that ends the run's lock; under wine the
+# last look at the folder, before the lock file's handle is closed.
+last_call() { us "$(grep -vE '^[0-9]+ +[0-9.]+ (\+\+\+|---)' "$1" | tail -n 1 | awk '{print $2}')"; }
 
 # first_listing TRACE: the time of the first listing of the XML folder in it.
 first_listing() {
@@ -90,20 +92,20 @@ first_listing() {
 }
 
 # waited_for FIRST SECOND STARTED: the run SECOND (started at STARTED, in
-# microseconds) was started before the run FIRST ended and listed the XML
-# folder only after it had ended.
+# microseconds) was started before the run FIRST made its last call and
+# listed the XML folder only after that call.
 waited_for() {
   local end listing
-  end=$(last_time "$W/$1.trace")
+  end=$(last_call "$W/$1.trace")
   listing=$(first_listing "$W/$2.trace")
   if [[ -z $end || -z $listing ]]; then
-    fail "no end of the $1 run ('$end') or no listing of the XML folder by the $2 ('$listing')"
+    fail "no last call of the $1 run ('$end') or no listing of the XML folder by the $2 ('$listing')"
   elif ((${3} >= end)); then
     fail "the $2 run was started after the $1 run had ended: nothing to wait for"
   elif ((listing <= end)); then
-    fail "the $2 run listed the XML folder $(((end - listing) / 1000)) ms before the $1 run ended"
+    fail "the $2 run listed the XML folder $(((end - listing) / 1000)) ms before the $1 run's last call"
   else
-    echo "  the $2 run was started $(((end - $3) / 1000)) ms before the $1 run ended" \
+    echo "  the $2 run was started $(((end - $3) / 1000)) ms before the $1 run's last call" \
       "and listed the XML folder $(((listing - end) / 1000)) ms after"
   fi
 }
