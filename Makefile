@@ -42,7 +42,7 @@ release:
 
 # The release program: its libraries, its tarball and the sample in it, the
 # same conversions as the development build, and every end-to-end suite.
-RELEASE_SUITES = e2e faults tools standard_record handoff setup watch sweep
+RELEASE_SUITES = e2e faults tools standard_record handoff setup watch sweep concurrency
 
 test-release: deps release
 	@$(MAKE) --no-print-directory build

@@ -7,14 +7,25 @@
 #      which is a valid GDT record), the XML file gone, and the request gone
 #      unless the console says "- Error deleting input GDT file" or the run
 #      was killed;
-#   B  both inputs intact and the result absent or the old result unchanged;
+#   B  both inputs intact and the result as before: absent, or the old result
+#      with its bytes and its last-write time;
 #   C  (only after a kill) the complete result with both inputs intact.
 # A leftover result + ".tmp" is allowed only after a kill. An older export in
 # the XML folder is untouched in B and C; in A it is set aside (renamed to
 # older.xml.not-converted, its bytes unchanged), unless the run was killed or
 # the rename failed with its error line. After an injected error the exit code is 0
 # or 255 and the console carries the error line for the failed step, unless
-# the run ended in A with the undisturbed run's console.
+# the run ended in A with the undisturbed run's console. An error in reading
+# the old result, before anything is written, must be reported ("- Error
+# opening output GDT file") and end in B.
+#
+# One more fixture keeps the XML file: its folder is sticky and world-writable,
+# the XML file root's, and the run is made as another user, so the deletion is
+# refused (EPERM) and the run takes its new result back. Every call after that
+# refusal, the taking back itself, gets an error and a kill: after an error
+# the old result is back (the putting back tries twice) with the undisturbed
+# console; after a kill the old or the new complete result, perhaps with a
+# leftover ".tmp", which the next run removes, putting back what it found.
 #
 # Injection is restricted to the conversion's files with strace's path filter
 # (-P), so the dynamic loader and the console (standard output, sent to a
@@ -34,7 +45,7 @@ if ! command -v strace >/dev/null; then
 fi
 
 SYSCALLS=(open openat read write fsync close rename renameat renameat2 unlink unlinkat
-  getdents64 newfstatat fstat statx lstat stat)
+  getdents64 newfstatat fstat statx lstat stat utimensat flock)
 TRACE_SET=$(IFS=,; echo "${SYSCALLS[*]}")
 FIX=$ROOT/fixtures
 mkdir "$FIX" "$ROOT/runs"
@@ -54,6 +65,13 @@ make_fixture() {
   cp "$EXAMPLES/TOLXEDV1.GDT" "$t/in/TOLXEDV1.GDT"
   case $1 in
     old-result) printf '01380006302\r\nold result, not from this run\r\n' >"$t/out.gdt" ;;
+    # The XML file cannot be deleted by the user the run is made as (65534):
+    # a sticky folder, the file root's. The request is that user's.
+    xml-undeletable)
+      printf '01380006302\r\nold result, not from this run\r\n' >"$t/out.gdt"
+      touch -d '2024-06-01 10:20:30.123456789 UTC' "$t/out.gdt"
+      chmod 1777 "$t/in"
+      chown 65534:65534 "$t/in/TOLXEDV1.GDT" ;;
     older-export) put_xml "$t/in/older.xml" "$(xml_doc "$(common OLD)")" '2020-01-01 08:00:00 UTC' ;;
     # A right median sphere of 88,000 bytes: 89 lines 6228 of 999 bytes, a
     # record of about 89 KB.
@@ -62,14 +80,26 @@ make_fixture() {
   esac
 }
 FIXTURES=(no-result old-result older-export big-record)
+# The take-back fixture needs a second user.
+if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null; then
+  FIXTURES+=(xml-undeletable)
+  chmod 755 "$ROOT"
+else
+  skip "fixture xml-undeletable" "needs root and setpriv to run as another user"
+fi
 
 # ---------------------------------------------------------------- runs
+
+# The command the program is started through (the take-back fixture's user).
+RUN_AS=()
 
 # new_run FIXTURE: a fresh copy of the fixture in $D; sets PATHS, the strace
 # path filter naming every file and folder of the conversion.
 new_run() {
   D=$(mktemp -d "$ROOT/runs/r.XXXXXX")
   cp -a "$FIX/$1/." "$D/"
+  # The user of the take-back fixture owns the result's folder.
+  [[ $1 == xml-undeletable ]] && chown 65534:65534 "$D"
   PATHS=()
   local p
   for p in "$D" "$D/" "$D/in" "$D/in/" "$D/in/exam.xml" "$D/in/older.xml" \
@@ -81,8 +111,14 @@ new_run() {
 # convert STRACE_ARGS...: runs the conversion of $D under strace; console in
 # $D.console, exit code in RC. A kill is not reported by the shell.
 convert() {
-  { (cd "$D" && exec strace -f -qq "${PATHS[@]}" "$@" "$PROG" "$D/in" "$D/in/TOLXEDV1.GDT" \
-    "$D/out.gdt" </dev/null >"$D.console" 2>"$D.stderr"); } 2>/dev/null
+  { (cd "$D" && exec strace -f -qq "${PATHS[@]}" "$@" ${RUN_AS[@]+"${RUN_AS[@]}"} "$PROG" \
+    "$D/in" "$D/in/TOLXEDV1.GDT" "$D/out.gdt" </dev/null >"$D.console" 2>"$D.stderr"); } 2>/dev/null
+  RC=$?
+}
+# convert_plain: the same conversion without strace.
+convert_plain() {
+  (cd "$D" && exec ${RUN_AS[@]+"${RUN_AS[@]}"} "$PROG" "$D/in" "$D/in/TOLXEDV1.GDT" \
+    "$D/out.gdt" </dev/null >"$D.console" 2>"$D.stderr")
   RC=$?
 }
 
@@ -122,7 +158,10 @@ classify() {
   else request=changed; fi
   if [[ ! -e $D/out.gdt && ! -L $D/out.gdt ]]; then result=absent
   elif cmp -s "$t.record" "$D/out.gdt"; then result=new
-  elif [[ -e $t/out.gdt ]] && cmp -s "$t/out.gdt" "$D/out.gdt"; then result=old
+  elif [[ -e $t/out.gdt ]] && cmp -s "$t/out.gdt" "$D/out.gdt"; then
+    # Put back or never replaced, the old result keeps its last-write time.
+    if [[ $(stat -c %y "$t/out.gdt") == "$(stat -c %y "$D/out.gdt")" ]]; then result=old
+    else result="old with the last-write time $(stat -c %y "$D/out.gdt")"; fi
   else result=other; fi
   WHY="result $result, XML file $xml, request $request, older export $older"
   if [[ $result == new && $xml == gone ]]; then
@@ -134,8 +173,10 @@ classify() {
       STATE=A
     fi
   elif [[ $xml == kept && $request == kept && $older != set-aside ]]; then
+    # B is the result as it was: the old one where there was one.
     case $result in
-      absent | old) STATE=B ;;
+      absent) [[ -e $t/out.gdt ]] || STATE=B ;;
+      old) STATE=B ;;
       new) ((killed)) && STATE=C ;;
     esac
   fi
@@ -146,15 +187,18 @@ classify() {
 # targets FIXTURE: from the undisturbed trace (fds shown as paths), what the
 # Nth call of each system call works on: TARGET[syscall:N] is one of folder
 # (the XML folder and its listing), xml, older, request, tmp, result,
-# resfolder; COUNT[syscall] is how often the call occurs.
-declare -A TARGET COUNT
+# resfolder; COUNT[syscall] is how often the call occurs; BEFORE[syscall] how
+# often it occurred up to a refused (EPERM) deletion of the XML file, which
+# REFUSED tells.
+declare -A TARGET COUNT BEFORE
+REFUSED=0
 CALL_RE='^[0-9]+ +([a-z0-9_]+)\((.*)$'
 FD_RE='^[0-9]+<([^>]*)>'
 AT_NAME_RE='^(AT_FDCWD(<[^>]*>)?|[0-9]+<[^>]*>), "([^"]*)"'
 NAME_RE='^"([^"]*)"'
 targets() {
   local line name args path fdpath string n
-  TARGET=() COUNT=()
+  TARGET=() COUNT=() BEFORE=() REFUSED=0
   while IFS= read -r line; do
     [[ $line =~ $CALL_RE ]] || continue
     name=${BASH_REMATCH[1]} args=${BASH_REMATCH[2]}
@@ -188,6 +232,10 @@ targets() {
       "$D") TARGET[$name:$n]=resfolder ;;
       *) TARGET[$name:$n]="other ($path)" ;;
     esac
+    if [[ $name == unlink* && $path == "$D/in/exam.xml" && $line == *'= -1 EPERM '* ]]; then
+      REFUSED=1
+      for name in "${!COUNT[@]}"; do BEFORE[$name]=${COUNT[$name]}; done
+    fi
   done <"$D.trace"
 }
 
@@ -236,6 +284,10 @@ declare -A TALLY
 sweep_fixture() {
   local fixture=$1 s n mode killed target want_console console fault
   local -A by_state=()
+  if [[ $fixture == xml-undeletable ]]; then
+    sweep_take_back
+    return
+  fi
   # The undisturbed run: the record, the console, the calls and their targets.
   new_run "$fixture"
   convert -y -o "$D.trace" -e trace="$TRACE_SET"
@@ -274,7 +326,10 @@ sweep_fixture() {
           STATE=X WHY="exit code $RC"
         elif [[ $STATE != X ]]; then
           console=$(sed "s|$D|@|g" "$D.console"; printf x)
-          if ! [[ $STATE == A && $RC == 0 && $console == "$want_console" ]]; then
+          # Reading the old result must not fail unnoticed; an error in
+          # closing it after reading changes nothing.
+          if [[ $target == result && $s != close ]] ||
+            ! [[ $STATE == A && $RC == 0 && $console == "$want_console" ]]; then
             expected_error "$s" "$target"
             if ! grep -qxF -- "$WANT_LINE"$'\r' <(sed "s|$D|@|g" "$D.console"); then
               STATE=X WHY="console lacks: $WANT_LINE ($WHY)"
@@ -297,15 +352,125 @@ sweep_fixture() {
       done
     done
   done
-  local total_a=0 total_b=0 total_c=0 total_x=0
+  report_fixture "$fixture"
+}
+
+# report_fixture FIXTURE: the states per system call swept, from the caller's
+# by_state (two runs per call).
+report_fixture() {
+  local s a b c x total_a=0 total_b=0 total_c=0 total_x=0
   for s in "${SYSCALLS[@]}"; do
-    ((${COUNT[$s]:-0})) || continue
-    printf '  %-11s %3d calls: A %3d, B %3d, C %3d, other %d\n' "$s" "${COUNT[$s]}" \
-      "${by_state[$s:A]:-0}" "${by_state[$s:B]:-0}" "${by_state[$s:C]:-0}" "${by_state[$s:X]:-0}"
-    total_a=$((total_a + ${by_state[$s:A]:-0})) total_b=$((total_b + ${by_state[$s:B]:-0}))
-    total_c=$((total_c + ${by_state[$s:C]:-0})) total_x=$((total_x + ${by_state[$s:X]:-0}))
+    a=${by_state[$s:A]:-0} b=${by_state[$s:B]:-0} c=${by_state[$s:C]:-0} x=${by_state[$s:X]:-0}
+    ((a + b + c + x)) || continue
+    printf '  %-11s %3d calls: A %3d, B %3d, C %3d, other %d\n' "$s" $(((a + b + c + x) / 2)) \
+      "$a" "$b" "$c" "$x"
+    total_a=$((total_a + a)) total_b=$((total_b + b)) total_c=$((total_c + c)) total_x=$((total_x + x))
   done
-  echo "fixture $fixture: A $total_a, B $total_b, C $total_c, other $total_x"
+  echo "fixture $1: A $total_a, B $total_b, C $total_c, other $total_x"
+}
+
+# ---------------------------------------------------------------- take-back
+
+# The fixture whose XML file cannot be deleted, run as user 65534. Its
+# undisturbed run takes the new result back and puts the old one back; then
+# every call after the refused deletion gets an error and a kill, and every
+# killed run is followed by an undisturbed one.
+sweep_take_back() {
+  local fixture=xml-undeletable s n mode killed fault target want_console console state before
+  local -A by_state=()
+  RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+
+  # The new record and its console: the same inputs converted by root, who
+  # may delete the XML file.
+  begin "fixture $fixture: its inputs converted by root"
+  new_run "$fixture"
+  W=$D
+  (cd "$D" && exec "$PROG" "$D/in" "$D/in/TOLXEDV1.GDT" "$D/out.gdt" </dev/null >"$D.console" 2>&1)
+  RC=$?
+  expect_rc 0
+  cp "$D/out.gdt" "$FIX/$fixture.record" 2>/dev/null
+  [[ -f $D/out.gdt ]] && check_gdt "$D/out.gdt"
+  cmp -s "$FIX/$fixture.record" "$FIX/$fixture/out.gdt" && fail "the new record is the old result"
+  grep -q '^- ' "$D.console" && fail "error line in the console: $(grep '^- ' "$D.console")"
+  # The user's run says the deletion failed and pauses.
+  want_console=$(sed "s|$D|@|g" "$D.console"; printf -- '- Error deleting input XML file "@/in/exam.xml"\r\n%sx' "$PAUSE")
+  end
+  ((CASE_OK)) || return
+
+  begin "undisturbed run, fixture $fixture: deletion refused, old result put back"
+  new_run "$fixture"
+  W=$D
+  convert -y -o "$D.trace" -e trace="$TRACE_SET"
+  expect_rc 0
+  console=$(sed "s|$D|@|g" "$D.console"; printf x)
+  if [[ $console != "$want_console" ]]; then
+    printf '%s' "${want_console%x}" >"$D.want"
+    sed "s|$D|@|g" "$D.console" >"$D.got"
+    same_bytes "console" "$D.want" "$D.got"
+  fi
+  classify "$fixture" 0
+  [[ $STATE == B ]] || fail "not the old result with both inputs: $WHY"
+  targets
+  ((REFUSED)) || fail "the trace shows no refused deletion of the XML file"
+  end
+  ((CASE_OK)) || return
+
+  for s in "${SYSCALLS[@]}"; do
+    for ((n = ${BEFORE[$s]:-0} + 1; n <= ${COUNT[$s]:-0}; n++)); do
+      target=${TARGET[$s:$n]}
+      for mode in error kill; do
+        new_run "$fixture"
+        if [[ $mode == error ]]; then
+          fault=$s:error=EIO:when=$n killed=0
+        else
+          fault=$s:signal=KILL:when=$n killed=1
+        fi
+        convert -o "$D.trace" -e trace="$s" -e inject="$fault"
+        classify "$fixture" "$killed"
+        console=$(sed "s|$D|@|g" "$D.console"; printf x)
+        if [[ $mode == error ]]; then
+          if ! grep -q INJECTED "$D.trace"; then
+            STATE=X WHY="no error injected: the call was not reached"
+          elif [[ $RC != 0 ]]; then
+            STATE=X WHY="exit code $RC ($WHY)"
+          elif [[ $console != "$want_console" ]]; then
+            STATE=X WHY="console differs from the undisturbed run's ($WHY)"
+          elif [[ $STATE != B ]]; then
+            STATE=X WHY="not the old result with both inputs: $WHY"
+          fi
+        elif [[ $RC != 137 ]]; then
+          STATE=X WHY="not killed (exit code $RC): the call was not reached"
+        elif [[ $STATE != X ]]; then
+          # The next run removes a leftover .tmp, converts again, is refused
+          # the deletion and puts back the result it found.
+          state=$STATE
+          before=$(cksum <"$D/out.gdt"; stat -c %y "$D/out.gdt")
+          convert_plain
+          classify "$fixture" 1
+          console=$(sed "s|$D|@|g" "$D.console"; printf x)
+          if [[ -e $D/out.gdt.tmp ]]; then
+            STATE=X WHY="the next run left out.gdt.tmp"
+          elif [[ $RC != 0 || $console != "$want_console" ]]; then
+            STATE=X WHY="the next run: exit code $RC, console not the undisturbed run's"
+          elif [[ $STATE != "$state" || $before != "$(cksum <"$D/out.gdt"; stat -c %y "$D/out.gdt")" ]]; then
+            STATE=X WHY="the next run did not put back the result it found ($WHY)"
+          else
+            STATE=$state
+          fi
+        fi
+        if [[ $STATE == X ]]; then
+          FAILED=$((FAILED + 1))
+          show_case "fixture $fixture, $s #$n ($target), $mode"
+        else
+          PASSED=$((PASSED + 1))
+          rm -rf "$D" "$D".*
+        fi
+        by_state[$s:$STATE]=$((${by_state[$s:$STATE]:-0} + 1))
+        TALLY[$STATE]=$((${TALLY[$STATE]:-0} + 1))
+      done
+    done
+  done
+  report_fixture "$fixture"
 }
 
 # ---------------------------------------------------------------- order
