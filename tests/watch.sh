@@ -7,6 +7,8 @@
 # watcher, a manual run beside the watcher.
 #
 # Usage: bash tests/watch.sh PROGRAM
+# XML2GDT_NO_TRACER=1 leaves out the case that needs strace (a sanitizer's
+# leak check cannot run under a tracer).
 # shellcheck source=tests/e2e_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
@@ -245,8 +247,8 @@ case_manual_run_beside() {
 
 # A stop while a conversion is under way ends the watcher after the hand-off.
 case_stop_during_conversion() {
-  if ((${#RUNNER[@]})) || ! command -v strace >/dev/null; then
-    skip "a stop during a conversion" "needs strace and no runner"
+  if ((${#RUNNER[@]})) || [[ ${XML2GDT_NO_TRACER:-} == 1 ]] || ! command -v strace >/dev/null; then
+    skip "a stop during a conversion" "needs strace, no runner and no sanitizer"
     return
   fi
   begin "a stop during a slowed conversion: the hand-off is completed, then it stops"
