@@ -5,7 +5,8 @@
 #   2. a conversion whose XML folder holds 100,000 *.xml entries, against
 #      find listing the modification times of those entries;
 #   3. a conversion of an export with 10,000 refraction readings per eye
-#      (stored, not printed), against cp of that export.
+#      (stored, not printed), against cp of that export;
+#   4. the resident mode (--watch): scripts/bench_watch.sh.
 # Before each timed run the inputs are linked back into place (--prepare), so
 # both sides of a comparison pay the same set-up.
 # Usage: bench.sh <program> [<program to compare, e.g. the development build>]
@@ -177,3 +178,5 @@ row many "conversion, newest of 100,000 *.xml" "$many_convert" \
 row big "conversion, 10,000 refraction readings/eye" "$big_convert" \
   "cp of the export ($(($(wc -c < "$in/big.xml") / 1024)) KiB)" "$big_cp" -
 echo "(refraction readings are stored, not printed; the result is the sample's)"
+
+bash "$root/scripts/bench_watch.sh" "$program"

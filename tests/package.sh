@@ -29,12 +29,12 @@ failed=0
 sample_xml=exam-2026-12-15-0941.xml
 case $archive in
   *.zip)
-    program=xml2gdt.exe sep=\\
+    program=xml2gdt.exe sep=\\ service=
     export WINEPREFIX=${WINEPREFIX:-$(dirname "$archive")/wineprefix}
     export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
     runner=(wine) ;;
   *.tar.gz)
-    program=xml2gdt sep=/
+    program=xml2gdt sep=/ service=' xml2gdt-watch.service'
     runner=() ;;
   *)
     echo "package.sh: $archive is neither a .zip nor a .tar.gz" >&2
@@ -89,7 +89,7 @@ problems=()
 mkdir "$work/unpacked"
 listing=$(cmake -E tar tf "$archive" | grep -v '/$' | sort | tr '\n' ' ')
 (cd "$work/unpacked" && cmake -E tar xf "$archive") || problems+=("does not unpack")
-want="README.md config.txt sample/TOLXEDV1.GDT sample/config.txt sample/$sample_xml $program "
+want="README.md config.txt sample/TOLXEDV1.GDT sample/config.txt sample/$sample_xml $program$service "
 [ "$listing" = "$want" ] || problems+=("holds: $listing")
 cmp -s "$work/unpacked/README.md" "$root/README.md" || problems+=("README.md differs")
 cmp -s "$work/unpacked/config.txt" "$root/examples/config.txt" ||
