@@ -21,6 +21,11 @@ namespace {
 /// How soon a file that cannot be opened yet (a writer holds it) is tried again.
 const int kReopenMs = 250;
 
+/// How long a listing of the XML folder is trusted while the folder's own
+/// last-write time stays the same and no change is reported: a file written
+/// anew under an old name does not touch the folder's time.
+const int64_t kListingTrustMs = 10000;
+
 /// How long a starting watcher waits for the watch lock that a --check may
 /// hold for an instant.
 const int kWatchLockWaitMs = 200;
@@ -90,7 +95,11 @@ class Watcher {
   bool foldersUsable(const Exports& exports);
   /// Looks at the folders and converts when a request and a new export
   /// have settled; returns the milliseconds until the next look is due.
-  int look();
+  int look(bool changed);
+  /// The XML folder's exports, listed anew while a new export settles,
+  /// after a reported change, when the folder's last-write time has moved,
+  /// or when the last listing is kListingTrustMs old; else the last listing.
+  const Exports& listExports(bool changed, int64_t now);
   /// The export a run would convert now, when it is a new one; null otherwise.
   const XmlEntry* newExport(const Exports& exports);
   int waitForRequest(const std::string& exportPath);
@@ -98,8 +107,19 @@ class Watcher {
 
   const ConverterSettings& settings_;
   FolderWatch watch_;
-  bool exportsKnown_ = false;               // the XML folder has been listed once
-  std::map<std::string, Version> already_;  // exports there before they could be new
+  Exports listing_;
+  bool listed_ = false;
+  bool candidatePending_ = false;  // the last look found a new export
+  FileTime listedFolderTime_;
+  int64_t listedAtMs_ = 0;
+  bool exportsKnown_ = false;  // the XML folder has been listed once
+  /// An export there before it could be new, and the last look that saw it.
+  struct Already {
+    Version version;
+    uint64_t seenAt = 0;
+  };
+  std::map<std::string, Already> already_;  // by name
+  uint64_t looks_ = 0;
   Settling exportSettling_;
   std::string settlingPath_;
   Settling requestSettling_;
@@ -124,11 +144,12 @@ void Watcher::watchFolders() {
 
 void Watcher::run() {
   watchFolders();
-  int timeout = look();
+  int timeout = look(true);
   while (!stopRequested()) {
-    if (watch_.wait(timeout) == WaitOutcome::kStopRequested) break;
+    const WaitOutcome waited = watch_.wait(timeout);
+    if (waited == WaitOutcome::kStopRequested) break;
     if (!watch_.watchingAll()) watchFolders();
-    timeout = look();
+    timeout = look(waited == WaitOutcome::kChanged);
   }
 }
 
@@ -138,10 +159,10 @@ void Watcher::run() {
 void Watcher::noteExportsAlreadyThere(const Exports& exports) {
   exportsKnown_ = true;
   for (const XmlEntry& entry : exports.found) {
+    auto known = already_.find(entry.name);
+    if (known != already_.end() && sameVersion(known->second.version, versionOf(entry))) continue;
+    already_[entry.name] = {versionOf(entry), looks_};
     const std::string path = joinPath(settings_.xmlDirectory, entry.name);
-    auto known = already_.find(path);
-    if (known != already_.end() && sameVersion(known->second, versionOf(entry))) continue;
-    already_[path] = versionOf(entry);
     writeConsole("Export already there, not converted " + quoted(path) + "\r\n");
     logWatch(settings_.named.logFile, "export already there, not converted", entry.name);
   }
@@ -161,22 +182,42 @@ bool Watcher::foldersUsable(const Exports& exports) {
 }
 
 const XmlEntry* Watcher::newExport(const Exports& exports) {
-  // Forget what has gone; an export written anew is new.
-  for (auto it = already_.begin(); it != already_.end();) {
-    auto found = std::find_if(exports.found.begin(), exports.found.end(), [&](const XmlEntry& e) {
-      return joinPath(settings_.xmlDirectory, e.name) == it->first &&
-             sameVersion(versionOf(e), it->second);
-    });
-    it = found == exports.found.end() ? already_.erase(it) : std::next(it);
-  }
-  if (!hasNewest(exports) || already_.count(exports.newestPath)) return nullptr;
+  // Forget what has gone; an export written anew is new. One lookup per
+  // entry: the folder is listed every few seconds, however many it holds.
+  ++looks_;
+  const std::string newest = hasNewest(exports) ? nameOfPath(exports.newestPath) : "";
+  const XmlEntry* candidate = nullptr;
+  bool newestAlready = false;
   for (const XmlEntry& entry : exports.found) {
-    if (joinPath(settings_.xmlDirectory, entry.name) == exports.newestPath) return &entry;
+    auto known = already_.find(entry.name);
+    const bool already =
+        known != already_.end() && sameVersion(known->second.version, versionOf(entry));
+    if (already) known->second.seenAt = looks_;
+    if (entry.name == newest) {
+      candidate = &entry;
+      newestAlready = already;
+    }
   }
-  return nullptr;
+  for (auto it = already_.begin(); it != already_.end();)
+    it = it->second.seenAt == looks_ ? std::next(it) : already_.erase(it);
+  return newestAlready ? nullptr : candidate;
 }
 
-int Watcher::look() {
+const Exports& Watcher::listExports(bool changed, int64_t now) {
+  FileTime folderTime;
+  const bool timed = lastWriteOf(settings_.xmlDirectory, &folderTime);
+  if (changed || candidatePending_ || !listed_ || !timed ||
+      compareFileTimes(folderTime, listedFolderTime_) != 0 ||
+      now - listedAtMs_ >= kListingTrustMs || !listing_.readable) {
+    listing_ = findExports(settings_.xmlDirectory);
+    listed_ = true;
+    listedFolderTime_ = folderTime;
+    listedAtMs_ = now;
+  }
+  return listing_;
+}
+
+int Watcher::look(bool changed) {
   const int64_t now = steadyMilliseconds();
   const int settleMs = settings_.named.settleTimeMs;
   // The request is watched all the time, so that one written before the
@@ -187,7 +228,7 @@ int Watcher::look() {
     requestWait = requestSettling_.observe(request.size, request.lastWrite, now, settleMs);
   else
     requestSettling_.reset();
-  const Exports exports = findExports(settings_.xmlDirectory);
+  const Exports& exports = listExports(changed, now);
   const bool usable = foldersUsable(exports);
   if (exports.readable && !exportsKnown_) noteExportsAlreadyThere(exports);
   const XmlEntry* candidate = usable ? newExport(exports) : nullptr;
@@ -195,6 +236,7 @@ int Watcher::look() {
       sameVersion(versionOf(*candidate), triedExport_) && request.exists == triedRequest_.exists &&
       sameVersion(versionOf(request), versionOf(triedRequest_)))
     candidate = nullptr;
+  candidatePending_ = candidate != nullptr;
   if (!candidate) {
     exportSettling_.reset();
     waitingShown_ = false;
@@ -258,6 +300,7 @@ int runWatch(const std::vector<std::string>& args) {
     ResultLock watching(LockKind::kWatch);
     if (watching.take(settings.outputGdtPath, kWatchLockWaitMs) == LockOutcome::kBusy) {
       reporter.fatal("output GDT file is already watched", settings.outputGdtPath);
+      logWatch(settings.named.logFile, reporter.firstError());
       return -1;
     }
     catchStopRequests();

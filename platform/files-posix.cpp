@@ -260,6 +260,14 @@ FileState stateOf(const std::string& path) {
   return state;
 }
 
+bool lastWriteOf(const std::string& path, FileTime* lastWrite) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  lastWrite->major = static_cast<int64_t>(info.st_mtim.tv_sec);
+  lastWrite->minor = static_cast<int64_t>(info.st_mtim.tv_nsec);
+  return true;
+}
+
 bool opensForReading(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;

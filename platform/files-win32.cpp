@@ -199,6 +199,14 @@ FileState stateOf(const std::string& path) {
   return state;
 }
 
+bool lastWriteOf(const std::string& path, FileTime* lastWrite) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(utf16Of(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  lastWrite->major = data.ftLastWriteTime.dwHighDateTime;
+  lastWrite->minor = data.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
 bool opensForReading(const std::string& path) {
   // The sharing a reader of the export asks for: a writer that keeps the
   // file to itself makes this fail.

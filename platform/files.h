@@ -108,6 +108,10 @@ struct FileState {
 /// The state of the regular file at `path`, symbolic links followed.
 FileState stateOf(const std::string& path);
 
+/// The last-write time of whatever is at `path` (a folder too: it changes
+/// when an entry is made, renamed or removed); false when nothing is there.
+bool lastWriteOf(const std::string& path, FileTime* lastWrite);
+
 /// Whether the regular file at `path` can be opened for reading right now
 /// (a writer on Windows may hold it open for itself alone).
 bool opensForReading(const std::string& path);
