@@ -174,6 +174,28 @@ stop_reader() {
 }
 SNAPSHOTS=0 PARTIAL=0
 
+# expect_turns_taken VARIANT: after two runs on one result, the first run's
+# conversion, then the second's end: no export left to it ("no export left"),
+# or its own converted after the first's; the reader saw the records in that
+# order, and nothing else is left.
+expect_turns_taken() {
+  expect_exit first 0
+  expect_console first $'Detected model "M1"\r\n'
+  if [[ $1 == "no export left" ]]; then
+    stop_reader '(0 )?1'
+    expect_exit second 255
+    expect_console second "- Error locating XML file at path \"in\""$'\r\n'"$PAUSE"
+    expect_result "$W/run/out.gdt" "$REC_STD"
+  else
+    stop_reader '(0 )?1 2'
+    expect_exit second 0
+    expect_console second $'Detected model "M2"\r\n'
+    expect_result "$W/run/out.gdt" "$REC_M2"
+  fi
+  expect_files "$W/run/in"
+  expect_files "$W/run" in out.gdt
+}
+
 # busy_attempts TRACE: how often the run found the lock of the result's
 # folder busy (Linux).
 busy_attempts() { grep -cE 'flock\(.*LOCK_EX\|LOCK_NB\) += -1 (EAGAIN|EWOULDBLOCK) ' "$1"; }
@@ -211,21 +233,7 @@ case_two_runs() {
       wait "$JOB"
     fi
     wait "$first"
-    expect_exit first 0
-    expect_console first $'Detected model "M1"\r\n'
-    if [[ $variant == "no export left" ]]; then
-      stop_reader '(0 )?1'
-      expect_exit second 255
-      expect_console second "- Error locating XML file at path \"in\""$'\r\n'"$PAUSE"
-      expect_result "$W/run/out.gdt" "$REC_STD"
-    else
-      stop_reader '(0 )?1 2'
-      expect_exit second 0
-      expect_console second $'Detected model "M2"\r\n'
-      expect_result "$W/run/out.gdt" "$REC_M2"
-    fi
-    expect_files "$W/run/in"
-    expect_files "$W/run" in out.gdt
+    expect_turns_taken "$variant"
     if [[ -n ${started:-} ]]; then
       waited_for first second "$started"
       busy=$(busy_attempts "$W/second.trace")
@@ -349,21 +357,7 @@ case_windows_turns() {
       wait "$JOB"
     fi
     wait "$first"
-    expect_exit first 0
-    expect_console first $'Detected model "M1"\r\n'
-    if [[ $variant == "no export left" ]]; then
-      stop_reader '(0 )?1'
-      expect_exit second 255
-      expect_console second "- Error locating XML file at path \"in\""$'\r\n'"$PAUSE"
-      expect_result "$W/run/out.gdt" "$REC_STD"
-    else
-      stop_reader '(0 )?1 2'
-      expect_exit second 0
-      expect_console second $'Detected model "M2"\r\n'
-      expect_result "$W/run/out.gdt" "$REC_M2"
-    fi
-    expect_files "$W/run/in"
-    expect_files "$W/run" in out.gdt
+    expect_turns_taken "$variant"
     [[ -n ${started:-} ]] && waited_for first second "$started"
     end
   done

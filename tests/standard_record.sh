@@ -334,7 +334,7 @@ case_patient_names() {
   run conf
   expect_rc 0
   lines 3000 4711 3101 "Wei~m}ller-J{ger" 3102 'J|rg ]mit-[nne \z' 8402 M1
-  expect_result "$W/run/out.gdt" "$HEAD"$(printf '0148100%05d' $((27 + ${#REPLY})))$'\r\n'"$REPLY"
+  expect_result "$W/run/out.gdt" "$HEAD$(printf '0148100%05d' $((27 + ${#REPLY})))"$'\r\n'"$REPLY"
   end
 }
 

@@ -268,7 +268,7 @@ case_stop_during_conversion() {
   kill -TERM "$program"
   wait "$tracer"
   WATCH_RC=$?
-  [[ -f $W/run/out.gdt ]] && result_names 4711 || fail "no complete result"
+  if [[ ! -f $W/run/out.gdt ]] || ! result_names 4711; then fail "no complete result"; fi
   expect_files "$W/run/in"
   end_watch
 }
