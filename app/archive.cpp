@@ -17,11 +17,11 @@ size_t xmlEnding(const std::string& name) { return isXmlName(name) ? 4 : 0; }
 /// `moved` to it.
 template <typename TargetOf, typename Usable>
 MoveAwayOutcome moveToFirstFreeName(const std::string& from, TargetOf targetOf, Usable usable,
-                                    std::string* moved) {
+                                    Durability durability, std::string* moved) {
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     const std::string target = targetOf(attempt);
     if (!usable(target)) continue;
-    switch (moveWithoutReplacing(from, target)) {
+    switch (moveWithoutReplacing(from, target, durability)) {
       case MoveOutcome::kMoved:
         *moved = target;
         return MoveAwayOutcome::kMoved;
@@ -57,7 +57,7 @@ MoveAwayOutcome moveIntoArchive(const std::string& xmlPath, const std::string& f
       [](const std::string& target) {
         return kindOf(recordCopyPath(target)) == PathKind::kMissing;
       },
-      archivedPath);
+      Durability::kNow, archivedPath);
 }
 
 std::string setAsideName(const std::string& name, int attempt) {
@@ -70,5 +70,5 @@ MoveAwayOutcome setAside(const std::string& path, std::string* newPath) {
   const std::string name = nameOfPath(path);
   return moveToFirstFreeName(
       path, [&](int attempt) { return joinPath(folder, setAsideName(name, attempt)); },
-      [](const std::string&) { return true; }, newPath);
+      [](const std::string&) { return true; }, Durability::kBatch, newPath);
 }

@@ -31,6 +31,7 @@ std::string setAsideName(const std::string& name, int attempt);
 
 /// Renames the export at `path`, in its own folder, to the first set-aside
 /// name that is free, never replacing a file. Sets `newPath` when renamed.
+/// The rename lasts on the disk with the next flushFolder of that folder.
 MoveAwayOutcome setAside(const std::string& path, std::string* newPath);
 
 #endif  // XML2GDT_APP_ARCHIVE_H_

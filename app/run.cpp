@@ -224,10 +224,12 @@ void Run::takeBackResult() {
 /// Every other export older than the converted one is renamed so that no
 /// run takes it for an examination any more.
 void Run::setAsideOlderExports() {
+  bool renamed = false;
   for (const std::string& path : olderExports(exports_, settings_.xmlDirectory)) {
     std::string newPath;
     switch (setAside(path, &newPath)) {
       case MoveAwayOutcome::kMoved:
+        renamed = true;
         reporter_.errorLine("Older export set aside \"" + newPath + "\"");
         break;
       case MoveAwayOutcome::kFailed:
@@ -237,6 +239,8 @@ void Run::setAsideOlderExports() {
         break;
     }
   }
+  // One flush for them all, before the request goes.
+  if (renamed) flushFolder(settings_.xmlDirectory);
 }
 
 /// One line in the run log, when one is set: how the run ended, no patient data.

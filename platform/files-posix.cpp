@@ -305,7 +305,8 @@ bool renameReplacing(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
-MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to) {
+MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to,
+                                 Durability durability) {
   if (!renameWithoutReplacing(from, to)) {
     if (errno == EEXIST) return MoveOutcome::kTargetTaken;
     if (errno != EXDEV) return MoveOutcome::kFailed;
@@ -313,6 +314,8 @@ MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to)
   }
   // The new name should last on the disk; the move itself is done, so a
   // folder that cannot be flushed does not undo it.
-  syncFolder(folderOfPath(to));
+  if (durability == Durability::kNow) syncFolder(folderOfPath(to));
   return MoveOutcome::kMoved;
 }
+
+bool flushFolder(const std::string& folder) { return syncFolder(folder); }

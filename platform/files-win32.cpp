@@ -244,13 +244,16 @@ bool appendToFile(const std::string& path, const std::string& bytes) {
   return written;
 }
 
+bool flushFolder(const std::string&) { return true; }
+
 bool renameReplacing(const std::string& from, const std::string& to) {
   return MoveFileExW(utf16Of(from).c_str(), utf16Of(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to) {
+MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to, Durability) {
   // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced;
-  // onto another volume the file is copied and the original deleted.
+  // onto another volume the file is copied and the original deleted. Every
+  // move is written through: Windows has no flush of a folder's entries.
   if (!MoveFileExW(utf16Of(from).c_str(), utf16Of(to).c_str(),
                    MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();

@@ -137,9 +137,21 @@ enum class MoveOutcome {
   kFailed,       // `from` is where it was, nothing is at `to`
 };
 
+/// When a move reaches the disk.
+enum class Durability {
+  kNow,    // before the call returns
+  kBatch,  // with the next flushFolder of the target's folder (Linux; Windows writes through)
+};
+
 /// Moves the file `from` to the path `to` unless something is there: a
-/// rename that lasts on the disk; onto another volume a copy flushed to the
-/// disk, then `from` deleted. Never replaces an existing file.
-MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to);
+/// rename that lasts on the disk as `durability` says; onto another volume a
+/// copy flushed to the disk, then `from` deleted. Never replaces an existing
+/// file.
+MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to,
+                                 Durability durability = Durability::kNow);
+
+/// Flushes the entries of `folder` to the disk, so that the renames made in
+/// it last; false when it cannot.
+bool flushFolder(const std::string& folder);
 
 #endif  // XML2GDT_PLATFORM_FILES_H_

@@ -2,8 +2,9 @@
 # Speed figures of a program build, measured with hyperfine (medians):
 #   1. one conversion of the bundled sample export, against cp of that export
 #      and against the same copy flushed to the disk (dd conv=fsync);
-#   2. a conversion whose XML folder holds 100,000 *.xml entries, against
-#      find listing the modification times of those entries;
+#   2. a conversion whose XML folder holds 100,000 *.xml entries, of which it
+#      sets the 99,999 older ones aside, against perl doing that file work
+#      (listing them with their times, renaming each);
 #   3. a conversion of an export with 10,000 refraction readings per eye
 #      (stored, not printed), against cp of that export;
 #   4. the resident mode (--watch): scripts/bench_watch.sh.
@@ -60,7 +61,10 @@ cat > "$scratch/relink.sh" <<EOF
 case \$1 in
   sample) ln -f "$in/sample.xml" "$scratch/sample/xml/exam.xml"
           ln -f "$in/TOLXEDV1.GDT" "$scratch/sample/TOLXEDV1.GDT" ;;
-  many)   ln -f "$in/sample.xml" "$scratch/many/xml/exam-newest.xml"
+  many)   perl -e 'for my \$f (glob(\$ARGV[0] . "/*.not-converted")) {
+                       (my \$t = \$f) =~ s/[.]not-converted\$//; rename(\$f, \$t) or die }' \
+            "$scratch/many/xml"
+          ln -f "$in/sample.xml" "$scratch/many/xml/exam-newest.xml"
           ln -f "$in/TOLXEDV1.GDT" "$scratch/many/gdt/TOLXEDV1.GDT" ;;
   big)    ln -f "$in/big.xml" "$scratch/big/xml/exam.xml"
           ln -f "$in/TOLXEDV1.GDT" "$scratch/big/TOLXEDV1.GDT" ;;
@@ -136,7 +140,17 @@ sample_commands=("$sample_convert" "$sample_cp" "$sample_dd")
 [ -n "$other" ] && sample_commands+=("$(convert "$other" sample)")
 measure sample 10 5 50 sample "${sample_commands[@]}"
 many_convert=$(convert "$program" many)
-many_find="find $scratch/many/xml -maxdepth 1 -name '*.xml' -printf '%T@\n'"
+# The same file work: every *.xml with its time, each renamed to end in
+# .not-converted (the newest as well: one more rename, no conversion).
+cat > "$scratch/aside.pl" <<'EOF'
+my $dir = $ARGV[0];
+opendir(my $listing, $dir) or die "$dir: $!";
+for my $name (grep { /[.]xml$/ } readdir($listing)) {
+  my @times = stat("$dir/$name");
+  rename("$dir/$name", "$dir/$name.not-converted") or die "$name: $!";
+}
+EOF
+many_find="perl $(printf %q "$scratch/aside.pl") $(printf %q "$scratch/many/xml")"
 measure many 6 1 5 many "$many_convert" "$many_find"
 big_convert=$(convert "$program" big)
 big_cp="cp $scratch/big/xml/exam.xml $scratch/big/EDV1TOLX.GDT"
@@ -173,8 +187,8 @@ if [ -n "$other" ]; then
   row sample "the same, $(basename "$(dirname "$other")")/$(basename "$other")" \
     "$(convert "$other" sample)" "cp of the export" "$sample_cp" -
 fi
-row many "conversion, newest of 100,000 *.xml" "$many_convert" \
-  "find -printf %T@ of them" "$many_find" 1
+row many "conversion, 99,999 older *.xml set aside" "$many_convert" \
+  "perl: list, stat, rename them" "$many_find" -
 row big "conversion, 10,000 refraction readings/eye" "$big_convert" \
   "cp of the export ($(($(wc -c < "$in/big.xml") / 1024)) KiB)" "$big_cp" -
 echo "(refraction readings are stored, not printed; the result is the sample's)"
