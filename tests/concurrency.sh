@@ -196,6 +196,25 @@ expect_turns_taken() {
   expect_files "$W/run" in out.gdt
 }
 
+# expect_next_run_not_held: after a run killed while holding the lock, with
+# its .tmp left, the next run converts at once (a lock that outlived its
+# process would make it wait the full 10 s) and removes the .tmp.
+expect_next_run_not_held() {
+  local start elapsed
+  [[ -e $W/run/out.gdt.tmp ]] || fail "the killed run left no out.gdt.tmp"
+  start=$(now_us)
+  run in in/TOLXEDV1.GDT out.gdt
+  elapsed=$((($(now_us) - start) / 1000))
+  echo "  the next run took $elapsed ms"
+  # A lock that outlived its process would make it wait the full 10 s.
+  ((elapsed < 5000)) || fail "the next run took $elapsed ms: it waited for the killed run's lock"
+  expect_rc 0
+  expect_stdout $'Detected model "M1"\r\n'
+  expect_result "$W/run/out.gdt" "$REC_STD"
+  expect_files "$W/run/in"
+  expect_files "$W/run" in out.gdt
+}
+
 # busy_attempts TRACE: how often the run found the lock of the result's
 # folder busy (Linux).
 busy_attempts() { grep -cE 'flock\(.*LOCK_EX\|LOCK_NB\) += -1 (EAGAIN|EWOULDBLOCK) ' "$1"; }
@@ -250,7 +269,6 @@ case_two_runs() {
 # ends with it, so the next run, started at once, takes it without the 10 s
 # wait and converts, removing the leftover .tmp.
 case_killed_holder() {
-  local start elapsed
   begin "a run killed while it holds the lock does not hold up the next"
   std_inputs "$W/run/in"
   held_run first "$RENAMES" 30000000 in in/TOLXEDV1.GDT out.gdt
@@ -262,18 +280,7 @@ case_killed_holder() {
     kill -KILL "$(cat "$W/first.pid")"
   fi
   wait "$JOB"
-  [[ -e $W/run/out.gdt.tmp ]] || fail "the killed run left no out.gdt.tmp"
-  start=$(now_us)
-  run in in/TOLXEDV1.GDT out.gdt
-  elapsed=$((($(now_us) - start) / 1000))
-  echo "  the next run took $elapsed ms"
-  # A lock that outlived its process would make it wait the full 10 s.
-  ((elapsed < 5000)) || fail "the next run took $elapsed ms: it waited for the killed run's lock"
-  expect_rc 0
-  expect_stdout $'Detected model "M1"\r\n'
-  expect_result "$W/run/out.gdt" "$REC_STD"
-  expect_files "$W/run/in"
-  expect_files "$W/run" in out.gdt
+  expect_next_run_not_held
   end
 }
 
@@ -366,7 +373,7 @@ case_windows_turns() {
 # A Windows run killed while it holds the lock: the system deletes
 # out.gdt.lock with the process, and the next run converts without waiting.
 case_windows_killed_holder() {
-  local i start elapsed
+  local i
   begin "Windows program, a run killed while it holds the lock: out.gdt.lock gone"
   std_inputs "$W/run/in"
   run --version
@@ -383,17 +390,7 @@ case_windows_killed_holder() {
     sleep 0.05
   done
   expect_no_file "$W/run/out.gdt.lock"
-  [[ -e $W/run/out.gdt.tmp ]] || fail "the killed run left no out.gdt.tmp"
-  start=$(now_us)
-  run in in/TOLXEDV1.GDT out.gdt
-  elapsed=$((($(now_us) - start) / 1000))
-  echo "  the next run took $elapsed ms"
-  ((elapsed < 5000)) || fail "the next run took $elapsed ms: it waited for the killed run's lock"
-  expect_rc 0
-  expect_stdout $'Detected model "M1"\r\n'
-  expect_result "$W/run/out.gdt" "$REC_STD"
-  expect_files "$W/run/in"
-  expect_files "$W/run" in out.gdt
+  expect_next_run_not_held
   end
 }
 

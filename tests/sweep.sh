@@ -281,6 +281,20 @@ show_case() {
 }
 
 declare -A TALLY
+# tally_run WHAT SYSCALL: counts the disturbed run just classified (STATE),
+# shows it when it failed, and removes its files when it passed. by_state is
+# the calling fixture's count per call and state.
+tally_run() {
+  if [[ $STATE == X ]]; then
+    FAILED=$((FAILED + 1))
+    show_case "$1"
+  else
+    PASSED=$((PASSED + 1))
+    rm -rf "$D" "$D".*
+  fi
+  by_state[$2:$STATE]=$((${by_state[$2:$STATE]:-0} + 1))
+  TALLY[$STATE]=$((${TALLY[$STATE]:-0} + 1))
+}
 sweep_fixture() {
   local fixture=$1 s n mode killed target want_console console fault
   local -A by_state=()
@@ -340,15 +354,7 @@ sweep_fixture() {
             fi
           fi
         fi
-        if [[ $STATE == X ]]; then
-          FAILED=$((FAILED + 1))
-          show_case "fixture $fixture, $s #$n ($target), $mode"
-        else
-          PASSED=$((PASSED + 1))
-          rm -rf "$D" "$D".*
-        fi
-        by_state[$s:$STATE]=$((${by_state[$s:$STATE]:-0} + 1))
-        TALLY[$STATE]=$((${TALLY[$STATE]:-0} + 1))
+        tally_run "fixture $fixture, $s #$n ($target), $mode" "$s"
       done
     done
   done
@@ -458,15 +464,7 @@ sweep_take_back() {
             STATE=$state
           fi
         fi
-        if [[ $STATE == X ]]; then
-          FAILED=$((FAILED + 1))
-          show_case "fixture $fixture, $s #$n ($target), $mode"
-        else
-          PASSED=$((PASSED + 1))
-          rm -rf "$D" "$D".*
-        fi
-        by_state[$s:$STATE]=$((${by_state[$s:$STATE]:-0} + 1))
-        TALLY[$STATE]=$((${TALLY[$STATE]:-0} + 1))
+        tally_run "fixture $fixture, $s #$n ($target), $mode" "$s"
       done
     done
   done
