@@ -6,35 +6,13 @@
 
 namespace {
 
-/// How many names are tried before the archive counts as full.
+/// How many names are tried before a folder counts as full.
 const int kMaxAttempts = 10000;
 
 /// The length of the ".xml" ending, or 0 when `name` has none.
 size_t xmlEnding(const std::string& name) { return isXmlName(name) ? 4 : 0; }
 
-/// Moves the export at `from` to the first of `targetOf(1)`, `targetOf(2)`,
-/// ... that is free and that `usable` takes, never replacing a file; sets
-/// `moved` to it.
-template <typename TargetOf, typename Usable>
-MoveAwayOutcome moveToFirstFreeName(const std::string& from, TargetOf targetOf, Usable usable,
-                                    Durability durability, std::string* moved) {
-  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-    const std::string target = targetOf(attempt);
-    if (!usable(target)) continue;
-    switch (moveWithoutReplacing(from, target, durability)) {
-      case MoveOutcome::kMoved:
-        *moved = target;
-        return MoveAwayOutcome::kMoved;
-      case MoveOutcome::kTargetTaken:
-        continue;
-      case MoveOutcome::kFailed:
-        // Like a deletion, an export that is no longer there is gone.
-        return kindOf(from) == PathKind::kMissing ? MoveAwayOutcome::kGone
-                                                  : MoveAwayOutcome::kFailed;
-    }
-  }
-  return MoveAwayOutcome::kFailed;
-}
+bool isFree(const std::string& path) { return kindOf(path) == PathKind::kMissing; }
 
 }  // namespace
 
@@ -48,16 +26,13 @@ std::string recordCopyPath(const std::string& xmlPath) {
   return xmlPath.substr(0, xmlPath.size() - xmlEnding(xmlPath)) + ".GDT";
 }
 
-MoveAwayOutcome moveIntoArchive(const std::string& xmlPath, const std::string& folder,
-                                std::string* archivedPath) {
-  const std::string name = nameOfPath(xmlPath);
-  return moveToFirstFreeName(
-      xmlPath, [&](int attempt) { return joinPath(folder, archivedName(name, attempt)); },
-      // A name whose record copy is taken would split the pair.
-      [](const std::string& target) {
-        return kindOf(recordCopyPath(target)) == PathKind::kMissing;
-      },
-      Durability::kNow, archivedPath);
+std::string freeArchivePath(const std::string& xmlName, const std::string& folder) {
+  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+    const std::string target = joinPath(folder, archivedName(xmlName, attempt));
+    // A name whose record copy is taken would split the pair.
+    if (isFree(target) && isFree(recordCopyPath(target))) return target;
+  }
+  return std::string();
 }
 
 std::string setAsideName(const std::string& name, int attempt) {
@@ -65,10 +40,31 @@ std::string setAsideName(const std::string& name, int attempt) {
   return name + number + ".not-converted";
 }
 
-MoveAwayOutcome setAside(const std::string& path, std::string* newPath) {
+std::string freeSetAsidePath(const std::string& folder, const std::string& name) {
+  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+    const std::string target = joinPath(folder, setAsideName(name, attempt));
+    if (isFree(target)) return target;
+  }
+  return std::string();
+}
+
+MoveAwayOutcome setAside(const std::string& path, std::string* newPath, const std::string& asName) {
   const std::string folder = folderOfPath(path);
-  const std::string name = nameOfPath(path);
-  return moveToFirstFreeName(
-      path, [&](int attempt) { return joinPath(folder, setAsideName(name, attempt)); },
-      [](const std::string&) { return true; }, Durability::kBatch, newPath);
+  const std::string name = asName.empty() ? nameOfPath(path) : asName;
+  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+    const std::string target = joinPath(folder, setAsideName(name, attempt));
+    switch (moveWithoutReplacing(path, target, Durability::kBatch)) {
+      case MoveOutcome::kMoved:
+        *newPath = target;
+        return MoveAwayOutcome::kMoved;
+      case MoveOutcome::kTargetTaken:
+        continue;
+      case MoveOutcome::kMissing:
+        return MoveAwayOutcome::kGone;
+      case MoveOutcome::kInUse:
+      case MoveOutcome::kFailed:
+        return MoveAwayOutcome::kFailed;
+    }
+  }
+  return MoveAwayOutcome::kFailed;
 }

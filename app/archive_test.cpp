@@ -24,31 +24,14 @@ TEST(ArchiveNameTest, NumberGoesBeforeTheXmlEnding) {
   EXPECT_EQ("arch/EXAM.GDT", recordCopyPath("arch/EXAM.Xml"));
 }
 
-TEST(MoveIntoArchiveTest, TakesTheFirstFreePairOfNames) {
+TEST(FreeArchivePathTest, TheFirstPairOfNamesFreeForTheExportAndItsRecordCopy) {
   TempDir dir;
-  const std::string xml = dir.write("exam.xml", "new export");
-  fs::create_directory(dir.path() + "/arch");
+  const std::string archive = dir.path() + "/arch";
+  fs::create_directory(archive);
+  EXPECT_EQ(joinPath(archive, "exam.xml"), freeArchivePath("exam.xml", archive));
   dir.write("arch/exam.xml", "first");
   dir.write("arch/exam (2).GDT", "a record without its export");
-  std::string archived;
-  ASSERT_EQ(MoveAwayOutcome::kMoved, moveIntoArchive(xml, dir.path() + "/arch", &archived));
-  EXPECT_EQ(joinPath(dir.path() + "/arch", "exam (3).xml"), archived);
-  EXPECT_EQ("new export", readWhole(archived));
-  EXPECT_FALSE(fs::exists(xml));
-  EXPECT_EQ("first", readWhole(dir.path() + "/arch/exam.xml"));
-  EXPECT_FALSE(fs::exists(dir.path() + "/arch/exam (2).xml"));
-}
-
-TEST(MoveIntoArchiveTest, AMissingFolderKeepsTheFileAndAVanishedFileIsGone) {
-  TempDir dir;
-  const std::string xml = dir.write("exam.xml", "export");
-  std::string archived;
-  EXPECT_EQ(MoveAwayOutcome::kFailed, moveIntoArchive(xml, dir.path() + "/none", &archived));
-  EXPECT_EQ("export", readWhole(xml));
-  fs::create_directory(dir.path() + "/arch");
-  EXPECT_EQ(MoveAwayOutcome::kGone,
-            moveIntoArchive(dir.path() + "/gone.xml", dir.path() + "/arch", &archived));
-  EXPECT_TRUE(fs::is_empty(dir.path() + "/arch"));
+  EXPECT_EQ(joinPath(archive, "exam (3).xml"), freeArchivePath("exam.xml", archive));
 }
 
 TEST(SetAsideTest, NameGainsAnEndingAndANumberBeforeIt) {
@@ -68,4 +51,19 @@ TEST(SetAsideTest, RenamedInPlaceUnderTheFirstFreeName) {
   EXPECT_EQ("set aside before", readWhole(dir.path() + "/old.xml.not-converted"));
   EXPECT_FALSE(fs::exists(old));
   EXPECT_EQ(MoveAwayOutcome::kGone, setAside(old, &setAsidePath));
+  EXPECT_EQ(joinPath(dir.path(), "old.xml (3).not-converted"),
+            freeSetAsidePath(dir.path(), "old.xml"));
+}
+
+// A taken input that cannot go back under its own name is set aside under
+// that name, beside it.
+TEST(SetAsideTest, UnderAnotherName) {
+  TempDir dir;
+  const std::string taken = dir.write("TOLXEDV1.GDT.taken-7", "the request read");
+  dir.write("TOLXEDV1.GDT", "a request written meanwhile");
+  std::string setAsidePath;
+  ASSERT_EQ(MoveAwayOutcome::kMoved, setAside(taken, &setAsidePath, "TOLXEDV1.GDT"));
+  EXPECT_EQ(joinPath(dir.path(), "TOLXEDV1.GDT.not-converted"), setAsidePath);
+  EXPECT_EQ("the request read", readWhole(setAsidePath));
+  EXPECT_EQ("a request written meanwhile", readWhole(dir.path() + "/TOLXEDV1.GDT"));
 }

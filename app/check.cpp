@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/conversion.h"
+#include "app/handoff.h"
 #include "app/record.h"
 #include "app/reporter.h"
 #include "app/steps.h"
@@ -91,8 +92,10 @@ class Check {
   }
 
   void describeXmlFolder();
+  void describeExportsInFuture();
   void describeRequest();
   void describeResult();
+  void describeUnfinishedHandOff();
   void describeNamedSettings();
   void describeLogFile();
   void describeArchiveFolder();
@@ -104,13 +107,13 @@ class Check {
   Exports exports_;
   RequestReading request_;
   Export xml_;
-  bool xmlLoaded_ = false;
+  LoadOutcome xmlLoad_ = LoadOutcome::kFailed;
 };
 
 CheckReport Check::perform() {
   exports_ = findExports(settings_.xmlDirectory);
   // Loaded first, so that the result can be compared with it; shown last.
-  if (hasNewest(exports_)) xmlLoaded_ = loadExport(exports_.newestPath, &xml_);
+  if (hasNewest(exports_)) xmlLoad_ = loadExport(exports_.newestPath, &xml_);
   request_ = readRequest(settings_.inputGdtPath);
   describeXmlFolder();
   describeRequest();
@@ -132,9 +135,26 @@ void Check::describeXmlFolder() {
   const std::string entries = count == 1 ? " *.xml entry" : " *.xml entries";
   line(head + "readable, " + std::to_string(count) + entries + ", the newest " +
        quoted(exports_.newestPath) + " from " + fileTimeText(exports_.newestTime));
-  for (const std::string& older : olderExports(exports_, settings_.xmlDirectory))
+  for (const std::string& older :
+       otherExports(exports_, settings_.xmlDirectory, exports_.newestPath))
     line("Older export " + quoted(older) +
          ": a run sets it aside, renamed to end in .not-converted");
+  describeExportsInFuture();
+}
+
+/// A device clock set wrong dates its exports in the future: such a date
+/// says nothing about which export is the new one.
+void Check::describeExportsInFuture() {
+  const FileTime now = currentTime();
+  for (const XmlEntry& entry : exports_.found) {
+    if (!datedInFuture(entry.lastWrite, now)) continue;
+    line("Export " + quoted(joinPath(settings_.xmlDirectory, entry.name)) +
+         ": dated in the future, " + fileTimeText(entry.lastWrite));
+  }
+  if (newestInFuture(exports_, now))
+    problem("XML folder " + quoted(settings_.xmlDirectory) +
+            ": the newest export is dated in the future; a run ends without converting until "
+            "the wrong one is moved away");
 }
 
 void Check::describeRequest() {
@@ -154,6 +174,8 @@ void Check::describeRequest() {
       return withoutPatient("not a file", "without patient lines");
     case ReadOutcome::kTooLarge:
       return problem(head + "larger than 1 MiB; a run ends without converting");
+    case ReadOutcome::kInUse:
+      return problem(head + "in use by another program; a run waits up to 5 seconds for it");
     case ReadOutcome::kFailed:
       return problem(head + "cannot be read; a run ends without converting");
   }
@@ -185,12 +207,36 @@ void Check::describeResult() {
   }
   if (kindOf(result) == PathKind::kFolder)
     problem("Result file " + quoted(result) + ": a folder stands in its place");
-  // Looked at, never waited for.
-  if (lockHeld(LockKind::kHandOff, result))
+  // Looked at, never waited for. A run holding it may be in its hand-off:
+  // its journal is no unfinished one.
+  const bool handingOver = lockHeld(LockKind::kHandOff, result);
+  if (handingOver)
     line("Result file " + quoted(result) + ": in use by a run right now; a run waits for it");
   if (lockHeld(LockKind::kWatch, result))
     line("Result file " + quoted(result) +
          ": watched by a running xml2gdt --watch, which converts each new export itself");
+  if (!handingOver) describeUnfinishedHandOff();
+}
+
+/// A hand-off cut short by a crash, which the next run or watcher finishes first.
+void Check::describeUnfinishedHandOff() {
+  const std::string head = "Result file " + quoted(settings_.outputGdtPath) + ": ";
+  switch (unfinishedHandOff(settings_.outputGdtPath)) {
+    case Unfinished::kNone:
+      break;
+    case Unfinished::kUndo:
+      return line(head +
+                  "a hand-off was cut short before its result was in place; "
+                  "the next start puts its inputs back");
+    case Unfinished::kComplete:
+      return line(head +
+                  "a hand-off was cut short after its result was in place; "
+                  "the next start deletes the inputs it took");
+    case Unfinished::kUnreadable:
+      return problem(head +
+                     "the journal of a hand-off that was cut short cannot be read; "
+                     "a run ends without converting");
+  }
 }
 
 void Check::describeNamedSettings() {
@@ -248,7 +294,11 @@ void Check::describeArchiveFolder() {
 }
 
 void Check::describeConversion() {
-  if (!xmlLoaded_) return problem("XML file " + quoted(exports_.newestPath) + ": cannot be loaded");
+  if (xmlLoad_ == LoadOutcome::kInUse)
+    return problem("XML file " + quoted(exports_.newestPath) +
+                   ": in use by another program; a run waits up to 5 seconds for it");
+  if (xmlLoad_ != LoadOutcome::kLoaded)
+    return problem("XML file " + quoted(exports_.newestPath) + ": cannot be loaded");
   const Conversion conversion = convertDocument(xml_.document);
   line("Detected model " + quoted(conversion.model));
   report_.text += reportOf(conversion);

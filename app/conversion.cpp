@@ -3,16 +3,17 @@
 #include "measure/quantity.h"
 #include "measure/xml_access.h"
 
-bool loadExport(const std::string& path, Export* xml) {
+LoadOutcome loadExport(const std::string& path, Export* xml) {
   std::string bytes;
+  const ReadOutcome read = readRegularFile(path, kMaxXmlBytes, &bytes, &xml->identity);
+  if (read == ReadOutcome::kInUse) return LoadOutcome::kInUse;
   // A document without any element (a declaration alone, say, while the
   // device is still writing) holds no examination either.
-  if (readRegularFile(path, kMaxXmlBytes, &bytes, &xml->identity) != ReadOutcome::kRead ||
-      !parseXmlDocument(bytes, &xml->document))
-    return false;
+  if (read != ReadOutcome::kRead || !parseXmlDocument(bytes, &xml->document))
+    return LoadOutcome::kFailed;
   xml->encoding = sourceEncodingOf(bytes);
   if (xml->encoding != SourceEncoding::Utf8) xml->bytes.swap(bytes);
-  return true;
+  return LoadOutcome::kLoaded;
 }
 
 std::string tableOf(const Refraction& block, const std::string&) { return toText(block); }

@@ -23,10 +23,16 @@ struct Export {
   std::string bytes;  // the file as read, kept when its encoding is single-byte
 };
 
-/// Reads the regular file at `path` (at most kMaxXmlBytes) into `xml`; false
-/// when it cannot be read, is not well-formed or has no element. Sets the
-/// identity when the file was opened.
-bool loadExport(const std::string& path, Export* xml);
+/// How loading an export ended.
+enum class LoadOutcome {
+  kLoaded,
+  kInUse,   // another program holds it open for itself: try again later
+  kFailed,  // it cannot be read, is not well-formed or has no element
+};
+
+/// Reads the regular file at `path` (at most kMaxXmlBytes) into `xml` and
+/// parses it. Sets the identity when the file was opened.
+LoadOutcome loadExport(const std::string& path, Export* xml);
 
 /// What a device XML document yields: the model and the measurement blocks.
 struct Conversion {

@@ -5,9 +5,10 @@
 
 #include "app/archive.h"
 #include "app/conversion.h"
+#include "app/handoff.h"
+#include "app/patience.h"
 #include "app/record.h"
 #include "app/run_log.h"
-#include "app/steps.h"
 #include "platform/console.h"
 #include "platform/lock.h"
 #include "platform/paths.h"
@@ -17,61 +18,63 @@ namespace {
 /// One conversion: what it found, and how far it got.
 class Run {
  public:
-  Run(const ConverterSettings& settings, Reporter* reporter, const Exports* listed)
-      : settings_(settings), reporter_(*reporter), listed_(listed) {}
+  Run(const ConverterSettings& settings, Reporter* reporter, const WatchChoice* choice)
+      : settings_(settings), reporter_(*reporter), choice_(choice) {}
 
   /// Performs the conversion.
-  RunEnd perform();
+  RunOutcome perform();
   /// Ends a run whose memory ran out like one whose XML file cannot be
-  /// loaded, taking back a result that was put in place.
-  RunEnd endOutOfMemory();
+  /// loaded; a hand-off under way is finished as the next start would.
+  RunOutcome endOutOfMemory();
 
  private:
   bool takeTurn();
+  bool finishEarlierHandOff();
   bool archiveFolderReady();
   bool locateXml();
+  bool chooseExport();
   bool readRequestFile();
   bool loadXml();
   bool resultIsNoInput();
-  bool handOver(const std::string& record);
-  void deleteInputs(const std::string& record);
-  bool takeAwayXml(const std::string& record);
-  void takeBackResult();
-  void setAsideOlderExports();
+  void handOver(const std::string& record);
+  void reportFailedHandOff(const HandOffReport& report);
+  void reportDelivery(const HandOffReport& report);
   void logRun();
   /// Ends a run that cannot convert: the inputs stay.
-  RunEnd endEarly();
+  RunOutcome endEarly();
 
   const ConverterSettings& settings_;
   Reporter& reporter_;
+  const WatchChoice* choice_;
   ResultLock lock_{LockKind::kHandOff};
-  const Exports* listed_;
+  Patience patience_;
   Exports exports_;
   RequestReading request_;
   Export xml_;
-  PreviousFile previous_;  // what was at the result path, to be put back
   size_t recordBytes_ = 0;
+  size_t setAsideCount_ = 0;
+  bool handingOver_ = false;
+  RunOutcome outcome_;
   InputsLeft inputsLeft_ = InputsLeft::kKept;
-  // The new result is in place and the XML file not yet deleted: the one
-  // state in which a second run would convert the same export again.
-  bool resultUnconfirmed_ = false;
 };
 
-RunEnd Run::perform() {
-  if (!takeTurn() || !archiveFolderReady() || !locateXml() || !readRequestFile() || !loadXml())
+RunOutcome Run::perform() {
+  if (!takeTurn() || !finishEarlierHandOff() || !archiveFolderReady() || !locateXml() ||
+      !readRequestFile() || !loadXml())
     return endEarly();
   const Conversion conversion = convertDocument(xml_.document);
   reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + reportOf(conversion));
   const std::string record = buildRecord(settings_.named, request_.request, wasRead(request_), xml_,
                                          conversion, exports_.newestTime);
   recordBytes_ = record.size();
-  if (handOver(record)) deleteInputs(record);
+  outcome_.end = RunEnd::kReachedResult;
+  handOver(record);
   logRun();
-  return RunEnd::kReachedResult;
+  return outcome_;
 }
 
-RunEnd Run::endOutOfMemory() {
-  if (resultUnconfirmed_) takeBackResult();
+RunOutcome Run::endOutOfMemory() {
+  if (handingOver_) recoverHandOff(settings_.outputGdtPath);
   reporter_.fatal("loading input XML file", exports_.newestPath);
   return endEarly();
 }
@@ -86,8 +89,31 @@ bool Run::takeTurn() {
   return false;
 }
 
-/// An archive folder that is set must be there before anything is written:
-/// otherwise every conversion would be taken back after the fact.
+/// A hand-off that an earlier run left unfinished (it was killed, or the
+/// power failed) is completed or undone before anything else, so that its
+/// examination is delivered exactly once.
+bool Run::finishEarlierHandOff() {
+  const Recovery recovery = recoverHandOff(settings_.outputGdtPath);
+  switch (recovery.outcome) {
+    case RecoveryOutcome::kNothing:
+      return true;
+    case RecoveryOutcome::kCompleted:
+      reporter_.progress("+ Completed an interrupted hand-off \"" + recovery.journalPath +
+                         "\"\r\n");
+      return true;
+    case RecoveryOutcome::kUndone:
+      reporter_.progress("+ Undid an interrupted hand-off \"" + recovery.journalPath + "\"\r\n");
+      for (const std::string& path : recovery.setAside)
+        reporter_.errorLine("Input set aside \"" + path + "\"");
+      return true;
+    case RecoveryOutcome::kFailed:
+      break;
+  }
+  reporter_.fatal("finishing an interrupted hand-off", recovery.journalPath);
+  return false;
+}
+
+/// An archive folder that is set must be there before anything is written.
 bool Run::archiveFolderReady() {
   const std::string& archive = settings_.named.archiveFolder;
   if (archive.empty() || !archiveFolderMissing(archive)) return true;
@@ -96,11 +122,12 @@ bool Run::archiveFolderReady() {
 }
 
 bool Run::locateXml() {
-  exports_ = listed_ ? *listed_ : findExports(settings_.xmlDirectory);
+  exports_ = choice_ ? *choice_->listing : findExports(settings_.xmlDirectory);
   if (!hasNewest(exports_)) {
     reporter_.fatal("locating XML file at path", settings_.xmlDirectory);
     return false;
   }
+  if (!chooseExport()) return false;
   const std::string& path = exports_.newestPath;
   // The time text reads the time zone and locale files: only when shown.
   if (printsProgress(reporter_.level()))
@@ -110,10 +137,33 @@ bool Run::locateXml() {
   return true;
 }
 
+/// The export a watcher chose by arrival; else the newest by date, unless
+/// that date lies in the future, where it says nothing about which is new.
+bool Run::chooseExport() {
+  if (!choice_) {
+    if (!newestInFuture(exports_, currentTime())) return true;
+    reporter_.fatal("export dated in the future", exports_.newestPath);
+    return false;
+  }
+  for (const XmlEntry& entry : exports_.found) {
+    if (entry.name != choice_->exportName) continue;
+    exports_.newestPath = joinPath(settings_.xmlDirectory, entry.name);
+    exports_.newestTime = entry.lastWrite;
+    return true;
+  }
+  reporter_.fatal("locating XML file at path", settings_.xmlDirectory);
+  return false;
+}
+
 bool Run::readRequestFile() {
   const std::string& path = settings_.inputGdtPath;
-  request_ = readRequest(path);
+  request_ = readRequest(path, &patience_);
+  const GdtRequest& request = request_.request;
+  if (request.hasPatientNumber) outcome_.patient = request.patientNumber;
   switch (requestUseOf(request_, settings_.named.requirePatient)) {
+    case RequestUse::kInUse:
+      reporter_.fatal("input GDT file is in use", path);
+      return false;
     case RequestUse::kEndsRun:
       reporter_.fatal("loading input GDT file", path);
       return false;
@@ -124,17 +174,28 @@ bool Run::readRequestFile() {
       reporter_.progress("+ Loaded input GDT file \"" + path + "\"\r\n");
       break;
   }
+  // A watcher retries an export only for the patient it was tried for.
+  if (choice_ && choice_->boundPatient && *choice_->boundPatient != request.patientNumber) {
+    reporter_.fatal("input GDT file changed during the run", path);
+    return false;
+  }
   return true;
 }
 
 bool Run::loadXml() {
   const std::string& path = exports_.newestPath;
-  if (!loadExport(path, &xml_)) {
-    reporter_.fatal("loading input XML file", path);
-    return false;
+  switch (tryPatiently(&patience_, LoadOutcome::kInUse, [&] { return loadExport(path, &xml_); })) {
+    case LoadOutcome::kLoaded:
+      reporter_.progress("+ Loaded input XML file \"" + path + "\"\r\n");
+      return true;
+    case LoadOutcome::kInUse:
+      reporter_.fatal("XML file is in use", path);
+      return false;
+    case LoadOutcome::kFailed:
+      break;
   }
-  reporter_.progress("+ Loaded input XML file \"" + path + "\"\r\n");
-  return true;
+  reporter_.fatal("loading input XML file", path);
+  return false;
 }
 
 /// Neither the result nor its temporary file may be one of the inputs:
@@ -154,114 +215,121 @@ bool Run::resultIsNoInput() {
   return true;
 }
 
-/// Puts the complete record in place as the result; true when it is there.
-bool Run::handOver(const std::string& record) {
+/// Puts the record in place as the result and takes the inputs away, or
+/// leaves everything as it was.
+void Run::handOver(const std::string& record) {
   const std::string& result = settings_.outputGdtPath;
   if (!fitsLengthField(record)) {
     reporter_.error("GDT record too long for output file", result);
-    return false;
-  }
-  if (!resultIsNoInput()) return false;
-  switch (replaceFile(result, record, &previous_)) {
-    case ReplaceOutcome::kOpenFailed:
-      reporter_.error("opening output GDT file", result);
-      return false;
-    case ReplaceOutcome::kWriteFailed:
-      reporter_.error("writing output GDT file", result);
-      return false;
-    case ReplaceOutcome::kReplaced:
-      break;
-  }
-  resultUnconfirmed_ = true;
-  reporter_.progress("+ Written output GDT file \"" + result + "\"\r\n");
-  return true;
-}
-
-/// The XML file goes first: while it is there, the result is taken back
-/// (the one that was there before put back), so that the same examination
-/// can never reach the practice system twice.
-void Run::deleteInputs(const std::string& record) {
-  if (!takeAwayXml(record)) {
-    takeBackResult();
-    reporter_.error("deleting input XML file", exports_.newestPath);
     return;
   }
-  resultUnconfirmed_ = false;
-  inputsLeft_ = InputsLeft::kDeleted;
-  // Before the request goes: an older export left in the folder would be
-  // converted by the next run, for the next patient's request.
-  setAsideOlderExports();
-  if (wasRead(request_) && !removeFile(settings_.inputGdtPath)) {
-    inputsLeft_ = InputsLeft::kRequestKept;
-    reporter_.error("deleting input GDT file", settings_.inputGdtPath);
+  if (!resultIsNoInput()) return;
+  HandOffPlan plan;
+  plan.resultPath = result;
+  plan.record = record;
+  plan.xmlPath = exports_.newestPath;
+  plan.requestPath = settings_.inputGdtPath;
+  plan.requestSeen = wasRead(request_)                           ? RequestSeen::kRead
+                     : request_.outcome == ReadOutcome::kMissing ? RequestSeen::kMissing
+                                                                 : RequestSeen::kOther;
+  plan.requestBytes = request_.bytes;
+  plan.archiveFolder = settings_.named.archiveFolder;
+  plan.others = otherExports(exports_, settings_.xmlDirectory, exports_.newestPath);
+  handingOver_ = true;
+  const HandOffReport report = ::handOver(plan, &patience_);
+  handingOver_ = false;
+  if (report.outcome != HandOffOutcome::kDelivered) {
+    reportFailedHandOff(report);
+    return;
   }
+  outcome_.delivered = true;
+  reporter_.progress("+ Written output GDT file \"" + result + "\"\r\n");
+  reportDelivery(report);
 }
 
-/// The converted XML file leaves the XML folder: deleted, or moved into the
-/// archive folder with a copy of the record beside it. False while it is
-/// still there.
-bool Run::takeAwayXml(const std::string& record) {
-  const std::string& xmlPath = exports_.newestPath;
-  const std::string& archive = settings_.named.archiveFolder;
-  if (archive.empty()) return removeFile(xmlPath);
-  std::string archived;
-  const MoveAwayOutcome outcome = moveIntoArchive(xmlPath, archive, &archived);
-  if (outcome != MoveAwayOutcome::kMoved) return outcome == MoveAwayOutcome::kGone;
-  // The result is in place and the export archived: a lost copy is only reported.
-  const std::string copy = recordCopyPath(archived);
-  if (!createNewFile(copy, record)) reporter_.error("archiving output GDT file", copy);
-  return true;
+/// The error line of a hand-off that delivered nothing.
+void Run::reportFailedHandOff(const HandOffReport& report) {
+  const std::string& xml = exports_.newestPath;
+  const std::string& request = settings_.inputGdtPath;
+  const std::string& result = settings_.outputGdtPath;
+  switch (report.outcome) {
+    case HandOffOutcome::kDelivered:
+      return;
+    case HandOffOutcome::kResultNotOpened:
+      reporter_.error("opening output GDT file", result);
+      break;
+    case HandOffOutcome::kResultNotWritten:
+      reporter_.error("writing output GDT file", result);
+      break;
+    case HandOffOutcome::kRequestInUse:
+      reporter_.error("input GDT file is in use", request);
+      break;
+    case HandOffOutcome::kRequestNotTaken:
+      reporter_.error("deleting input GDT file", request);
+      break;
+    case HandOffOutcome::kRequestChanged:
+      reporter_.error("input GDT file changed during the run", request);
+      break;
+    case HandOffOutcome::kXmlInUse:
+      reporter_.error("XML file is in use", xml);
+      break;
+    case HandOffOutcome::kXmlNotTaken:
+      reporter_.error("deleting input XML file", xml);
+      break;
+    case HandOffOutcome::kXmlGone:
+      reporter_.error("XML file vanished during the run", xml);
+      break;
+    case HandOffOutcome::kNotArchived:
+      reporter_.error("archiving input XML file", report.archivedPath);
+      break;
+  }
+  for (const std::string& path : report.putAside)
+    reporter_.errorLine("Input set aside \"" + path + "\"");
 }
 
-/// Puts back the result that was there before this run's; when even that
-/// fails, the new one goes all the same, so that the export still in the XML
-/// folder never reaches the practice system twice.
-void Run::takeBackResult() {
-  if (!restoreFile(settings_.outputGdtPath, previous_)) removeFile(settings_.outputGdtPath);
-  resultUnconfirmed_ = false;
-}
-
-/// Every other export older than the converted one is renamed so that no
-/// run takes it for an examination any more.
-void Run::setAsideOlderExports() {
-  bool renamed = false;
-  for (const std::string& path : olderExports(exports_, settings_.xmlDirectory)) {
-    std::string newPath;
-    switch (setAside(path, &newPath)) {
-      case MoveAwayOutcome::kMoved:
-        renamed = true;
-        reporter_.errorLine("Older export set aside \"" + newPath + "\"");
-        break;
-      case MoveAwayOutcome::kFailed:
-        reporter_.error("setting aside older export", path);
-        break;
-      case MoveAwayOutcome::kGone:
-        break;
+/// The lines of a delivery that did not go all the way: a copy in the
+/// archive, exports set aside, inputs not deleted yet.
+void Run::reportDelivery(const HandOffReport& report) {
+  inputsLeft_ = report.requestKept ? InputsLeft::kRequestKept : InputsLeft::kDeleted;
+  if (report.recordCopyFailed)
+    reporter_.error("archiving output GDT file", recordCopyPath(report.archivedPath));
+  for (const SetAsideExport& aside : report.setAside) {
+    if (aside.newPath.empty()) {
+      reporter_.error("setting aside older export", aside.path);
+      continue;
     }
+    ++setAsideCount_;
+    reporter_.errorLine("Older export set aside \"" + aside.newPath + "\"");
   }
-  // One flush for them all, before the request goes.
-  if (renamed) flushFolder(settings_.xmlDirectory);
+  if (report.xmlKept) reporter_.error("deleting input XML file", exports_.newestPath);
+  if (report.requestKept) reporter_.error("deleting input GDT file", settings_.inputGdtPath);
 }
 
 /// One line in the run log, when one is set: how the run ended, no patient data.
 void Run::logRun() {
   RunLogEntry entry;
-  entry.outcome = reporter_.firstError().empty() ? "converted" : reporter_.firstError();
+  if (outcome_.delivered)
+    entry.outcome = outcome_.patient ? "converted" : "converted without patient";
+  else
+    entry.outcome = reporter_.firstError();
   entry.xmlName = nameOfPath(exports_.newestPath);
   entry.recordBytes = recordBytes_;
   entry.inputs = inputsLeft_;
+  entry.setAside = setAsideCount_;
   writeRunLog(settings_.named.logFile, entry);
 }
 
-RunEnd Run::endEarly() {
+RunOutcome Run::endEarly() {
+  outcome_.end = RunEnd::kEarly;
   logRun();
-  return RunEnd::kEarly;
+  return outcome_;
 }
 
 }  // namespace
 
-RunEnd convertOnce(const ConverterSettings& settings, Reporter* reporter, const Exports* listed) {
-  Run run(settings, reporter, listed);
+RunOutcome convertOnce(const ConverterSettings& settings, Reporter* reporter,
+                       const WatchChoice* choice) {
+  Run run(settings, reporter, choice);
   // The one exception the standard library can throw at us: an allocation
   // that failed, for instance on a huge export under a memory limit.
   try {
@@ -274,18 +342,18 @@ RunEnd convertOnce(const ConverterSettings& settings, Reporter* reporter, const 
 int runConversion(const std::vector<std::string>& args) {
   Reporter reporter;
   Verbosity level = kDefaultVerbosity;
-  RunEnd end = RunEnd::kEarly;
+  RunOutcome outcome;
   try {
     const Settled settled = settleSettings(args, &reporter);
     level = settled.settings.verbosity;
-    end = convertOnce(settled.settings, &reporter);
+    outcome = convertOnce(settled.settings, &reporter);
   } catch (const std::bad_alloc&) {
     // Memory ran out while settling: the conversion handles its own.
     reporter.fatal("loading input XML file", "");
   }
-  if (end == RunEnd::kEarly ? pausesOnEarlyEnd(level)
-                            : alwaysPauses(level) || reporter.pauseRequested())
+  if (outcome.end == RunEnd::kEarly ? pausesOnEarlyEnd(level)
+                                    : alwaysPauses(level) || reporter.pauseRequested())
     pauseConsole();
   std::fflush(stdout);
-  return end == RunEnd::kEarly ? -1 : 0;
+  return outcome.delivered ? 0 : -1;
 }

@@ -1,6 +1,7 @@
 #ifndef XML2GDT_APP_RUN_H_
 #define XML2GDT_APP_RUN_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,23 +13,40 @@
 /// place, in milliseconds.
 const int kTurnWaitMs = 10000;
 
-/// How a conversion ended.
+/// How a conversion ended, for the pause rule.
 enum class RunEnd {
   kEarly,          // nothing to convert, or it could not be read: the inputs stay
-  kReachedResult,  // the run got as far as the result file
+  kReachedResult,  // the run got as far as handing over the result
 };
 
-/// One conversion with the settled `settings`: the newest export converted
-/// for the request, the result handed over, the inputs taken away, the run
-/// logged. Prints its lines through `reporter`; never waits for a key.
-/// `listed`, when given, is the XML folder as the caller has just listed it,
-/// taken instead of a listing of the run's own.
-RunEnd convertOnce(const ConverterSettings& settings, Reporter* reporter,
-                   const Exports* listed = nullptr);
+/// What a conversion did.
+struct RunOutcome {
+  RunEnd end = RunEnd::kEarly;
+  bool delivered = false;  // the result is in place and the inputs taken away
+  /// The patient number of the request the run read; unset when it read
+  /// none, or one without a patient number.
+  std::optional<std::string> patient;
+};
+
+/// The export a watcher chose, instead of the newest one by date.
+struct WatchChoice {
+  const Exports* listing = nullptr;  // the XML folder as the watcher has just listed it
+  std::string exportName;            // the export to convert, one of the listing
+  /// Set when the export is bound to a patient: the request must name that
+  /// patient, or nothing is converted.
+  std::optional<std::string> boundPatient;
+};
+
+/// One conversion with the settled `settings`: an unfinished hand-off of
+/// an earlier run finished first, then the newest export (or the watcher's
+/// `choice`) converted for the request and handed over, the run logged.
+/// Prints its lines through `reporter`; never waits for a key.
+RunOutcome convertOnce(const ConverterSettings& settings, Reporter* reporter,
+                       const WatchChoice* choice = nullptr);
 
 /// Performs one conversion; `args` are the command-line words, the program's
-/// own path first. Returns the exit code: 0 when the run reached the result
-/// file, -1 when it ended early.
+/// own path first. Returns the exit code: 0 when the result was handed over,
+/// -1 otherwise.
 int runConversion(const std::vector<std::string>& args);
 
 #endif  // XML2GDT_APP_RUN_H_

@@ -18,18 +18,20 @@ enum class InputsLeft {
 /// What the log keeps of one run: nothing about the patient.
 struct RunLogEntry {
   LocalTime time;
-  std::string outcome;     // "converted", or the first error line's text
-  std::string xmlName;     // the XML file's name; empty when none was located
+  std::string outcome;  // "converted", "converted without patient", or the first error line's text
+  std::string xmlName;  // the XML file's name; empty when none was located
   size_t recordBytes = 0;  // the record built; 0 when none was built
   InputsLeft inputs = InputsLeft::kKept;
+  size_t setAside = 0;  // other exports set aside
 };
 
 /// The size beyond which a log is turned over.
 const uint64_t kMaxRunLogBytes = 1024 * 1024;
 
 /// The log line for `entry`: date and time, version, outcome, XML file name,
-/// record bytes and what became of the inputs, separated by tabs, ending in
-/// CR LF. A tab, CR or LF inside a field becomes a blank.
+/// record bytes, what became of the inputs and how many other exports were
+/// set aside, separated by tabs, ending in CR LF. A tab, CR or LF inside a
+/// field becomes a blank.
 std::string runLogLine(const RunLogEntry& entry);
 
 /// Appends `line` to the log at `path`. When the log would grow beyond

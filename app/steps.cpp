@@ -18,7 +18,8 @@ std::string folderArgument(std::string folder) {
 Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter) {
   const std::string programDir = programDirectory(args.empty() ? std::string() : args[0]);
   Settled settled;
-  settled.settings = defaultSettings(programDir);
+  settled.defaults = defaultSettings(programDir);
+  settled.settings = settled.defaults;
   ConverterSettings& settings = settled.settings;
   if (args.size() == 4) {
     settled.fromArguments = true;
@@ -62,10 +63,11 @@ Exports findExports(const std::string& folder) {
   return exports;
 }
 
-std::vector<std::string> olderExports(const Exports& exports, const std::string& folder) {
+std::vector<std::string> otherExports(const Exports& exports, const std::string& folder,
+                                      const std::string& chosenPath) {
   std::vector<const XmlEntry*> older;
   for (const XmlEntry& entry : exports.found) {
-    if (compareFileTimes(entry.lastWrite, exports.newestTime) < 0) older.push_back(&entry);
+    if (joinPath(folder, entry.name) != chosenPath) older.push_back(&entry);
   }
   // Oldest first, whatever order the listing had.
   std::sort(older.begin(), older.end(), [](const XmlEntry* a, const XmlEntry* b) {
@@ -75,6 +77,14 @@ std::vector<std::string> olderExports(const Exports& exports, const std::string&
   std::vector<std::string> paths;
   for (const XmlEntry* entry : older) paths.push_back(joinPath(folder, entry->name));
   return paths;
+}
+
+bool datedInFuture(const FileTime& time, const FileTime& now) {
+  return millisecondsBetween(now, time) > kFutureToleranceMs;
+}
+
+bool newestInFuture(const Exports& exports, const FileTime& now) {
+  return hasNewest(exports) && exports.found.size() > 1 && datedInFuture(exports.newestTime, now);
 }
 
 bool archiveFolderMissing(const std::string& path) {
@@ -90,16 +100,20 @@ bool archiveFolderMissing(const std::string& path) {
   return false;
 }
 
-RequestReading readRequest(const std::string& path) {
+RequestReading readRequest(const std::string& path, Patience* patience) {
   RequestReading reading;
-  std::string text;
-  reading.outcome = readRegularFile(path, kMaxRequestBytes, &text, &reading.identity);
-  if (wasRead(reading)) reading.request = parseRequest(splitTextLines(text));
+  auto read = [&] {
+    return readRegularFile(path, kMaxRequestBytes, &reading.bytes, &reading.identity);
+  };
+  reading.outcome = patience ? tryPatiently(patience, ReadOutcome::kInUse, read) : read();
+  if (wasRead(reading)) reading.request = parseRequest(splitTextLines(reading.bytes));
   return reading;
 }
 
 RequestUse requestUseOf(const RequestReading& reading, bool requirePatient) {
   switch (reading.outcome) {
+    case ReadOutcome::kInUse:
+      return RequestUse::kInUse;
     case ReadOutcome::kTooLarge:
     case ReadOutcome::kFailed:
       return RequestUse::kEndsRun;

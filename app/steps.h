@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/patience.h"
 #include "app/reporter.h"
 #include "gdt/request.h"
 #include "platform/clock.h"
@@ -17,6 +18,7 @@
 
 /// How the settings were settled.
 struct Settled {
+  ConverterSettings defaults;  // before config.txt was read
   ConverterSettings settings;
   bool fromArguments = false;                   // three paths on the command line
   std::string configPath;                       // config.txt that was read or looked for
@@ -48,8 +50,21 @@ Exports findExports(const std::string& folder);
 inline bool hasNewest(const Exports& exports) { return exports.readable && !exports.found.empty(); }
 
 /// The paths of the "*.xml" entries of `folder` (as listed in `exports`)
-/// whose last-write time is earlier than the newest one's, oldest first.
-std::vector<std::string> olderExports(const Exports& exports, const std::string& folder);
+/// other than `chosenPath`, oldest first: after a conversion they are set
+/// aside, whatever their date.
+std::vector<std::string> otherExports(const Exports& exports, const std::string& folder,
+                                      const std::string& chosenPath);
+
+/// How far ahead of the converter's clock an export's date may be before it
+/// counts as dated in the future, in milliseconds.
+const int64_t kFutureToleranceMs = 2 * 60 * 1000;
+
+/// Whether `time` lies more than kFutureToleranceMs after `now`.
+bool datedInFuture(const FileTime& time, const FileTime& now);
+
+/// Whether a run must not choose the newest export by its date: it is dated
+/// in the future (a device clock set wrong), and others are there.
+bool newestInFuture(const Exports& exports, const FileTime& now);
 
 /// Whether the archive folder at `path` is missing or no folder: a run then
 /// ends before it writes anything.
@@ -62,12 +77,14 @@ const size_t kMaxRequestBytes = 1024 * 1024;
 struct RequestReading {
   ReadOutcome outcome = ReadOutcome::kMissing;
   GdtRequest request;     // parsed when it was read
+  std::string bytes;      // as read
   FileIdentity identity;  // set when the file was opened
 };
 
 /// Reads and parses the request at `path` (a regular file of at most
-/// kMaxRequestBytes).
-RequestReading readRequest(const std::string& path);
+/// kMaxRequestBytes); while another program holds it open, tries again as
+/// long as `patience` (when given) lasts.
+RequestReading readRequest(const std::string& path, Patience* patience = nullptr);
 
 /// Whether the request file was read.
 inline bool wasRead(const RequestReading& reading) { return reading.outcome == ReadOutcome::kRead; }
@@ -76,6 +93,7 @@ inline bool wasRead(const RequestReading& reading) { return reading.outcome == R
 enum class RequestUse {
   kPatient,    // it names a patient
   kNoPatient,  // missing, no file, or no patient number: the run converts without
+  kInUse,      // another program kept it open for itself: the run ends
   kEndsRun,    // there but unreadable: nobody knows whose examination it is
 };
 

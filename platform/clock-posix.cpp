@@ -43,6 +43,10 @@ int compareFileTimes(const FileTime& a, const FileTime& b) {
   return 0;
 }
 
+int64_t millisecondsBetween(const FileTime& from, const FileTime& to) {
+  return (to.major - from.major) * 1000 + (to.minor - from.minor) / 1000000;
+}
+
 std::string fileTimeText(const FileTime& time) {
   time_t seconds = static_cast<time_t>(time.major);
   struct tm fields;

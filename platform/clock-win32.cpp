@@ -41,6 +41,15 @@ bool localTimeOf(const FileTime& time, LocalTime* local) {
   return true;
 }
 
+int64_t millisecondsBetween(const FileTime& from, const FileTime& to) {
+  // FILETIME counts 100-nanosecond steps.
+  auto steps = [](const FileTime& time) {
+    return static_cast<int64_t>((static_cast<uint64_t>(time.major) << 32) |
+                                static_cast<uint32_t>(time.minor));
+  };
+  return (steps(to) - steps(from)) / 10000;
+}
+
 int compareFileTimes(const FileTime& a, const FileTime& b) {
   FILETIME first = toFiletime(a);
   FILETIME second = toFiletime(b);

@@ -14,6 +14,9 @@ struct FileTime {
 /// Negative, zero or positive as `a` is earlier than, equal to or later than `b`.
 int compareFileTimes(const FileTime& a, const FileTime& b);
 
+/// The milliseconds from `from` to `to`: negative when `to` is earlier.
+int64_t millisecondsBetween(const FileTime& from, const FileTime& to);
+
 /// The UTC date as "d.M. yyyy, " followed by the time in the system locale's
 /// default time format.
 std::string fileTimeText(const FileTime& time);

@@ -44,8 +44,7 @@ const char kWordsFileVariable[] = "XML2GDT_TEST_WORDS_FILE";
   if (!file) return false;
   std::string text;
   for (const std::string& word : commandLineWords(0, nullptr)) text += word + "\n";
-  PreviousFile previous;
-  std::_Exit(replaceFile(file, text, &previous) == ReplaceOutcome::kReplaced ? 0 : 1);
+  std::_Exit(writeNewFile(file, text) == WriteOutcome::kWritten ? 0 : 1);
 }();
 
 }  // namespace

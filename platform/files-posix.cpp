@@ -59,111 +59,6 @@ bool syncFolder(const std::string& folder) {
   return synced;
 }
 
-/// Writes `bytes` into a new file `path` (with the last-write time `time`
-/// when one is given), flushed to the disk and closed.
-ReplaceOutcome writeNewFile(const std::string& path, const std::string& bytes,
-                            const FileTime* time = nullptr) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return ReplaceOutcome::kOpenFailed;
-  bool written = writeAll(fd, bytes.data(), bytes.size());
-  if (written && time) {
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {static_cast<time_t>(time->major), static_cast<long>(time->minor)}};
-    written = futimens(fd, times) == 0;
-  }
-  written = written && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  return written ? ReplaceOutcome::kReplaced : ReplaceOutcome::kWriteFailed;
-}
-
-/// Writes `bytes` (dated `time`, if given) to the temporary file of `path`
-/// and renames it over `path`, then flushes the folder, which `flushed`
-/// tells. Unless renamed, the temporary file is removed and `path` is as
-/// before.
-ReplaceOutcome putInPlace(const std::string& path, const std::string& bytes, const FileTime* time,
-                          bool* flushed) {
-  *flushed = false;
-  const std::string temporary = temporaryPathOf(path);
-  unlink(temporary.c_str());
-  const ReplaceOutcome written = writeNewFile(temporary, bytes, time);
-  if (written != ReplaceOutcome::kReplaced) {
-    unlink(temporary.c_str());
-    return written;
-  }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return ReplaceOutcome::kOpenFailed;
-  }
-  // Without this the rename may reach the disk after the inputs' deletion.
-  *flushed = syncFolder(folderOfPath(path));
-  return ReplaceOutcome::kReplaced;
-}
-
-/// Keeps the regular file at `path` in `previous`; true also when nothing
-/// (or a folder, which no rename replaces) is there.
-bool keepPrevious(const std::string& path, PreviousFile* previous) {
-  *previous = PreviousFile();
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR || errno == EISDIR;
-  struct stat info;
-  bool kept = false;
-  if (fstat(fd, &info) == 0) {
-    if (S_ISDIR(info.st_mode)) {
-      kept = true;
-    } else if (S_ISREG(info.st_mode)) {
-      previous->lastWrite.major = static_cast<int64_t>(info.st_mtim.tv_sec);
-      previous->lastWrite.minor = static_cast<int64_t>(info.st_mtim.tv_nsec);
-      previous->existed =
-          readAll(fd, info.st_size, kMaxPreviousBytes, &previous->bytes) == ReadOutcome::kRead;
-      kept = previous->existed;
-    }
-  }
-  close(fd);
-  return kept;
-}
-
-/// Copies the open file `source` into `to` (a new file made for it), flushed
-/// to the disk; on failure nothing is left at `to`.
-MoveOutcome copyToNewFile(int source, const std::string& to) {
-  const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST ? MoveOutcome::kTargetTaken : MoveOutcome::kFailed;
-  bool copied = true;
-  char buffer[kChunk];
-  for (;;) {
-    const ssize_t got = read(source, buffer, sizeof(buffer));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      copied = got == 0 && fsync(fd) == 0;
-      break;
-    }
-    if (!writeAll(fd, buffer, static_cast<size_t>(got))) {
-      copied = false;
-      break;
-    }
-  }
-  copied = close(fd) == 0 && copied && syncFolder(folderOfPath(to));
-  if (copied) return MoveOutcome::kMoved;
-  unlink(to.c_str());
-  return MoveOutcome::kFailed;
-}
-
-/// Moves `from` onto another volume: the copy is on the disk before the
-/// original goes; when the original cannot go, the copy goes again.
-MoveOutcome moveAcrossVolumes(const std::string& from, const std::string& to) {
-  const int source = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (source < 0) return MoveOutcome::kFailed;
-  struct stat info;
-  MoveOutcome outcome = MoveOutcome::kFailed;
-  if (fstat(source, &info) == 0 && S_ISREG(info.st_mode)) outcome = copyToNewFile(source, to);
-  close(source);
-  if (outcome != MoveOutcome::kMoved) return outcome;
-  if (unlink(from.c_str()) != 0 && errno != ENOENT) {
-    unlink(to.c_str());
-    return MoveOutcome::kFailed;
-  }
-  return MoveOutcome::kMoved;
-}
-
 /// Renames `from` to `to` unless something is at `to`; sets errno on failure.
 bool renameWithoutReplacing(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
@@ -178,6 +73,57 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
   unlink(to.c_str());
   errno = error;
   return false;
+}
+
+/// Copies the open file `source` into the new file `to`, flushed to the
+/// disk; on failure nothing is left at `to`.
+bool copyToNewFile(int source, const std::string& to) {
+  const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool copied = true;
+  char buffer[kChunk];
+  for (;;) {
+    const ssize_t got = read(source, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      copied = got == 0 && fsync(fd) == 0;
+      break;
+    }
+    if (!writeAll(fd, buffer, static_cast<size_t>(got))) {
+      copied = false;
+      break;
+    }
+  }
+  copied = close(fd) == 0 && copied;
+  if (!copied) unlink(to.c_str());
+  return copied;
+}
+
+/// Moves `from` onto another volume: copied to the part file of `to`, which
+/// is renamed to `to` once complete and flushed, so that `to` never holds a
+/// part of the file; then the original goes. When the original cannot go,
+/// the copy goes again.
+MoveOutcome moveAcrossVolumes(const std::string& from, const std::string& to) {
+  if (kindOf(to) != PathKind::kMissing) return MoveOutcome::kTargetTaken;
+  const std::string part = copyPartPathOf(to);
+  unlink(part.c_str());  // left by a copy that was cut short
+  const int source = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (source < 0) return errno == ENOENT ? MoveOutcome::kMissing : MoveOutcome::kFailed;
+  struct stat info;
+  bool copied = fstat(source, &info) == 0 && S_ISREG(info.st_mode) && copyToNewFile(source, part);
+  close(source);
+  if (!copied) return MoveOutcome::kFailed;
+  if (!renameWithoutReplacing(part, to)) {
+    const int error = errno;
+    unlink(part.c_str());
+    return error == EEXIST ? MoveOutcome::kTargetTaken : MoveOutcome::kFailed;
+  }
+  syncFolder(folderOfPath(to));
+  if (unlink(from.c_str()) != 0 && errno != ENOENT) {
+    unlink(to.c_str());
+    return MoveOutcome::kFailed;
+  }
+  return MoveOutcome::kMoved;
 }
 
 }  // namespace
@@ -208,32 +154,6 @@ IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
                                                : IdentityOutcome::kFailed;
   *identity = identityFrom(info);
   return IdentityOutcome::kFound;
-}
-
-ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes,
-                           PreviousFile* previous) {
-  if (!keepPrevious(path, previous)) return ReplaceOutcome::kOpenFailed;
-  bool flushed = false;
-  const ReplaceOutcome placed = putInPlace(path, bytes, nullptr, &flushed);
-  if (placed != ReplaceOutcome::kReplaced || flushed) return placed;
-  restoreFile(path, *previous);
-  return ReplaceOutcome::kWriteFailed;
-}
-
-bool restoreFile(const std::string& path, const PreviousFile& previous) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!previous.existed) {
-      if (unlink(path.c_str()) != 0 && errno != ENOENT) continue;
-      syncFolder(folderOfPath(path));
-      return true;
-    }
-    // Once renamed, the bytes are back, whether or not the folder is flushed.
-    bool flushed = false;
-    if (putInPlace(path, previous.bytes, &previous.lastWrite, &flushed) ==
-        ReplaceOutcome::kReplaced)
-      return true;
-  }
-  return false;
 }
 
 bool removeFile(const std::string& path) {
@@ -282,11 +202,15 @@ bool fileSizeOf(const std::string& path, uint64_t* size) {
   return true;
 }
 
-bool createNewFile(const std::string& path, const std::string& bytes) {
-  const ReplaceOutcome written = writeNewFile(path, bytes);
+WriteOutcome writeNewFile(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return WriteOutcome::kOpenFailed;
+  bool written = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  written = close(fd) == 0 && written;
+  if (written) return WriteOutcome::kWritten;
   // Only a file this call created is removed, never one that was there.
-  if (written == ReplaceOutcome::kWriteFailed) unlink(path.c_str());
-  return written == ReplaceOutcome::kReplaced;
+  unlink(path.c_str());
+  return WriteOutcome::kWriteFailed;
 }
 
 bool appendToFile(const std::string& path, const std::string& bytes) {
@@ -309,6 +233,7 @@ MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to,
                                  Durability durability) {
   if (!renameWithoutReplacing(from, to)) {
     if (errno == EEXIST) return MoveOutcome::kTargetTaken;
+    if (errno == ENOENT && kindOf(from) == PathKind::kMissing) return MoveOutcome::kMissing;
     if (errno != EXDEV) return MoveOutcome::kFailed;
     return moveAcrossVolumes(from, to);
   }

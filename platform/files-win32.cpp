@@ -13,6 +13,12 @@ bool isMissingError(DWORD error) {
          error == ERROR_INVALID_NAME;
 }
 
+/// Whether `error` says that another program holds the file open without
+/// sharing it the way this one asked for.
+bool isInUseError(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 /// The identity and size of the open file `file`; false when unknown.
 bool describe(HANDLE file, FileIdentity* identity, uint64_t* size) {
   BY_HANDLE_FILE_INFORMATION info;
@@ -51,72 +57,36 @@ bool writeAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
-FILETIME toFiletime(const FileTime& time) {
-  FILETIME result;
-  result.dwHighDateTime = static_cast<DWORD>(time.major);
-  result.dwLowDateTime = static_cast<DWORD>(time.minor);
-  return result;
-}
-
-/// Writes `bytes` into a new file `path` (with the last-write time `time`
-/// when one is given), flushed to the disk and closed.
-ReplaceOutcome writeNewFile(const std::string& path, const std::string& bytes,
-                            const FileTime* time = nullptr) {
-  HANDLE file = CreateFileW(utf16Of(path).c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE) return ReplaceOutcome::kOpenFailed;
-  bool written = writeAll(file, bytes);
-  if (written && time) {
-    const FILETIME lastWrite = toFiletime(*time);
-    written = SetFileTime(file, NULL, NULL, &lastWrite) != 0;
+/// Moves `from` onto another volume: copied to the part file of `to`,
+/// flushed, renamed to `to` once complete, so that `to` never holds a part
+/// of the file; then the original goes. When the original cannot go, the
+/// copy goes again.
+MoveOutcome moveAcrossVolumes(const std::wstring& from, const std::wstring& to) {
+  if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) return MoveOutcome::kTargetTaken;
+  const std::wstring part = to + L".part";
+  // A part file left by a copy that was cut short is replaced.
+  if (!CopyFileW(from.c_str(), part.c_str(), FALSE)) {
+    const DWORD error = GetLastError();
+    DeleteFileW(part.c_str());
+    if (isInUseError(error)) return MoveOutcome::kInUse;
+    return isMissingError(error) ? MoveOutcome::kMissing : MoveOutcome::kFailed;
   }
-  written = written && FlushFileBuffers(file);
-  written = CloseHandle(file) && written;
-  return written ? ReplaceOutcome::kReplaced : ReplaceOutcome::kWriteFailed;
-}
-
-/// Writes `bytes` (dated `time`, if given) to the temporary file of `path`
-/// and moves it over `path`, the move on the disk when the call returns.
-/// Unless moved, the temporary file is removed and `path` is as before.
-ReplaceOutcome putInPlace(const std::string& path, const std::string& bytes, const FileTime* time) {
-  const std::string temporary = temporaryPathOf(path);
-  const std::wstring wideTemporary = utf16Of(temporary);
-  DeleteFileW(wideTemporary.c_str());
-  const ReplaceOutcome written = writeNewFile(temporary, bytes, time);
-  if (written != ReplaceOutcome::kReplaced) {
-    DeleteFileW(wideTemporary.c_str());
-    return written;
+  HANDLE file =
+      CreateFileW(part.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  bool flushed = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);
+  if (file != INVALID_HANDLE_VALUE) flushed = CloseHandle(file) && flushed;
+  if (!flushed || !MoveFileExW(part.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = flushed ? GetLastError() : ERROR_WRITE_FAULT;
+    DeleteFileW(part.c_str());
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? MoveOutcome::kTargetTaken
+                                                                       : MoveOutcome::kFailed;
   }
-  if (!MoveFileExW(wideTemporary.c_str(), utf16Of(path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(wideTemporary.c_str());
-    return ReplaceOutcome::kOpenFailed;
+  if (!DeleteFileW(from.c_str()) && !isMissingError(GetLastError())) {
+    const DWORD error = GetLastError();
+    DeleteFileW(to.c_str());
+    return isInUseError(error) ? MoveOutcome::kInUse : MoveOutcome::kFailed;
   }
-  return ReplaceOutcome::kReplaced;
-}
-
-/// Keeps the regular file at `path` in `previous`; true also when nothing
-/// (or a folder, which no move replaces) is there.
-bool keepPrevious(const std::string& path, PreviousFile* previous) {
-  *previous = PreviousFile();
-  const std::wstring widePath = utf16Of(path);
-  const DWORD attributes = GetFileAttributesW(widePath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return isMissingError(GetLastError());
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
-  HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE) return isMissingError(GetLastError());
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)) {
-    previous->lastWrite.major = info.ftLastWriteTime.dwHighDateTime;
-    previous->lastWrite.minor = info.ftLastWriteTime.dwLowDateTime;
-    const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    previous->existed =
-        readAll(file, size, kMaxPreviousBytes, &previous->bytes) == ReadOutcome::kRead;
-  }
-  CloseHandle(file);
-  return previous->existed;
+  return MoveOutcome::kMoved;
 }
 
 }  // namespace
@@ -131,8 +101,11 @@ ReadOutcome readRegularFile(const std::string& path, size_t limit, std::string* 
   HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE)
-    return isMissingError(GetLastError()) ? ReadOutcome::kMissing : ReadOutcome::kFailed;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (isInUseError(error)) return ReadOutcome::kInUse;
+    return isMissingError(error) ? ReadOutcome::kMissing : ReadOutcome::kFailed;
+  }
   ReadOutcome outcome = ReadOutcome::kNotRegular;
   uint64_t size = 0;
   if (GetFileType(file) == FILE_TYPE_DISK) {
@@ -154,25 +127,6 @@ IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
   const bool described = describe(file, identity, &size);
   CloseHandle(file);
   return described ? IdentityOutcome::kFound : IdentityOutcome::kFailed;
-}
-
-ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes,
-                           PreviousFile* previous) {
-  if (!keepPrevious(path, previous)) return ReplaceOutcome::kOpenFailed;
-  // Write-through: the call returns once the move is on the disk.
-  return putInPlace(path, bytes, nullptr);
-}
-
-bool restoreFile(const std::string& path, const PreviousFile& previous) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!previous.existed) {
-      if (DeleteFileW(utf16Of(path).c_str()) || isMissingError(GetLastError())) return true;
-      continue;
-    }
-    if (putInPlace(path, previous.bytes, &previous.lastWrite) == ReplaceOutcome::kReplaced)
-      return true;
-  }
-  return false;
 }
 
 bool removeFile(const std::string& path) {
@@ -227,11 +181,17 @@ bool fileSizeOf(const std::string& path, uint64_t* size) {
   return true;
 }
 
-bool createNewFile(const std::string& path, const std::string& bytes) {
-  const ReplaceOutcome written = writeNewFile(path, bytes);
+WriteOutcome writeNewFile(const std::string& path, const std::string& bytes) {
+  const std::wstring widePath = utf16Of(path);
+  HANDLE file = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return WriteOutcome::kOpenFailed;
+  bool written = writeAll(file, bytes) && FlushFileBuffers(file);
+  written = CloseHandle(file) && written;
+  if (written) return WriteOutcome::kWritten;
   // Only a file this call created is removed, never one that was there.
-  if (written == ReplaceOutcome::kWriteFailed) DeleteFileW(utf16Of(path).c_str());
-  return written == ReplaceOutcome::kReplaced;
+  DeleteFileW(widePath.c_str());
+  return WriteOutcome::kWriteFailed;
 }
 
 bool appendToFile(const std::string& path, const std::string& bytes) {
@@ -247,24 +207,22 @@ bool appendToFile(const std::string& path, const std::string& bytes) {
 bool flushFolder(const std::string&) { return true; }
 
 bool renameReplacing(const std::string& from, const std::string& to) {
-  return MoveFileExW(utf16Of(from).c_str(), utf16Of(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return MoveFileExW(utf16Of(from).c_str(), utf16Of(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to, Durability) {
-  // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced;
-  // onto another volume the file is copied and the original deleted. Every
-  // move is written through: Windows has no flush of a folder's entries.
-  if (!MoveFileExW(utf16Of(from).c_str(), utf16Of(to).c_str(),
-                   MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? MoveOutcome::kTargetTaken
-                                                                       : MoveOutcome::kFailed;
-  }
-  // A copy whose original could not be deleted still counts as moved for
-  // the system: the copy goes again, the original stays.
-  if (GetFileAttributesW(utf16Of(from).c_str()) != INVALID_FILE_ATTRIBUTES) {
-    DeleteFileW(utf16Of(to).c_str());
-    return MoveOutcome::kFailed;
-  }
-  return MoveOutcome::kMoved;
+  // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced.
+  // Every move is written through: Windows has no flush of a folder's entries.
+  const std::wstring wideFrom = utf16Of(from);
+  const std::wstring wideTo = utf16Of(to);
+  if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH))
+    return MoveOutcome::kMoved;
+  const DWORD error = GetLastError();
+  if (error == ERROR_NOT_SAME_DEVICE) return moveAcrossVolumes(wideFrom, wideTo);
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return MoveOutcome::kTargetTaken;
+  if (isInUseError(error)) return MoveOutcome::kInUse;
+  if (error == ERROR_FILE_NOT_FOUND && kindOf(from) == PathKind::kMissing)
+    return MoveOutcome::kMissing;
+  return MoveOutcome::kFailed;
 }

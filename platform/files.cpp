@@ -6,6 +6,8 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b) {
 
 std::string temporaryPathOf(const std::string& path) { return path + ".tmp"; }
 
+std::string copyPartPathOf(const std::string& path) { return path + ".part"; }
+
 ReplaceTarget replaceTargetOf(const std::string& path, const FileIdentity& a, const FileIdentity& b,
                               std::string* which) {
   for (const std::string& target : {path, temporaryPathOf(path)}) {
@@ -20,4 +22,8 @@ ReplaceTarget replaceTargetOf(const std::string& path, const FileIdentity& a, co
     return found;
   }
   return ReplaceTarget::kClear;
+}
+
+bool createNewFile(const std::string& path, const std::string& bytes) {
+  return writeNewFile(path, bytes) == WriteOutcome::kWritten;
 }

@@ -24,6 +24,7 @@ enum class ReadOutcome {
   kMissing,     // nothing at the path (or a path component is no folder)
   kNotRegular,  // a directory, FIFO, device or socket: never opened for reading
   kTooLarge,    // more than the limit
+  kInUse,       // another program holds it open for itself (Windows); try again later
   kFailed,      // there, but it could not be opened or read to its end
 };
 
@@ -39,7 +40,7 @@ enum class IdentityOutcome { kFound, kMissing, kFailed };
 /// The identity of the existing file at `path`, symbolic links followed.
 IdentityOutcome identityOf(const std::string& path, FileIdentity* identity);
 
-/// The temporary file that replaceFile writes before it renames it to `path`.
+/// The temporary file a new result is written to before it is renamed to `path`.
 std::string temporaryPathOf(const std::string& path);
 
 /// What replacing `path` would write over.
@@ -54,39 +55,20 @@ enum class ReplaceTarget {
 ReplaceTarget replaceTargetOf(const std::string& path, const FileIdentity& a, const FileIdentity& b,
                               std::string* which = nullptr);
 
-/// How putting a file in place ended.
-enum class ReplaceOutcome {
-  kReplaced,
-  kOpenFailed,   // the temporary file could not be created, or not renamed
+/// How writing a new file ended.
+enum class WriteOutcome {
+  kWritten,
+  kOpenFailed,   // it could not be created (something is there, no folder, no right)
   kWriteFailed,  // writing, flushing to the disk or closing failed
 };
 
-/// What stood at a path before replaceFile put a new file there, kept so
-/// that it can be put back.
-struct PreviousFile {
-  bool existed = false;  // a regular file was there
-  std::string bytes;     // its bytes
-  FileTime lastWrite;    // its last-write time
-};
+/// Creates the file `path`, which must not exist, with `bytes` in it,
+/// flushed to the disk and closed. On failure nothing of the new file is
+/// left.
+WriteOutcome writeNewFile(const std::string& path, const std::string& bytes);
 
-/// The largest file at a result path that is kept for putting back.
-const size_t kMaxPreviousBytes = 64 * 1024 * 1024;
-
-/// Keeps what is at `path` in `previous`, then writes `bytes` to `path` +
-/// ".tmp" (replacing a leftover one), flushes it to the disk, closes it,
-/// renames it over `path` and flushes the folder. A file at `path` that
-/// cannot be kept (unreadable, too large, no regular file) is kOpenFailed
-/// before anything is written. On failure the temporary file is removed and
-/// `path` holds what it held before (after a failed flush of the folder,
-/// put back with restoreFile).
-ReplaceOutcome replaceFile(const std::string& path, const std::string& bytes,
-                           PreviousFile* previous);
-
-/// Puts back at `path` what replaceFile kept in `previous`: its bytes and
-/// last-write time, put in place like replaceFile puts a file (so a reader
-/// never sees a part of it), or nothing when nothing was there. Tries twice;
-/// true when `path` holds what it held before.
-bool restoreFile(const std::string& path, const PreviousFile& previous);
+/// The same as writeNewFile; true when written.
+bool createNewFile(const std::string& path, const std::string& bytes);
 
 /// Deletes the file at `path`, never a directory; true when it is gone,
 /// also when it was gone before.
@@ -119,23 +101,27 @@ bool opensForReading(const std::string& path);
 /// The size of the regular file at `path`; false when there is none.
 bool fileSizeOf(const std::string& path, uint64_t* size);
 
-/// Creates the file `path`, which must not exist, with `bytes` in it, flushed
-/// to the disk. On failure nothing of the new file is left.
-bool createNewFile(const std::string& path, const std::string& bytes);
-
 /// Appends `bytes` to the regular file at `path`, creating it when missing,
 /// without ever blocking on a special file; true when all were written.
 bool appendToFile(const std::string& path, const std::string& bytes);
 
-/// Renames the file `from` to `to`, replacing a file at `to`.
+/// Renames the file `from` to `to`, replacing a file at `to`; on Windows the
+/// rename is on the disk when the call returns, on Linux with the next
+/// flushFolder of the folder.
 bool renameReplacing(const std::string& from, const std::string& to);
 
 /// How moving a file without replacing ended.
 enum class MoveOutcome {
   kMoved,
   kTargetTaken,  // something is at the target path already: nothing moved
+  kMissing,      // nothing is at `from`
+  kInUse,        // another program holds `from` open for itself (Windows); try again later
   kFailed,       // `from` is where it was, nothing is at `to`
 };
+
+/// The file a copy onto another volume is written to before it is renamed
+/// to `path`, so that `path` never holds a part of it.
+std::string copyPartPathOf(const std::string& path);
 
 /// When a move reaches the disk.
 enum class Durability {
@@ -145,8 +131,9 @@ enum class Durability {
 
 /// Moves the file `from` to the path `to` unless something is there: a
 /// rename that lasts on the disk as `durability` says; onto another volume a
-/// copy flushed to the disk, then `from` deleted. Never replaces an existing
-/// file.
+/// copy flushed to the disk under copyPartPathOf(`to`) and renamed to `to`,
+/// then `from` deleted (so `to` is complete whenever it is there). Never
+/// replaces an existing file.
 MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to,
                                  Durability durability = Durability::kNow);
 

@@ -76,63 +76,19 @@ TEST(FileIdentityTest, SameFileThroughAnotherName) {
   EXPECT_FALSE(sameFile(FileIdentity(), FileIdentity()));
 }
 
-TEST(ReplaceFileTest, ReplacesEntirelyAndLeavesNoTemporaryFile) {
+TEST(WriteNewFileTest, WritesAllBytesAndNeverReplaces) {
   TempDir dir;
-  const std::string path = dir.write("EDV1TOLX.GDT", std::string(500, 'x'));
-  dir.write("EDV1TOLX.GDT.tmp", "leftover");
+  const std::string path = dir.path() + "/EDV1TOLX.GDT.tmp";
   const std::string record(70000, 'r');  // more than one write
-  PreviousFile previous;
-  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(path, record, &previous));
+  EXPECT_EQ(WriteOutcome::kWritten, writeNewFile(path, record));
   EXPECT_EQ(record, readWhole(path));
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
-  EXPECT_TRUE(previous.existed);
-  EXPECT_EQ(std::string(500, 'x'), previous.bytes);
-
-  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(path, "abc", &previous));
-  EXPECT_EQ("abc", readWhole(path));
-  EXPECT_EQ(record, previous.bytes);
-}
-
-// What was at the result path is put back: its bytes and last-write time,
-// or nothing when nothing was there.
-TEST(ReplaceFileTest, RestoreFilePutsBackWhatWasThere) {
-  TempDir dir;
-  const std::string path = dir.write("EDV1TOLX.GDT", "the unread result");
-  const auto written = fs::last_write_time(path) - std::chrono::hours(30);
-  fs::last_write_time(path, written);
-  PreviousFile previous;
-  ASSERT_EQ(ReplaceOutcome::kReplaced, replaceFile(path, "new", &previous));
-  EXPECT_TRUE(restoreFile(path, previous));
-  EXPECT_EQ("the unread result", readWhole(path));
-  EXPECT_EQ(written, fs::last_write_time(path));
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
-
-  const std::string fresh = dir.path() + "/fresh.gdt";
-  ASSERT_EQ(ReplaceOutcome::kReplaced, replaceFile(fresh, "new", &previous));
-  EXPECT_FALSE(previous.existed);
-  EXPECT_TRUE(restoreFile(fresh, previous));
-  EXPECT_FALSE(fs::exists(fresh));
-}
-
-TEST(ReplaceFileTest, FailureLeavesEverythingAsItWas) {
-  TempDir dir;
-  const std::string missing = dir.path() + "/missing/EDV1TOLX.GDT";
-  PreviousFile previous;
-  EXPECT_EQ(ReplaceOutcome::kOpenFailed, replaceFile(missing, "abc", &previous));
-
-  // A directory at the result path cannot be replaced.
-  const std::string folder = dir.path() + "/EDV1TOLX.GDT";
-  fs::create_directory(folder);
-  dir.write("EDV1TOLX.GDT/keep", "k");
-  EXPECT_EQ(ReplaceOutcome::kOpenFailed, replaceFile(folder, "abc", &previous));
-  EXPECT_EQ("k", readWhole(folder + "/keep"));
-  EXPECT_FALSE(fs::exists(folder + ".tmp"));
-
-  // A result too large to be kept for putting back is not replaced.
-  const std::string large = dir.write("large.gdt", std::string(kMaxPreviousBytes + 1, 'x'));
-  EXPECT_EQ(ReplaceOutcome::kOpenFailed, replaceFile(large, "abc", &previous));
-  EXPECT_EQ(kMaxPreviousBytes + 1, fs::file_size(large));
-  EXPECT_FALSE(fs::exists(large + ".tmp"));
+  EXPECT_EQ(WriteOutcome::kOpenFailed, writeNewFile(path, "abc"));
+  EXPECT_EQ(record, readWhole(path));
+  EXPECT_EQ(WriteOutcome::kOpenFailed, writeNewFile(dir.path() + "/missing/x.tmp", "abc"));
+  // A directory at the path is never written into.
+  fs::create_directory(dir.path() + "/EDV1TOLX.GDT");
+  EXPECT_EQ(WriteOutcome::kOpenFailed, writeNewFile(dir.path() + "/EDV1TOLX.GDT", "abc"));
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/EDV1TOLX.GDT"));
 }
 
 TEST(RemoveFileTest, GoneIsGoneAndADirectoryStays) {
@@ -205,6 +161,8 @@ TEST(MoveWithoutReplacingTest, MovesOnlyOntoAFreeName) {
   EXPECT_EQ(MoveOutcome::kMoved, moveWithoutReplacing(xml, dir.path() + "/arch/exam (2).xml"));
   EXPECT_EQ("export", readWhole(dir.path() + "/arch/exam (2).xml"));
   EXPECT_FALSE(fs::exists(xml));
+  // Another run took it first.
+  EXPECT_EQ(MoveOutcome::kMissing, moveWithoutReplacing(xml, dir.path() + "/exam.xml.taken-1"));
 }
 
 #ifndef _WIN32
@@ -220,6 +178,7 @@ TEST(MoveWithoutReplacingTest, OntoAnotherVolumeByCopy) {
   ASSERT_EQ(MoveOutcome::kMoved, moveWithoutReplacing(xml, target));
   EXPECT_EQ(std::string(100000, 'e'), readWhole(target));
   EXPECT_FALSE(fs::exists(xml));
+  EXPECT_FALSE(fs::exists(copyPartPathOf(target)));
   const std::string second = dir.write("exam.xml", "second");
   EXPECT_EQ(MoveOutcome::kTargetTaken, moveWithoutReplacing(second, target));
   EXPECT_EQ("second", readWhole(second));
@@ -262,14 +221,13 @@ TEST(NonAsciiPathTest, EveryFileOperationInAFolderNamedGeraete) {
   ASSERT_EQ(1u, entries.size());
   EXPECT_EQ(pruefung, entries[0].name);
 
-  // Replace, append, rename.
+  // Write, rename over, append, rename.
   const std::string result = joinPath(folder, "Ergebnis-\xC3\xB6.gdt");
-  PreviousFile previous;
-  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(result, "first", &previous));
-  EXPECT_EQ(ReplaceOutcome::kReplaced, replaceFile(result, "second", &previous));
-  EXPECT_TRUE(restoreFile(result, previous));
+  EXPECT_EQ(WriteOutcome::kWritten, writeNewFile(result, "first"));
+  EXPECT_EQ(WriteOutcome::kWritten, writeNewFile(temporaryPathOf(result), "second"));
+  EXPECT_TRUE(renameReplacing(temporaryPathOf(result), result));
   EXPECT_EQ(ReadOutcome::kRead, readRegularFile(result, 100, &bytes, &found));
-  EXPECT_EQ("first", bytes);
+  EXPECT_EQ("second", bytes);
   EXPECT_EQ(IdentityOutcome::kFound, identityOf(xml, &found));
   EXPECT_EQ(ReplaceTarget::kClear, replaceTargetOf(result, read, found));
   EXPECT_EQ(PathKind::kMissing, kindOf(temporaryPathOf(result)));

@@ -13,7 +13,11 @@ namespace {
 /// opened again before the attempt counts as busy.
 const int kReopenAttempts = 5;
 
-std::string watchFileOf(const std::string& resultPath) { return resultPath + ".watch"; }
+/// The file a watch lock of `kind` is held on: beside the result, or inside
+/// the export folder.
+std::string watchFileOf(LockKind kind, const std::string& path) {
+  return kind == LockKind::kExportWatch ? joinPath(path, kExportWatchName) : path + ".watch";
+}
 
 /// An exclusive flock on `fd` if no one else has one.
 LockOutcome lockAtOnce(int fd) {
@@ -85,10 +89,10 @@ LockOutcome takeFolder(const std::string& resultPath, int* fd) {
 
 }  // namespace
 
-LockOutcome ResultLock::tryTake(const std::string& resultPath) {
+LockOutcome ResultLock::tryTake(const std::string& path) {
   int fd = -1;
-  const std::string file = kind_ == LockKind::kWatch ? watchFileOf(resultPath) : std::string();
-  const LockOutcome outcome = file.empty() ? takeFolder(resultPath, &fd) : takeWatchFile(file, &fd);
+  const std::string file = kind_ == LockKind::kHandOff ? std::string() : watchFileOf(kind_, path);
+  const LockOutcome outcome = file.empty() ? takeFolder(path, &fd) : takeWatchFile(file, &fd);
   if (outcome == LockOutcome::kTaken) {
     handle_ = fd;
     file_ = file;
@@ -107,10 +111,10 @@ void ResultLock::release() {
   file_.clear();
 }
 
-bool lockHeld(LockKind kind, const std::string& resultPath) {
-  if (resultPath.empty()) return false;
-  const int fd = kind == LockKind::kHandOff ? openFolderOf(resultPath)
-                                            : openWatchFile(watchFileOf(resultPath), false);
+bool lockHeld(LockKind kind, const std::string& path) {
+  if (path.empty()) return false;
+  const int fd = kind == LockKind::kHandOff ? openFolderOf(path)
+                                            : openWatchFile(watchFileOf(kind, path), false);
   if (fd < 0) return false;
   const bool held = lockAtOnce(fd) == LockOutcome::kBusy;
   close(fd);  // ends the probe's own flock, if it got one

@@ -1,13 +1,23 @@
 #include <windows.h>
 
 #include "platform/lock.h"
+#include "platform/paths.h"
 #include "platform/utf16-win32.h"
 
 namespace {
 
-/// The lock file of `kind` beside the result at `resultPath`.
-std::wstring lockFileOf(LockKind kind, const std::string& resultPath) {
-  return utf16Of(resultPath + (kind == LockKind::kHandOff ? ".lock" : ".watch"));
+/// The lock file of `kind`: beside the result at `path`, or inside the
+/// export folder `path`.
+std::wstring lockFileOf(LockKind kind, const std::string& path) {
+  switch (kind) {
+    case LockKind::kHandOff:
+      return utf16Of(path + ".lock");
+    case LockKind::kWatch:
+      break;
+    case LockKind::kExportWatch:
+      return utf16Of(joinPath(path, kExportWatchName));
+  }
+  return utf16Of(path + ".watch");
 }
 
 /// Whether the file at `path` is marked for deletion but still open in some
@@ -26,8 +36,8 @@ bool deletePending(const std::wstring& path) {
 
 }  // namespace
 
-LockOutcome ResultLock::tryTake(const std::string& resultPath) {
-  const std::wstring file = lockFileOf(kind_, resultPath);
+LockOutcome ResultLock::tryTake(const std::string& path) {
+  const std::wstring file = lockFileOf(kind_, path);
   if (file.empty()) return LockOutcome::kUnavailable;
   // No sharing: any other open for reading, writing or deleting fails with a
   // sharing violation. The system deletes the file when the handle closes,
@@ -53,8 +63,8 @@ void ResultLock::release() {
   handle_ = -1;
 }
 
-bool lockHeld(LockKind kind, const std::string& resultPath) {
-  const std::wstring file = lockFileOf(kind, resultPath);
+bool lockHeld(LockKind kind, const std::string& path) {
+  const std::wstring file = lockFileOf(kind, path);
   if (file.empty()) return false;
   // A file left over from a power cut opens: it is no lock any more.
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ,

@@ -13,13 +13,13 @@ const std::chrono::milliseconds kRetryPause(25);
 
 ResultLock::~ResultLock() { release(); }
 
-LockOutcome ResultLock::take(const std::string& resultPath, int waitMs) {
+LockOutcome ResultLock::take(const std::string& path, int waitMs) {
   release();
-  if (resultPath.empty()) return LockOutcome::kUnavailable;
+  if (path.empty()) return LockOutcome::kUnavailable;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
   for (;;) {
-    const LockOutcome outcome = tryTake(resultPath);
+    const LockOutcome outcome = tryTake(path);
     const Clock::time_point now = Clock::now();
     if (outcome != LockOutcome::kBusy || now >= deadline) return outcome;
     std::this_thread::sleep_for(std::min<Clock::duration>(kRetryPause, deadline - now));

@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string>
 
-/// Which of the two locks of a result file.
+/// Which lock: the two of a result file, and the one of an export folder.
 enum class LockKind {
-  kHandOff,  // a run, while it puts the result in place and deletes its inputs
-  kWatch,    // a resident watcher, for as long as it watches the result
+  kHandOff,      // a run, while it puts the result in place and deletes its inputs
+  kWatch,        // a resident watcher, for as long as it watches the result
+  kExportWatch,  // a resident watcher, for as long as it watches an export folder
 };
 
 /// How taking a lock ended.
@@ -18,15 +19,17 @@ enum class LockOutcome {
                  // the lock file cannot be created, or the system failed
 };
 
-/// An exclusive lock on a result file, held until it is released, the object
-/// goes, or the process ends in any way, also when it is killed.
+/// An exclusive lock on a result file or an export folder, held until it is
+/// released, the object goes, or the process ends in any way, also when it
+/// is killed.
 ///
 /// Linux: the hand-off lock is a flock on the result's folder, so it
-/// serializes all results in that folder and leaves no file; the watch lock
-/// is a flock on `<result>.watch`, created when missing and removed on
-/// release (a killed holder leaves it, and the next holder takes it over).
-/// Windows: the lock is the file `<result>.lock` (hand-off) or
-/// `<result>.watch`, open with no sharing and deleted when its handle closes.
+/// serializes all results in that folder and leaves no file; the watch locks
+/// are a flock on `<result>.watch` and on `xml2gdt.watch` inside the export
+/// folder, created when missing and removed on release (a killed holder
+/// leaves it, and the next holder takes it over). Windows: the lock is the
+/// file `<result>.lock` (hand-off), `<result>.watch` or the export folder's
+/// `xml2gdt.watch`, open with no sharing and deleted when its handle closes.
 class ResultLock {
  public:
   explicit ResultLock(LockKind kind) : kind_(kind) {}
@@ -35,10 +38,11 @@ class ResultLock {
   ResultLock(const ResultLock&) = delete;
   ResultLock& operator=(const ResultLock&) = delete;
 
-  /// Takes the lock of the result file at `resultPath`, trying again every
-  /// few milliseconds for up to `waitMs` milliseconds while another holder
-  /// has it (0: one attempt). Releases first what this object held before.
-  LockOutcome take(const std::string& resultPath, int waitMs);
+  /// Takes the lock of the result file at `path` (of the export folder
+  /// `path` for kExportWatch), trying again every few milliseconds for up to
+  /// `waitMs` milliseconds while another holder has it (0: one attempt).
+  /// Releases first what this object held before.
+  LockOutcome take(const std::string& path, int waitMs);
 
   /// Whether this object holds its lock.
   bool taken() const { return handle_ != -1; }
@@ -49,7 +53,7 @@ class ResultLock {
 
  private:
   /// One attempt that never waits: the system's part of take().
-  LockOutcome tryTake(const std::string& resultPath);
+  LockOutcome tryTake(const std::string& path);
 
   LockKind kind_;
   intptr_t handle_ = -1;  // the open descriptor or handle; -1 when not held
@@ -57,7 +61,11 @@ class ResultLock {
 };
 
 /// Whether any holder, this process included, has the `kind` lock of the
-/// result file at `resultPath` right now. Never waits and creates nothing.
-bool lockHeld(LockKind kind, const std::string& resultPath);
+/// result file (or export folder) at `path` right now. Never waits and
+/// creates nothing.
+bool lockHeld(LockKind kind, const std::string& path);
+
+/// The name of the file an export folder's watch lock is held on.
+const char kExportWatchName[] = "xml2gdt.watch";
 
 #endif  // XML2GDT_PLATFORM_LOCK_H_

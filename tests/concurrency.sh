@@ -304,9 +304,11 @@ case_lock_limit() {
   run --check in in/TOLXEDV1.GDT out.gdt
   elapsed=$((($(now_us) - start) / 1000))
   echo "  --check took $elapsed ms"
-  expect_rc 0
+  # The run has taken its inputs out of reach: no run would find them.
+  expect_rc 1
   grep -qxF 'Result file "out.gdt": in use by a run right now; a run waits for it'$'\r' "$W/stdout" ||
     fail "no in-use line in: $(grep -a '^Result' "$W/stdout")"
+  grep -qa 'cut short' "$W/stdout" && fail "the running hand-off shown as one cut short"
   ((elapsed < 5000)) || fail "--check took $elapsed ms: it waited"
   # Its probe file comes and goes in the result's folder: the folder's time
   # is not compared.

@@ -241,7 +241,7 @@ EOF
 case_result_not_opened() {
   local word pauses
   while IFS='|' read -r word pauses; do
-    begin "result directory missing, \"$word\": error line, exit 0, inputs kept, $pauses pause(s)"
+    begin "result directory missing, \"$word\": error line, exit -1, inputs kept, $pauses pause(s)"
     std_inputs "$W/run/in"
     put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT nodir/out.gdt "$word"
     run conf
@@ -255,7 +255,7 @@ case_result_not_opened() {
     ((pauses)) && add '%s' "$PAUSE"
     expect_stdout "$EXP"
     expect_pauses "$pauses"
-    expect_rc 0
+    expect_rc 255
     expect_files "$W/run/in" TOLXEDV1.GDT exam.xml
     expect_no_file "$W/run/nodir"
     end

@@ -114,13 +114,13 @@ case_faults() {
         expect_files "$W/run/in"
         expect_files "$W/run" conf in out.gdt ;;
       "result path is a directory")
-        expect_rc 0
+        expect_rc 255
         expect_inputs_kept
         expect_files "$W/run" conf in out.gdt
         expect_files "$W/run/out.gdt" file
         [[ $(cat "$W/run/out.gdt/file") == "keep me" ]] || fail "the file in the result directory changed" ;;
       "result parent is a file")
-        expect_rc 0
+        expect_rc 255
         expect_inputs_kept
         expect_files "$W/run" conf file in
         [[ $(cat "$W/run/file") == "keep me" ]] || fail "the file in the result path changed" ;;
@@ -336,7 +336,7 @@ case_bad_inputs() {
         expect_inputs_kept
         expect_files "$W/run" in ;;
       "too long")
-        expect_rc 0
+        expect_rc 255
         printf -- '- Error GDT record too long for output file "out.gdt"\r\n%s' "$PAUSE" >>"$W/want.console"
         same_file "console output" "$W/want.console" "$W/stdout"
         expect_inputs_kept

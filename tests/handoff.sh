@@ -36,9 +36,9 @@ native_only() {
 
 # ---------------------------------------------------------------- cases
 
-# A deletion that the folder's permissions refuse, as a user other than root:
-# the XML file's (the result is taken back, both inputs stay) or the
-# request's (the result stays).
+# An input that the folder's permissions keep from being taken away, as a
+# user other than root: the XML file or the request. Nothing is handed over,
+# both inputs stay, exit code -1.
 case_read_only_folder() {
   local folder before
   native_only "read-only folders" || return
@@ -59,20 +59,16 @@ case_read_only_folder() {
     cp -a "$W/run/req" "$W/req.before"
     run_in "$W/run" setpriv --reuid=65534 --regid=65534 --clear-groups \
       "$PROG" in req/TOLXEDV1.GDT out/out.gdt
-    expect_rc 0
+    expect_rc 255
     add 'Detected model "M1"\r\n'
     if [[ $folder == xml ]]; then
       add '- Error deleting input XML file "in%sexam.xml"\r\n%s' "$SEP" "$PAUSE"
-      expect_files "$W/run/out"
-      diff -r "$W/in.before" "$W/run/in" >/dev/null || fail "the XML folder changed"
-      diff -r "$W/req.before" "$W/run/req" >/dev/null || fail "the request changed"
     else
       add '- Error deleting input GDT file "req/TOLXEDV1.GDT"\r\n%s' "$PAUSE"
-      expect_result "$W/run/out/out.gdt" "$REC_STD"
-      expect_files "$W/run/out" out.gdt
-      expect_files "$W/run/in"
-      diff -r "$W/req.before" "$W/run/req" >/dev/null || fail "the request changed"
     fi
+    expect_files "$W/run/out"
+    diff -r "$W/in.before" "$W/run/in" >/dev/null || fail "the XML folder changed"
+    diff -r "$W/req.before" "$W/run/req" >/dev/null || fail "the request changed"
     expect_stdout "$EXP"
     end
   done
@@ -260,7 +256,7 @@ case_result_is_input() {
     run in "$request" "$result"
     add 'Detected model "M1"\r\n- Error output GDT file is an input file "%s"\r\n%s' "$result" "$PAUSE"
     expect_stdout "$EXP"
-    expect_rc 0
+    expect_rc 255
     expect_unchanged "$before"
     end
   done <<'EOF'

@@ -1,39 +1,36 @@
 #!/usr/bin/env bash
-# Crash-point sweep of one conversion (three-argument form) under strace: for
-# every occurrence of every file-related system call on the conversion's own
-# files, one run gets an I/O error (EIO) injected there and one run is killed
-# there (SIGKILL on entering the call). Each run must leave one of:
-#   A  the complete result (byte-identical to the undisturbed run's record,
-#      which is a valid GDT record), the XML file gone, and the request gone
-#      unless the console says "- Error deleting input GDT file" or the run
-#      was killed;
-#   B  both inputs intact and the result as before: absent, or the old result
-#      with its bytes and its last-write time;
-#   C  (only after a kill) the complete result with both inputs intact.
-# A leftover result + ".tmp" is allowed only after a kill. An older export in
-# the XML folder is untouched in B and C; in A it is set aside (renamed to
-# older.xml.not-converted, its bytes unchanged), unless the run was killed or
-# the rename failed with its error line. After an injected error the exit code is 0
-# or 255 and the console carries the error line for the failed step, unless
-# the run ended in A with the undisturbed run's console. An error in reading
-# the old result, before anything is written, must be reported ("- Error
-# opening output GDT file") and end in B.
+# Crash-point sweep of the hand-off, with a follow-up run. One conversion
+# runs under strace; for every occurrence of every file-related system call
+# on the conversion's own files, one run gets an I/O error (EIO) injected
+# there and one run is killed there (SIGKILL on entering the call). Each
+# disturbed run is followed by an undisturbed one, as the next start would
+# be. A script plays the practice system: whenever a run leaves the new
+# record in the result file, it counts a delivery and takes the result away.
 #
-# One more fixture keeps the XML file: its folder is sticky and world-writable,
-# the XML file root's, and the run is made as another user, so the deletion is
-# refused (EPERM) and the run takes its new result back. Every call after that
-# refusal, the taking back itself, gets an error and a kill: after an error
-# the old result is back (the putting back tries twice) with the undisturbed
-# console; after a kill the old or the new complete result, perhaps with a
-# leftover ".tmp", which the next run removes, putting back what it found.
+# Across both runs the examination must be delivered exactly once (or, where
+# the export can never be taken, never, with both inputs as they were), and
+# the folders must be left clean: no temporary result, no journal, no taken
+# input, no part of a copy. The disturbed run itself must tell the truth: an
+# exit code of 0 only when its result is in place, -1 only when the result is
+# as before (the old one with its bytes and last-write time, or none), and an
+# error line with its pause whenever it ended with -1.
+#
+# Fixtures: no old result; an old result; an older export beside the newest
+# (set aside); a record that takes two writes; an archive folder; an archive
+# folder on another volume (a copy); and, as root, an export the run may not
+# take (a sticky folder, the run made as another user with setpriv), where
+# every call from the refused rename on, the putting back, is disturbed.
+#
+# The follow-up run reads a config.txt with "require patient = yes", so that
+# once the request is gone it leaves everything alone.
 #
 # Injection is restricted to the conversion's files with strace's path filter
-# (-P), so the dynamic loader and the console (standard output, sent to a
-# file) are left alone.
+# (-P), so the dynamic loader and the console are left alone; strace runs as
+# the program's grandchild (-D), so that the program keeps the process number
+# the names of its taken inputs carry.
 #
-# Then: the durability order of a normal run (tmp fsync, rename, folder fsync,
-# input unlinks), and a reader polling the result path while 200 conversions
-# replace it, which must never see a partial record.
+# Then: the durability order of a normal run, and a reader polling the result
+# path while 200 conversions replace it, which must never see a partial record.
 #
 # Usage: bash tests/sweep.sh PROGRAM   (needs strace; not for a runner)
 # shellcheck source=tests/e2e_lib.sh
@@ -44,7 +41,7 @@ if ! command -v strace >/dev/null; then
   exit 2
 fi
 
-SYSCALLS=(open openat read write fsync close rename renameat renameat2 unlink unlinkat
+SYSCALLS=(open openat read write fsync close rename renameat renameat2 link unlink unlinkat
   getdents64 newfstatat fstat statx lstat stat utimensat flock)
 TRACE_SET=$(IFS=,; echo "${SYSCALLS[*]}")
 FIX=$ROOT/fixtures
@@ -55,8 +52,16 @@ mkdir "$FIX" "$ROOT/runs"
 # pattern N: N bytes of 0123456789 repeated.
 pattern() { yes 0123456789 | tr -d '\n' | head -c "$1"; }
 
+# A second volume for the archive: /dev/shm, a memory file system, when it
+# is another than the one of the runs.
+OTHER_VOLUME=
+if [[ -d /dev/shm && -w /dev/shm && $(stat -c %d /dev/shm) != $(stat -c %d "$ROOT") ]]; then
+  OTHER_VOLUME=$(mktemp -d /dev/shm/xml2gdt-sweep.XXXXXX)
+  trap 'rm -rf "$ROOT" "$OTHER_VOLUME"' EXIT
+fi
+
 # make_fixture NAME: lays out $FIX/NAME: in/exam.xml (the bundled sample
-# examination) and in/TOLXEDV1.GDT, plus what the fixture adds.
+# examination), in/TOLXEDV1.GDT, and the lines of config.txt after line 4.
 make_fixture() {
   local t=$FIX/$1
   mkdir -p "$t/in"
@@ -64,438 +69,341 @@ make_fixture() {
   touch -d "$STAMP" "$t/in/exam.xml"
   cp "$EXAMPLES/TOLXEDV1.GDT" "$t/in/TOLXEDV1.GDT"
   case $1 in
-    old-result) printf '01380006302\r\nold result, not from this run\r\n' >"$t/out.gdt" ;;
-    # The XML file cannot be deleted by the user the run is made as (65534):
-    # a sticky folder, the file root's. The request is that user's.
-    xml-undeletable)
+    old-result)
       printf '01380006302\r\nold result, not from this run\r\n' >"$t/out.gdt"
-      touch -d '2024-06-01 10:20:30.123456789 UTC' "$t/out.gdt"
-      chmod 1777 "$t/in"
-      chown 65534:65534 "$t/in/TOLXEDV1.GDT" ;;
+      touch -d '2024-06-01 10:20:30.123456789 UTC' "$t/out.gdt" ;;
     older-export) put_xml "$t/in/older.xml" "$(xml_doc "$(common OLD)")" '2020-01-01 08:00:00 UTC' ;;
     # A right median sphere of 88,000 bytes: 89 lines 6228 of 999 bytes, a
     # record of about 89 KB.
     big-record)
       put_xml "$t/in/exam.xml" "$(xml_doc "$(common M1)<nsREF:Measure><nsREF:REF><nsREF:R><nsREF:Median><nsREF:Sphere>$(pattern 88000)</nsREF:Sphere></nsREF:Median></nsREF:R></nsREF:REF></nsREF:Measure>")" ;;
+    archive) mkdir "$t/arch" ;;
+    # The export cannot be taken by the user the run is made as (65534): a
+    # sticky folder, the file root's. The request is that user's.
+    export-untakable)
+      printf '01380006302\r\nold result, not from this run\r\n' >"$t/out.gdt"
+      touch -d '2024-06-01 10:20:30.123456789 UTC' "$t/out.gdt"
+      chmod 1777 "$t/in"
+      chown 65534:65534 "$t/in/TOLXEDV1.GDT" ;;
   esac
 }
-FIXTURES=(no-result old-result older-export big-record)
-# The take-back fixture needs a second user.
+FIXTURES=(no-result old-result older-export big-record archive)
+if [[ -n $OTHER_VOLUME ]]; then
+  FIXTURES+=(archive-elsewhere)
+else
+  skip "fixture archive-elsewhere" "no second volume at /dev/shm"
+fi
 if [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null; then
-  FIXTURES+=(xml-undeletable)
+  FIXTURES+=(export-untakable)
   chmod 755 "$ROOT"
 else
-  skip "fixture xml-undeletable" "needs root and setpriv to run as another user"
+  skip "fixture export-untakable" "needs root and setpriv to run as another user"
 fi
 
 # ---------------------------------------------------------------- runs
 
-# The command the program is started through (the take-back fixture's user).
-RUN_AS=()
-
-# new_run FIXTURE: a fresh copy of the fixture in $D; sets PATHS, the strace
-# path filter naming every file and folder of the conversion.
+# new_run FIXTURE: a fresh copy of the fixture in $D, with conf/config.txt
+# for the disturbed run and next/config.txt (require patient) for the next.
+# Sets ARCH, the archive folder, and RUN_AS, the user the runs are made as.
 new_run() {
+  local fixture=$1 settings=()
   D=$(mktemp -d "$ROOT/runs/r.XXXXXX")
-  cp -a "$FIX/$1/." "$D/"
-  # The user of the take-back fixture owns the result's folder.
-  [[ $1 == xml-undeletable ]] && chown 65534:65534 "$D"
-  PATHS=()
+  cp -a "$FIX/$fixture/." "$D/"
+  ARCH=$D/arch RUN_AS=()
+  case $fixture in
+    archive) settings=("archive folder = $ARCH") ;;
+    archive-elsewhere)
+      ARCH=$OTHER_VOLUME/$(basename "$D")
+      mkdir "$ARCH"
+      settings=("archive folder = $ARCH") ;;
+    export-untakable)
+      RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+      chown 65534:65534 "$D" ;;
+  esac
+  put_config "$D/conf/config.txt" "$D/in" "$D/in/TOLXEDV1.GDT" "$D/out.gdt" "pause on error" \
+    ${settings[@]+"${settings[@]}"}
+  put_config "$D/next/config.txt" "$D/in" "$D/in/TOLXEDV1.GDT" "$D/out.gdt" "pause on error" \
+    ${settings[@]+"${settings[@]}"} "require patient = yes"
+}
+
+# paths_of PID: the strace path filter naming every file and folder the
+# conversion of $D may touch; the taken inputs carry the program's PID.
+paths_of() {
   local p
   for p in "$D" "$D/" "$D/in" "$D/in/" "$D/in/exam.xml" "$D/in/older.xml" \
-    "$D/in/TOLXEDV1.GDT" "$D/out.gdt" "$D/out.gdt.tmp"; do
-    PATHS+=(-P "$p")
+    "$D/in/TOLXEDV1.GDT" "$D/out.gdt" "$D/out.gdt.tmp" "$D/out.gdt.journal" \
+    "$D/out.gdt.journal.tmp" "$D/in/exam.xml.taken-$1" "$D/in/TOLXEDV1.GDT.taken-$1" \
+    "$D/in/older.xml.not-converted" "$D/in/exam.xml.taken-$1.part" "$ARCH" "$ARCH/" \
+    "$ARCH/exam.xml" "$ARCH/exam.GDT" "$ARCH/exam.GDT.tmp" "$ARCH/exam.xml.part" \
+    "$D/in/TOLXEDV1.GDT.not-converted" "$D/in/exam.xml.not-converted"; do
+    printf -- '-P\n%s\n' "$p"
   done
 }
 
-# convert STRACE_ARGS...: runs the conversion of $D under strace; console in
-# $D.console, exit code in RC. A kill is not reported by the shell.
+# convert STRACE_ARGS...: the disturbed run of $D under strace; console in
+# $D.console, exit code in RC. The program is started stopped, so that the
+# path filter can name its taken inputs, which carry its process number;
+# strace attaches to it before it goes on.
 convert() {
-  { (cd "$D" && exec strace -f -qq "${PATHS[@]}" "$@" ${RUN_AS[@]+"${RUN_AS[@]}"} "$PROG" \
-    "$D/in" "$D/in/TOLXEDV1.GDT" "$D/out.gdt" </dev/null >"$D.console" 2>"$D.stderr"); } 2>/dev/null
+  local pid tracer paths
+  (cd "$D" && exec bash -c 'kill -STOP $$ && exec "$@"' convert ${RUN_AS[@]+"${RUN_AS[@]}"} \
+    "$PROG" "$D/conf" </dev/null >"$D.console" 2>"$D.stderr") &
+  pid=$!
+  until [[ $(awk '/^State:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) == T ]]; do sleep 0.005; done
+  mapfile -t paths < <(cd "$D" && "$SWEEP_PATHS" "$pid")
+  strace -f -qq -p "$pid" ${paths[@]+"${paths[@]}"} "$@" 2>>"$D.stderr" &
+  tracer=$!
+  until [[ $(awk '/^TracerPid:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) =~ ^[1-9] ]]; do
+    sleep 0.005
+  done
+  kill -CONT "$pid"
+  { wait "$pid"; } 2>/dev/null
   RC=$?
+  wait "$tracer"
 }
-# convert_plain: the same conversion without strace.
-convert_plain() {
-  (cd "$D" && exec ${RUN_AS[@]+"${RUN_AS[@]}"} "$PROG" "$D/in" "$D/in/TOLXEDV1.GDT" \
-    "$D/out.gdt" </dev/null >"$D.console" 2>"$D.stderr")
-  RC=$?
+# follow_up: the next start, undisturbed.
+follow_up() {
+  (cd "$D" && exec ${RUN_AS[@]+"${RUN_AS[@]}"} "$PROG" "$D/next" </dev/null >"$D.next" 2>&1)
+  RC2=$?
 }
 
 # ---------------------------------------------------------------- states
 
-# classify FIXTURE KILLED: sets STATE (A, B, C or X) and WHY for the files of
-# $D against the fixture and the undisturbed record $FIX/FIXTURE.record.
-classify() {
-  local t=$FIX/$1 killed=$2 xml request result extra older=none
-  STATE=X WHY=
-  if [[ -e $t/in/older.xml ]]; then
-    if cmp -s "$t/in/older.xml" "$D/in/older.xml" && [[ ! -e $D/in/older.xml.not-converted ]]; then
-      older=kept
-    elif [[ ! -e $D/in/older.xml ]] && cmp -s "$t/in/older.xml" "$D/in/older.xml.not-converted"; then
-      older=set-aside
-    else
-      WHY="the older export changed or vanished"
-      return
-    fi
-  fi
-  if [[ -e $D/out.gdt.tmp || -L $D/out.gdt.tmp ]] && ((!killed)); then
-    WHY="out.gdt.tmp left without a kill"
-    return
-  fi
-  extra=$(find "$D" "$D/in" -mindepth 1 -maxdepth 1 ! -name in ! -name out.gdt \
-    ! -name out.gdt.tmp ! -name exam.xml ! -name TOLXEDV1.GDT ! -name older.xml \
-    ! -name older.xml.not-converted -printf '%P ')
-  if [[ -n $extra ]]; then
-    WHY="unexpected entries: $extra"
-    return
-  fi
-  if cmp -s "$t/in/exam.xml" "$D/in/exam.xml"; then xml=kept
-  elif [[ ! -e $D/in/exam.xml && ! -L $D/in/exam.xml ]]; then xml=gone
-  else xml=changed; fi
-  if cmp -s "$t/in/TOLXEDV1.GDT" "$D/in/TOLXEDV1.GDT"; then request=kept
-  elif [[ ! -e $D/in/TOLXEDV1.GDT && ! -L $D/in/TOLXEDV1.GDT ]]; then request=gone
-  else request=changed; fi
-  if [[ ! -e $D/out.gdt && ! -L $D/out.gdt ]]; then result=absent
-  elif cmp -s "$t.record" "$D/out.gdt"; then result=new
-  elif [[ -e $t/out.gdt ]] && cmp -s "$t/out.gdt" "$D/out.gdt"; then
-    # Put back or never replaced, the old result keeps its last-write time.
-    if [[ $(stat -c %y "$t/out.gdt") == "$(stat -c %y "$D/out.gdt")" ]]; then result=old
-    else result="old with the last-write time $(stat -c %y "$D/out.gdt")"; fi
-  else result=other; fi
-  WHY="result $result, XML file $xml, request $request, older export $older"
-  if [[ $result == new && $xml == gone ]]; then
-    if [[ $older == kept ]] && ((!killed)) &&
-      ! grep -qF -- '- Error setting aside older export' "$D.console"; then
-      WHY+=" without a kill or an error line"
-    elif [[ $request == gone ]] || { [[ $request == kept ]] &&
-      { ((killed)) || grep -qF -- '- Error deleting input GDT file' "$D.console"; }; }; then
-      STATE=A
-    fi
-  elif [[ $xml == kept && $request == kept && $older != set-aside ]]; then
-    # B is the result as it was: the old one where there was one.
-    case $result in
-      absent) [[ -e $t/out.gdt ]] || STATE=B ;;
-      old) STATE=B ;;
-      new) ((killed)) && STATE=C ;;
-    esac
+# result_state FIXTURE: "new" (the undisturbed record), "before" (as the
+# fixture has it: absent, or the old result with its bytes and time), or a
+# description of anything else.
+result_state() {
+  local t=$FIX/$1
+  if [[ ! -e $D/out.gdt && ! -L $D/out.gdt ]]; then
+    [[ -e $t/out.gdt ]] && echo "absent, the old result gone" || echo before
+  elif cmp -s "$t.record" "$D/out.gdt"; then
+    echo new
+  elif [[ -e $t/out.gdt ]] && cmp -s "$t/out.gdt" "$D/out.gdt" &&
+    [[ $(stat -c %y "$t/out.gdt") == "$(stat -c %y "$D/out.gdt")" ]]; then
+    echo before
+  else
+    echo "other ($(wc -c <"$D/out.gdt") bytes)"
   fi
 }
 
-# ---------------------------------------------------------------- targets
-
-# targets FIXTURE: from the undisturbed trace (fds shown as paths), what the
-# Nth call of each system call works on: TARGET[syscall:N] is one of folder
-# (the XML folder and its listing), xml, older, request, tmp, result,
-# resfolder; COUNT[syscall] is how often the call occurs; BEFORE[syscall] how
-# often it occurred up to a refused (EPERM) deletion of the XML file, which
-# REFUSED tells.
-declare -A TARGET COUNT BEFORE
-REFUSED=0
-CALL_RE='^[0-9]+ +([a-z0-9_]+)\((.*)$'
-FD_RE='^[0-9]+<([^>]*)>'
-AT_NAME_RE='^(AT_FDCWD(<[^>]*>)?|[0-9]+<[^>]*>), "([^"]*)"'
-NAME_RE='^"([^"]*)"'
-targets() {
-  local line name args path fdpath string n
-  TARGET=() COUNT=() BEFORE=() REFUSED=0
-  while IFS= read -r line; do
-    [[ $line =~ $CALL_RE ]] || continue
-    name=${BASH_REMATCH[1]} args=${BASH_REMATCH[2]}
-    fdpath='' string='' path=''
-    [[ $args =~ $FD_RE ]] && fdpath=${BASH_REMATCH[1]% (deleted)}
-    # A name argument: the first one of a path call, or after the folder
-    # descriptor of an *at call (not a read or write buffer).
-    if [[ $name == *at || $name == *at2 || $name == statx ]]; then
-      [[ $args =~ $AT_NAME_RE ]] && string=${BASH_REMATCH[3]}
-    else
-      [[ $args =~ $NAME_RE ]] && string=${BASH_REMATCH[1]}
-    fi
-    if [[ -n $fdpath && -n $string ]]; then
-      path=$fdpath/$string
-      [[ $fdpath == "$D/in" ]] && path=$D/in
-    elif [[ -n $string ]]; then
-      path=$string
-    else
-      path=$fdpath
-    fi
-    path=${path%/}
-    n=$((${COUNT[$name]:-0} + 1))
-    COUNT[$name]=$n
-    case $path in
-      "$D/in") TARGET[$name:$n]=folder ;;
-      "$D/in/exam.xml") TARGET[$name:$n]=xml ;;
-      "$D/in/older.xml") TARGET[$name:$n]=older ;;
-      "$D/in/TOLXEDV1.GDT") TARGET[$name:$n]=request ;;
-      "$D/out.gdt.tmp") TARGET[$name:$n]=tmp ;;
-      "$D/out.gdt") TARGET[$name:$n]=result ;;
-      "$D") TARGET[$name:$n]=resfolder ;;
-      *) TARGET[$name:$n]="other ($path)" ;;
-    esac
-    if [[ $name == unlink* && $path == "$D/in/exam.xml" && $line == *'= -1 EPERM '* ]]; then
-      REFUSED=1
-      for name in "${!COUNT[@]}"; do BEFORE[$name]=${COUNT[$name]}; done
-    fi
-  done <"$D.trace"
+# leftovers: the files a hand-off makes for itself that are still there.
+leftovers() {
+  find "$D" "$ARCH" \( -name '*.tmp' -o -name '*.journal' -o -name '*.taken-*' -o -name '*.part' \) \
+    -printf '%P ' 2>/dev/null
 }
 
-# expected_error SYSCALL TARGET: sets WANT_LINE (the console error line, with
-# @ for the run's folder), WANT_RC and WANT_STATE for an error injected into
-# that call.
-expected_error() {
-  WANT_RC=0 WANT_STATE=B
-  case $2 in
-    folder) WANT_LINE='- Error locating XML file at path "@/in"' WANT_RC=255 ;;
-    xml)
-      if [[ $1 == unlink* ]]; then
-        WANT_LINE='- Error deleting input XML file "@/in/exam.xml"'
-      else
-        WANT_LINE='- Error loading input XML file "@/in/exam.xml"' WANT_RC=255
-      fi ;;
-    older) WANT_LINE='- Error setting aside older export "@/in/older.xml"' WANT_STATE=A ;;
-    request)
-      if [[ $1 == unlink* ]]; then
-        WANT_LINE='- Error deleting input GDT file "@/in/TOLXEDV1.GDT"' WANT_STATE=A
-      else
-        WANT_LINE='- Error loading input GDT file "@/in/TOLXEDV1.GDT"' WANT_RC=255
-      fi ;;
-    tmp | result)
-      case $1 in
-        write | fsync | fdatasync | close | fstat) WANT_LINE='- Error writing output GDT file "@/out.gdt"' ;;
-        *) WANT_LINE='- Error opening output GDT file "@/out.gdt"' ;;
-      esac ;;
-    resfolder) WANT_LINE='- Error writing output GDT file "@/out.gdt"' ;;
-    *) WANT_LINE="(no error line known for $2)" ;;
-  esac
+# final_state FIXTURE DELIVERIES: sets WHY when the files after both runs are
+# not those of the examination delivered DELIVERIES times (1, or 0 for the
+# export that cannot be taken).
+final_state() {
+  local t=$FIX/$1 expected=1 left archived
+  WHY=
+  [[ $1 == export-untakable ]] && expected=0
+  left=$(leftovers)
+  if [[ $2 != "$expected" ]]; then
+    WHY="delivered $2 times"
+  elif [[ -n $left ]]; then
+    WHY="left over: $left"
+  elif ((expected == 0)); then
+    cmp -s "$t/in/exam.xml" "$D/in/exam.xml" && cmp -s "$t/in/TOLXEDV1.GDT" "$D/in/TOLXEDV1.GDT" ||
+      WHY="the inputs are not as they were"
+    [[ $(result_state "$1") == before ]] || WHY+=" the old result is not as it was"
+  elif [[ -e $D/in/exam.xml || -e $D/in/TOLXEDV1.GDT ]]; then
+    WHY="an input is still there after its delivery"
+  elif [[ $1 == archive* ]]; then
+    # Under its own name, or the next free one where looking at a name failed.
+    archived=$(find "$ARCH" -name 'exam*.xml' | head -n 1)
+    if [[ $(find "$ARCH" -mindepth 1 | wc -l) -gt 2 ]] || ! cmp -s "$t/in/exam.xml" "$archived"; then
+      WHY="the archive does not hold the export alone: $(find "$ARCH" -mindepth 1 -printf '%f ')"
+    elif ! cmp -s "$t.record" "${archived%.xml}.GDT" &&
+      ! grep -qF -- '- Error archiving output GDT file' "$D.console"; then
+      WHY="the archive holds no copy of the record, and none was reported missing"
+    fi
+  elif [[ $1 == older-export ]] &&
+    ! cmp -s "$t/in/older.xml" "$(find "$D/in" -name 'older.xml*.not-converted' | head -n 1)" &&
+    ! grep -qF -- '- Error setting aside older export' "$D.console"; then
+    WHY="the older export was neither set aside nor reported"
+  fi
+  [[ -z $WHY ]]
+}
+
+# first_run_state FIXTURE KILLED: sets WHY when the disturbed run did not
+# tell the truth about its result.
+first_run_state() {
+  local killed=$2 state
+  state=$(result_state "$1")
+  WHY=
+  if ((killed)); then
+    [[ $RC == 137 ]] || WHY="not killed (exit code $RC): the call was not reached"
+  elif ! grep -q INJECTED "$D.trace"; then
+    WHY="no error injected: the call was not reached"
+  elif [[ $RC == 0 ]]; then
+    [[ $state == new ]] || WHY="exit code 0, but the result is $state"
+  elif [[ $RC == 255 ]]; then
+    if [[ $state != before ]]; then
+      WHY="exit code -1, but the result is $state"
+    elif ! grep -q '^- ' "$D.console" ||
+      [[ $(tail -c ${#PAUSE} "$D.console"; printf x) != "${PAUSE}x" ]]; then
+      WHY="exit code -1 without an error line and the pause"
+    fi
+  else
+    WHY="exit code $RC"
+  fi
+  [[ -z $WHY ]]
 }
 
 # ---------------------------------------------------------------- sweep
 
-# show_case WHAT: the failed run's files and console.
+# show_case WHAT: the failed pair's files and consoles.
 show_case() {
   echo "FAIL $1"
   echo "  - $WHY"
-  (cd "$D" && find . -printf '      %p %s bytes\n' | sort)
-  echo "    exit code $RC, console error lines and last line:"
-  { grep -a '^- ' "$D.console"; tail -n 1 "$D.console"; } | sed -n 'l 200' | sed 's/^/      /'
+  (cd "$D" && find . "$ARCH" -printf '      %p %s bytes\n' 2>/dev/null | sort)
+  echo "    first run: exit code $RC, error lines:"
+  grep -a '^- ' "$D.console" | sed -n 'l 200' | sed 's/^/      /'
+  echo "    next run: exit code ${RC2:-none}, error lines:"
+  grep -a '^- ' "$D.next" 2>/dev/null | sed -n 'l 200' | sed 's/^/      /'
 }
 
-declare -A TALLY
-# tally_run WHAT SYSCALL: counts the disturbed run just classified (STATE),
-# shows it when it failed, and removes its files when it passed. by_state is
-# the calling fixture's count per call and state.
-tally_run() {
-  if [[ $STATE == X ]]; then
+# deliver: the practice system imports a new result and takes it away;
+# counts it in DELIVERIES.
+deliver() {
+  if [[ $(result_state "$1") == new ]]; then
+    DELIVERIES=$((DELIVERIES + 1))
+    rm -f "$D/out.gdt"
+  fi
+}
+
+# disturbed_pair FIXTURE SYSCALL N MODE: the run disturbed at the Nth
+# SYSCALL, then the next start; counts and reports the pair.
+disturbed_pair() {
+  local fixture=$1 s=$2 n=$3 mode=$4 killed=0 fault
+  new_run "$fixture"
+  if [[ $mode == error ]]; then fault=$s:error=EIO:when=$n; else fault=$s:signal=KILL:when=$n killed=1; fi
+  convert -o "$D.trace" -e trace="$s" -e inject="$fault"
+  DELIVERIES=0 RC2=
+  if first_run_state "$fixture" "$killed"; then
+    deliver "$fixture"
+    by_first[$s:$RC]=$((${by_first[$s:$RC]:-0} + 1))
+    follow_up
+    deliver "$fixture"
+    final_state "$fixture" "$DELIVERIES"
+  fi
+  if [[ -n $WHY ]]; then
     FAILED=$((FAILED + 1))
-    show_case "$1"
+    show_case "fixture $fixture, $s #$n, $mode"
   else
     PASSED=$((PASSED + 1))
     rm -rf "$D" "$D".*
+    [[ -n $OTHER_VOLUME ]] && rm -rf "${OTHER_VOLUME:?}/$(basename "$D")"
   fi
-  by_state[$2:$STATE]=$((${by_state[$2:$STATE]:-0} + 1))
-  TALLY[$STATE]=$((${TALLY[$STATE]:-0} + 1))
 }
+
+# counts FIXTURE: how often each call occurs in the undisturbed run's trace,
+# into COUNT; into FROM, the first occurrence to disturb (for the export
+# that cannot be taken, the refused rename).
+declare -A COUNT FROM
+counts() {
+  local line name
+  COUNT=() FROM=()
+  while IFS= read -r line; do
+    [[ $line =~ ^[0-9]+\ +([a-z0-9_]+)\( ]] || continue
+    name=${BASH_REMATCH[1]}
+    COUNT[$name]=$((${COUNT[$name]:-0} + 1))
+    if [[ $1 == export-untakable && ${#FROM[@]} == 0 && $name == rename* &&
+      $line == *"\"$D/in/exam.xml\""*'= -1 EPERM'* ]]; then
+      for name in "${!COUNT[@]}"; do FROM[$name]=$((COUNT[$name] + 0)); done
+      FROM[${BASH_REMATCH[1]}]=$((COUNT[${BASH_REMATCH[1]}] - 1))
+    fi
+  done <"$D.trace"
+}
+
 sweep_fixture() {
-  local fixture=$1 s n mode killed target want_console console fault
-  local -A by_state=()
-  if [[ $fixture == xml-undeletable ]]; then
-    sweep_take_back
-    return
-  fi
-  # The undisturbed run: the record, the console, the calls and their targets.
+  local fixture=$1 s n mode
+  local -A by_first=()
   new_run "$fixture"
   convert -y -o "$D.trace" -e trace="$TRACE_SET"
   begin "undisturbed run, fixture $fixture"
   W=$D
-  expect_rc 0
-  [[ -f $D/out.gdt ]] && check_gdt "$D/out.gdt"
-  cp "$D/out.gdt" "$FIX/$fixture.record" 2>/dev/null
-  classify "$fixture" 0
-  [[ $STATE == A ]] || fail "not a complete conversion: $WHY"
-  # Setting an older export aside is the one error line of an undisturbed run.
-  grep '^- ' "$D.console" | grep -v '^- Older export set aside ' | grep -q . &&
-    fail "error line in the console: $(grep '^- ' "$D.console")"
-  targets
-  want_console=$(sed "s|$D|@|g" "$D.console"; printf x)
-  end
-  ((CASE_OK)) || return
-
-  for s in "${SYSCALLS[@]}"; do
-    for ((n = 1; n <= ${COUNT[$s]:-0}; n++)); do
-      target=${TARGET[$s:$n]}
-      for mode in error kill; do
-        new_run "$fixture"
-        if [[ $mode == error ]]; then
-          fault=$s:error=EIO:when=$n killed=0
-        else
-          fault=$s:signal=KILL:when=$n killed=1
-        fi
-        convert -o "$D.trace" -e trace="$s" -e inject="$fault"
-        classify "$fixture" "$killed"
-        if [[ $mode == kill ]]; then
-          [[ $RC == 137 ]] || { STATE=X WHY="not killed (exit code $RC): the call was not reached"; }
-        elif ! grep -q INJECTED "$D.trace"; then
-          STATE=X WHY="no error injected: the call was not reached"
-        elif [[ $RC != 0 && $RC != 255 ]]; then
-          STATE=X WHY="exit code $RC"
-        elif [[ $STATE != X ]]; then
-          console=$(sed "s|$D|@|g" "$D.console"; printf x)
-          # Reading the old result must not fail unnoticed; an error in
-          # closing it after reading changes nothing.
-          if [[ $target == result && $s != close ]] ||
-            ! [[ $STATE == A && $RC == 0 && $console == "$want_console" ]]; then
-            expected_error "$s" "$target"
-            if ! grep -qxF -- "$WANT_LINE"$'\r' <(sed "s|$D|@|g" "$D.console"); then
-              STATE=X WHY="console lacks: $WANT_LINE ($WHY)"
-            elif [[ $RC != "$WANT_RC" || $STATE != "$WANT_STATE" ]]; then
-              STATE=X WHY="state $STATE, exit code $RC after '$WANT_LINE'; expected $WANT_STATE, $WANT_RC"
-            elif [[ ${console%x} != *"$PAUSE" ]]; then
-              STATE=X WHY="no pause at the end after '$WANT_LINE'"
-            fi
-          fi
-        fi
-        tally_run "fixture $fixture, $s #$n ($target), $mode" "$s"
-      done
-    done
-  done
-  report_fixture "$fixture"
-}
-
-# report_fixture FIXTURE: the states per system call swept, from the caller's
-# by_state (two runs per call).
-report_fixture() {
-  local s a b c x total_a=0 total_b=0 total_c=0 total_x=0
-  for s in "${SYSCALLS[@]}"; do
-    a=${by_state[$s:A]:-0} b=${by_state[$s:B]:-0} c=${by_state[$s:C]:-0} x=${by_state[$s:X]:-0}
-    ((a + b + c + x)) || continue
-    printf '  %-11s %3d calls: A %3d, B %3d, C %3d, other %d\n' "$s" $(((a + b + c + x) / 2)) \
-      "$a" "$b" "$c" "$x"
-    total_a=$((total_a + a)) total_b=$((total_b + b)) total_c=$((total_c + c)) total_x=$((total_x + x))
-  done
-  echo "fixture $1: A $total_a, B $total_b, C $total_c, other $total_x"
-}
-
-# ---------------------------------------------------------------- take-back
-
-# The fixture whose XML file cannot be deleted, run as user 65534. Its
-# undisturbed run takes the new result back and puts the old one back; then
-# every call after the refused deletion gets an error and a kill, and every
-# killed run is followed by an undisturbed one.
-sweep_take_back() {
-  local fixture=xml-undeletable s n mode killed fault target want_console console state before
-  local -A by_state=()
-  RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-
-  # The new record and its console: the same inputs converted by root, who
-  # may delete the XML file.
-  begin "fixture $fixture: its inputs converted by root"
-  new_run "$fixture"
-  W=$D
-  (cd "$D" && exec "$PROG" "$D/in" "$D/in/TOLXEDV1.GDT" "$D/out.gdt" </dev/null >"$D.console" 2>&1)
-  RC=$?
-  expect_rc 0
-  cp "$D/out.gdt" "$FIX/$fixture.record" 2>/dev/null
-  [[ -f $D/out.gdt ]] && check_gdt "$D/out.gdt"
-  cmp -s "$FIX/$fixture.record" "$FIX/$fixture/out.gdt" && fail "the new record is the old result"
-  grep -q '^- ' "$D.console" && fail "error line in the console: $(grep '^- ' "$D.console")"
-  # The user's run says the deletion failed and pauses.
-  want_console=$(sed "s|$D|@|g" "$D.console"; printf -- '- Error deleting input XML file "@/in/exam.xml"\r\n%sx' "$PAUSE")
-  end
-  ((CASE_OK)) || return
-
-  begin "undisturbed run, fixture $fixture: deletion refused, old result put back"
-  new_run "$fixture"
-  W=$D
-  convert -y -o "$D.trace" -e trace="$TRACE_SET"
-  expect_rc 0
-  console=$(sed "s|$D|@|g" "$D.console"; printf x)
-  if [[ $console != "$want_console" ]]; then
-    printf '%s' "${want_console%x}" >"$D.want"
-    sed "s|$D|@|g" "$D.console" >"$D.got"
-    same_bytes "console" "$D.want" "$D.got"
+  if [[ $fixture == export-untakable ]]; then
+    expect_rc 255
+    [[ $(result_state "$fixture") == before ]] || fail "the result is not as it was"
+    grep -qxF -- "- Error deleting input XML file \"$D/in/exam.xml\""$'\r' "$D.console" ||
+      fail "no error line for the refused rename"
+    # The record it would write: the inputs are those of the first fixture.
+    cp "$FIX/no-result.record" "$FIX/$fixture.record" 2>/dev/null
+  else
+    expect_rc 0
+    [[ -f $D/out.gdt ]] && check_gdt "$D/out.gdt"
+    cp "$D/out.gdt" "$FIX/$fixture.record" 2>/dev/null
+    grep '^- ' "$D.console" | grep -v '^- Older export set aside ' | grep -q . &&
+      fail "error line in the console: $(grep '^- ' "$D.console")"
+    DELIVERIES=1
+    rm -f "$D/out.gdt"
+    final_state "$fixture" 1 || fail "$WHY"
   fi
-  classify "$fixture" 0
-  [[ $STATE == B ]] || fail "not the old result with both inputs: $WHY"
-  targets
-  ((REFUSED)) || fail "the trace shows no refused deletion of the XML file"
+  counts "$fixture"
+  [[ $fixture == export-untakable && ${#FROM[@]} == 0 ]] && fail "no refused rename of the export in the trace"
   end
   ((CASE_OK)) || return
 
   for s in "${SYSCALLS[@]}"; do
-    for ((n = ${BEFORE[$s]:-0} + 1; n <= ${COUNT[$s]:-0}; n++)); do
-      target=${TARGET[$s:$n]}
-      for mode in error kill; do
-        new_run "$fixture"
-        if [[ $mode == error ]]; then
-          fault=$s:error=EIO:when=$n killed=0
-        else
-          fault=$s:signal=KILL:when=$n killed=1
-        fi
-        convert -o "$D.trace" -e trace="$s" -e inject="$fault"
-        classify "$fixture" "$killed"
-        console=$(sed "s|$D|@|g" "$D.console"; printf x)
-        if [[ $mode == error ]]; then
-          if ! grep -q INJECTED "$D.trace"; then
-            STATE=X WHY="no error injected: the call was not reached"
-          elif [[ $RC != 0 ]]; then
-            STATE=X WHY="exit code $RC ($WHY)"
-          elif [[ $console != "$want_console" ]]; then
-            STATE=X WHY="console differs from the undisturbed run's ($WHY)"
-          elif [[ $STATE != B ]]; then
-            STATE=X WHY="not the old result with both inputs: $WHY"
-          fi
-        elif [[ $RC != 137 ]]; then
-          STATE=X WHY="not killed (exit code $RC): the call was not reached"
-        elif [[ $STATE != X ]]; then
-          # The next run removes a leftover .tmp, converts again, is refused
-          # the deletion and puts back the result it found.
-          state=$STATE
-          before=$(cksum <"$D/out.gdt"; stat -c %y "$D/out.gdt")
-          convert_plain
-          classify "$fixture" 1
-          console=$(sed "s|$D|@|g" "$D.console"; printf x)
-          if [[ -e $D/out.gdt.tmp ]]; then
-            STATE=X WHY="the next run left out.gdt.tmp"
-          elif [[ $RC != 0 || $console != "$want_console" ]]; then
-            STATE=X WHY="the next run: exit code $RC, console not the undisturbed run's"
-          elif [[ $STATE != "$state" || $before != "$(cksum <"$D/out.gdt"; stat -c %y "$D/out.gdt")" ]]; then
-            STATE=X WHY="the next run did not put back the result it found ($WHY)"
-          else
-            STATE=$state
-          fi
-        fi
-        tally_run "fixture $fixture, $s #$n ($target), $mode" "$s"
-      done
+    for ((n = ${FROM[$s]:-0} + 1; n <= ${COUNT[$s]:-0}; n++)); do
+      for mode in error kill; do disturbed_pair "$fixture" "$s" "$n" "$mode"; done
     done
   done
   report_fixture "$fixture"
+}
+
+# report_fixture FIXTURE: per call swept, how the disturbed runs ended
+# (exit code 0: delivered by the run itself; -1: not; killed), from the
+# caller's by_first.
+report_fixture() {
+  local s ok no killed total=0 total_ok=0 total_no=0 total_killed=0
+  for s in "${SYSCALLS[@]}"; do
+    ok=${by_first[$s:0]:-0} no=${by_first[$s:255]:-0} killed=${by_first[$s:137]:-0}
+    ((ok + no + killed)) || continue
+    printf '  %-11s %3d calls: delivered by the run %3d, not %3d, killed %3d\n' "$s" \
+      $(((ok + no + killed) / 2)) "$ok" "$no" "$killed"
+    total_ok=$((total_ok + ok)) total_no=$((total_no + no)) total_killed=$((total_killed + killed))
+  done
+  total=$((total_ok + total_no + total_killed))
+  echo "fixture $1: $total disturbed runs (delivered by the run $total_ok, not $total_no, killed $total_killed), each followed by the next start"
+  echo "$total $total_ok $total_no $total_killed" >"$ROOT/$1.tally"
 }
 
 # ---------------------------------------------------------------- order
 
-# Durability order of a normal run: the tmp file's fsync, then the rename onto
-# the result, then the fsync of the result's folder, then the first unlink of
-# an input.
+# The order on the disk of a normal run: the temporary result flushed, the
+# journal flushed with its folder, the inputs renamed and their folder
+# flushed, the rename over the result, its folder flushed, then the taken
+# inputs deleted.
 case_order() {
-  local trace d tmp_sync rename dir_sync unlink
-  begin "durability order: fsync(tmp) < rename < fsync(folder) < unlink(input)"
+  local trace d tmp_sync journal_sync take take_sync commit commit_sync unlink
+  begin "durability order: result and journal flushed < inputs taken and flushed < commit < flushed < taken inputs deleted"
   new_run no-result
   W=$D
-  PATHS=()
+  SWEEP_PATHS=$ROOT/no-paths
   convert -y -o "$D.trace" -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,close
+  SWEEP_PATHS=$ROOT/paths
   expect_rc 0
   trace=$D.trace
-  # Lines are "PID  call(...)", the PID padded with blanks.
   # shellcheck disable=SC2016  # a sed expression, not a shell one
   d=$(printf '%s' "$D" | sed 's/[].[*^$()+?{|\\]/\\&/g')
-  tmp_sync=$(grep -nE "^[0-9]+ +f(data)?sync\([0-9]+<$d/out\.gdt\.tmp>\) += 0" "$trace" | head -n 1 | cut -d: -f1)
-  rename=$(grep -nE "^[0-9]+ +rename(at2?)?\(.*\"$d/out\.gdt\.tmp\".*\"$d/out\.gdt\".*\) += 0" "$trace" | head -n 1 | cut -d: -f1)
-  dir_sync=$(grep -nE "^[0-9]+ +f(data)?sync\([0-9]+<$d>\) += 0" "$trace" | head -n 1 | cut -d: -f1)
-  unlink=$(grep -nE "^[0-9]+ +unlink(at)?\(.*\"$d/in/(exam\.xml|TOLXEDV1\.GDT)\"" "$trace" | head -n 1 | cut -d: -f1)
-  if [[ -z $tmp_sync || -z $rename || -z $dir_sync || -z $unlink ]]; then
-    fail "missing: fsync(tmp) '${tmp_sync}', rename '${rename}', fsync(folder) '${dir_sync}', unlink(input) '${unlink}'"
-  elif ! ((tmp_sync < rename && rename < dir_sync && dir_sync < unlink)); then
-    fail "trace lines: fsync(tmp) $tmp_sync, rename $rename, fsync(folder) $dir_sync, unlink(input) $unlink"
+  first() { grep -nE "$1" "$trace" | head -n 1 | cut -d: -f1; }
+  tmp_sync=$(first "^[0-9]+ +f(data)?sync\([0-9]+<$d/out\.gdt\.tmp>\) += 0")
+  journal_sync=$(first "^[0-9]+ +f(data)?sync\([0-9]+<$d/out\.gdt\.journal\.tmp>\) += 0")
+  take=$(first "^[0-9]+ +rename(at2?)?\(.*\"$d/in/(exam\.xml|TOLXEDV1\.GDT)\"")
+  commit=$(first "^[0-9]+ +rename(at2?)?\(.*\"$d/out\.gdt\.tmp\".*\"$d/out\.gdt\"")
+  unlink=$(first "^[0-9]+ +unlink(at)?\(.*\"$d/in/(exam\.xml|TOLXEDV1\.GDT)\.taken-")
+  # The folder's flushes: after the journal's rename, after the takes, after the commit.
+  take_sync=$(awk -v from="$take" -v re="f(data)?sync\\\\([0-9]+<$d(/in)?>\\\\) += 0" 'NR > from && $0 ~ re { print NR; exit }' "$trace")
+  commit_sync=$(awk -v from="$commit" -v re="f(data)?sync\\\\([0-9]+<$d>\\\\) += 0" 'NR > from && $0 ~ re { print NR; exit }' "$trace")
+  if [[ -z $tmp_sync || -z $journal_sync || -z $take || -z $take_sync || -z $commit || -z $commit_sync || -z $unlink ]]; then
+    fail "missing: fsync(tmp) '$tmp_sync', fsync(journal) '$journal_sync', take '$take', fsync after it '$take_sync', commit '$commit', fsync after it '$commit_sync', unlink '$unlink'"
+  elif ! ((tmp_sync < journal_sync && journal_sync < take && take < take_sync &&
+    take_sync < commit && commit < commit_sync && commit_sync < unlink)); then
+    fail "trace lines: fsync(tmp) $tmp_sync, fsync(journal) $journal_sync, take $take, fsync $take_sync, commit $commit, fsync $commit_sync, unlink $unlink"
   fi
   ((CASE_OK)) || grep -E "$D" "$trace" | sed 's/^/      /'
   end
@@ -559,31 +467,44 @@ case_poller() {
 
 # ---------------------------------------------------------------- main
 
-# Two fixtures at a time, each in a shell of its own; its report and counts
-# are collected in the fixtures' order.
+# The path filter of a run, for the process number given: a script the
+# wrapper in convert() calls (no filter for the order case, which reads all).
+# shellcheck disable=SC2016  # the script's own expansions
+printf '#!/usr/bin/env bash\nD=$(pwd -P) ARCH=$D/arch\n[[ -d $D/arch ]] || ARCH=%q/$(basename "$D")\n%s\npaths_of "$1"\n' \
+  "${OTHER_VOLUME:-/nonexistent}" "$(declare -f paths_of)" >"$ROOT/paths"
+printf '#!/usr/bin/env bash\n' >"$ROOT/no-paths"
+chmod 755 "$ROOT/paths" "$ROOT/no-paths"
+SWEEP_PATHS=$ROOT/paths
+
+# The fixtures run two at a time, each in a shell of its own; their reports
+# are collected in the fixtures' order. The export that cannot be taken
+# compares with the record of the first fixture, so it runs last.
 for fixture in "${FIXTURES[@]}"; do make_fixture "$fixture"; done
 running=0
 for fixture in "${FIXTURES[@]}"; do
-  if ((running == 2)); then wait -n; running=$((running - 1)); fi
+  if ((running == 2)) || [[ $fixture == export-untakable ]]; then
+    wait
+    running=0
+  fi
   (
     sweep_fixture "$fixture"
-    echo "$PASSED $FAILED ${TALLY[A]:-0} ${TALLY[B]:-0} ${TALLY[C]:-0} ${TALLY[X]:-0}" >"$ROOT/$fixture.counts"
+    echo "$PASSED $FAILED" >"$ROOT/$fixture.counts"
   ) >"$ROOT/$fixture.log" 2>&1 &
   running=$((running + 1))
 done
 wait
+total=0
 for fixture in "${FIXTURES[@]}"; do
   cat "$ROOT/$fixture.log"
-  if read -r p f a b c x <"$ROOT/$fixture.counts"; then
+  if read -r p f <"$ROOT/$fixture.counts"; then
     PASSED=$((PASSED + p)) FAILED=$((FAILED + f))
-    TALLY[A]=$((${TALLY[A]:-0} + a)) TALLY[B]=$((${TALLY[B]:-0} + b))
-    TALLY[C]=$((${TALLY[C]:-0} + c)) TALLY[X]=$((${TALLY[X]:-0} + x))
+    read -r t _ <"$ROOT/$fixture.tally" 2>/dev/null && total=$((total + t))
   else
     FAILED=$((FAILED + 1))
     echo "FAIL fixture $fixture: the sweep did not finish"
   fi 2>/dev/null
 done
-echo "all fixtures: A ${TALLY[A]:-0}, B ${TALLY[B]:-0}, C ${TALLY[C]:-0}, other ${TALLY[X]:-0}"
+echo "all fixtures: $total disturbed runs, each followed by the next start"
 case_order
 case_poller
 

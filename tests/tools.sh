@@ -220,8 +220,8 @@ case_check_read_only_result_folder() {
 # ---------------------------------------------------------------- run log
 
 case_log_of_runs() {
-  local kind outcome name bytes inputs rc
-  while IFS='|' read -r kind outcome name bytes inputs rc; do
+  local kind outcome name bytes inputs aside rc
+  while IFS='|' read -r kind outcome name bytes inputs aside rc; do
     begin "run log, $kind: one line, no patient data"
     std_inputs "$W/run/in"
     printf '%s' "$REQUEST_BIRTH" >"$W/run/in/TOLXEDV1.GDT"
@@ -231,6 +231,10 @@ case_log_of_runs() {
       "XML file not well-formed") printf '<Data>' >"$W/run/in/exam.xml" ;;
       "request over 1 MiB") head -c 1048577 /dev/zero >"$W/run/in/TOLXEDV1.GDT" ;;
       "result folder missing") result=none/out.gdt ;;
+      "two older exports set aside")
+        put_xml "$W/run/in/old1.xml" "$(xml_doc "$(common OLD)")" '2020-01-01 08:00:00 UTC'
+        put_xml "$W/run/in/old2.xml" "$(xml_doc "$(common OLD)")" '2020-01-02 08:00:00 UTC' ;;
+      "no patient") printf '01380006302\r\n0123101Doe\r\n' >"$W/run/in/TOLXEDV1.GDT" ;;
     esac
     put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT "$result" "no output" "log file = logs/run.log"
     mkdir "$W/run/logs"
@@ -238,17 +242,19 @@ case_log_of_runs() {
     expect_rc "$rc"
     log_line_of "$W/run/logs/run.log"
     outcome=${outcome//SEP/$SEP}
-    [[ $REPLY == "$VERSION"$'\t'"$outcome"$'\t'"$name"$'\t'"$bytes"$'\t'"$inputs" ]] ||
+    [[ $REPLY == "$VERSION"$'\t'"$outcome"$'\t'"$name"$'\t'"$bytes"$'\t'"$inputs"$'\t'"$aside" ]] ||
       fail "log line '$REPLY'"
     if grep -qE "4711|Doe|$BIRTH" "$W/run/logs/run.log"; then fail "patient data in the log"; fi
     expect_files "$W/run/logs" run.log
     end
   done <<'EOF'
-converted|converted|exam.xml|80|inputs deleted|0
-no XML file|Error locating XML file at path "in"|-|0|inputs kept|255
-XML file not well-formed|Error loading input XML file "inSEPexam.xml"|exam.xml|0|inputs kept|255
-request over 1 MiB|Error loading input GDT file "in/TOLXEDV1.GDT"|exam.xml|0|inputs kept|255
-result folder missing|Error opening output GDT file "none/out.gdt"|exam.xml|80|inputs kept|0
+converted|converted|exam.xml|80|inputs deleted|0|0
+two older exports set aside|converted|exam.xml|80|inputs deleted|2|0
+no patient|converted without patient|exam.xml|50|inputs deleted|0|0
+no XML file|Error locating XML file at path "in"|-|0|inputs kept|0|255
+XML file not well-formed|Error loading input XML file "inSEPexam.xml"|exam.xml|0|inputs kept|0|255
+request over 1 MiB|Error loading input GDT file "in/TOLXEDV1.GDT"|exam.xml|0|inputs kept|0|255
+result folder missing|Error opening output GDT file "none/out.gdt"|exam.xml|80|inputs kept|0|255
 EOF
 }
 
@@ -265,7 +271,7 @@ case_log_turn_over() {
     expect_rc 0
     same_bytes "run.log.1" "$W/old.log" "$W/run/run.log.1"
     log_line_of "$W/run/run.log"
-    [[ $REPLY == "$VERSION"$'\tconverted\texam.xml\t63\tinputs deleted' ]] || fail "log line '$REPLY'"
+    [[ $REPLY == "$VERSION"$'\tconverted\texam.xml\t63\tinputs deleted\t0' ]] || fail "log line '$REPLY'"
     end
   done
   begin "run log with room for the line: appended, not turned over"

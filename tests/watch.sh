@@ -61,6 +61,8 @@ end_watch() {
   expect_no_file "$W/run/out.gdt.tmp"
   expect_no_file "$W/run/out.gdt.watch"
   expect_no_file "$W/run/out.gdt.lock"
+  expect_no_file "$W/run/in/xml2gdt.watch"
+  expect_no_file "$W/run/out.gdt.journal"
   end
 }
 
@@ -95,7 +97,7 @@ case_slow_export() {
   grep -qa '^- ' "$W/watch.out" && fail "an error line: $(grep -a '^- ' "$W/watch.out" | head -n 1)"
   result_names 4711 || fail "the result does not name patient 4711"
   grep -qaF '0138402SLOW' "$W/run/out.gdt" || fail "the result lacks the model"
-  expect_files "$W/run/in"
+  expect_files "$W/run/in" xml2gdt.watch
   end_watch
 }
 
@@ -148,12 +150,12 @@ case_exports_without_a_request() {
     fail "not the newest export converted once"
   [[ $(lines_with "- Older export set aside \"in${SEP}first.xml.not-converted\"") == 1 ]] ||
     fail "the older export not set aside"
-  expect_files "$W/run/in" first.xml.not-converted
+  expect_files "$W/run/in" xml2gdt.watch first.xml.not-converted
   end_watch
 }
 
 case_exports_already_there() {
-  begin "exports there when it starts: listed once, never converted, set aside later"
+  begin "exports and a request there when it starts: listed once, never used, set aside later"
   mkdir -p "$W/run/in"
   export_of left LEFT "$(date -u -d '-1 minute' '+%Y-%m-%d %H:%M:%S UTC')"
   request_for 4711
@@ -162,16 +164,21 @@ case_exports_already_there() {
   sleep 1
   [[ $(lines_with "Export already there, not converted \"in${SEP}left.xml\"") == 1 ]] ||
     fail "the export already there is not listed"
-  [[ $(lines_with 'Detected model') == 0 ]] || fail "an export already there was converted"
+  [[ $(lines_with 'Request already there, not used "in/TOLXEDV1.GDT"') == 1 ]] ||
+    fail "the request already there is not listed"
   export_of new NEW
+  sleep 1
+  [[ $(lines_with 'Detected model') == 0 ]] || fail "converted with the request already there"
+  # The practice system sends the request again.
+  request_for 4711
   wait_for "a result" 10 test -f "$W/run/out.gdt"
   wait_for "the request taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
   [[ $(lines_with 'Detected model "NEW"') == 1 ]] || fail "the new export not converted"
-  expect_files "$W/run/in" left.xml.not-converted
+  expect_files "$W/run/in" xml2gdt.watch left.xml.not-converted
   stop_watch
   local outcomes
   outcomes=$(cut -f3 "$W/run/watch.log" | tr -d '\r' | tr '\n' '|')
-  [[ $outcomes == 'watching started|export already there, not converted|Older export set aside "in'"$SEP"'left.xml.not-converted"|watching stopped|' ]] ||
+  [[ $outcomes == 'watching started|export already there, not converted|request already there, not used|converted|watching stopped|' ]] ||
     fail "log: $outcomes"
   end_watch
 }
@@ -191,7 +198,7 @@ case_broken_export() {
   wait_for "a result" 10 test -f "$W/run/out.gdt"
   wait_for "the request taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
   [[ $(lines_with 'Detected model "GOOD"') == 1 ]] || fail "the good export not converted"
-  expect_files "$W/run/in" broken.xml.not-converted
+  expect_files "$W/run/in" xml2gdt.watch broken.xml.not-converted
   end_watch
 }
 
@@ -241,7 +248,7 @@ case_manual_run_beside() {
   sleep 4
   [[ $(lines_with 'Detected model') == 0 ]] || fail "the watcher converted as well"
   grep -qa '^- ' "$W/watch.out" && fail "an error line: $(grep -a '^- ' "$W/watch.out" | head -n 1)"
-  expect_files "$W/run/in"
+  expect_files "$W/run/in" xml2gdt.watch
   end_watch
 }
 

@@ -1,0 +1,513 @@
+#include "app/handoff.h"
+
+#include <algorithm>
+#include <set>
+
+#include "app/archive.h"
+#include "app/journal.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace {
+
+/// The most a journal may hold: far more than any hand-off writes.
+const size_t kMaxJournalBytes = 1024 * 1024;
+
+/// The name an input has while it is handed over: one that no run picks up,
+/// and this process's own.
+std::string takenPathOf(const std::string& path) {
+  return path + ".taken-" + std::to_string(currentProcessId());
+}
+
+bool isMissing(const std::string& path) { return kindOf(path) == PathKind::kMissing; }
+
+const JournalMove* moveOf(const Journal& journal, JournalMove::Kind kind) {
+  for (const JournalMove& move : journal.moves)
+    if (move.kind == kind) return &move;
+  return nullptr;
+}
+
+/// Writes `journal` beside the result, complete or not at all (a temporary
+/// file renamed over it), and flushes it to the disk with its folder.
+WriteOutcome writeJournal(const std::string& resultPath, const Journal& journal) {
+  const std::string path = journalPathOf(resultPath);
+  const std::string temporary = temporaryPathOf(path);
+  removeFile(temporary);
+  const WriteOutcome written = writeNewFile(temporary, journalText(journal));
+  if (written != WriteOutcome::kWritten) return written;
+  if (!renameReplacing(temporary, path)) {
+    removeFile(temporary);
+    return WriteOutcome::kOpenFailed;
+  }
+  return flushFolder(folderOfPath(path)) ? WriteOutcome::kWritten : WriteOutcome::kWriteFailed;
+}
+
+/// How reading a journal ended.
+enum class JournalRead { kNone, kRead, kIncomplete, kFailed };
+
+JournalRead readJournal(const std::string& resultPath, Journal* journal) {
+  std::string text;
+  FileIdentity identity;
+  switch (readRegularFile(journalPathOf(resultPath), kMaxJournalBytes, &text, &identity)) {
+    case ReadOutcome::kRead:
+      break;
+    case ReadOutcome::kMissing:
+      return JournalRead::kNone;
+    case ReadOutcome::kNotRegular:
+    case ReadOutcome::kTooLarge:
+    case ReadOutcome::kInUse:
+    case ReadOutcome::kFailed:
+      return JournalRead::kFailed;
+  }
+  return parseJournal(text, journal) ? JournalRead::kRead : JournalRead::kIncomplete;
+}
+
+/// Flushes the folders the moves of `journal` rename in (those that are
+/// there); false when one cannot be.
+bool flushMoveFolders(const Journal& journal) {
+  std::set<std::string> folders;
+  for (const JournalMove& move : journal.moves) {
+    folders.insert(folderOfPath(move.from));
+    folders.insert(folderOfPath(move.to));
+  }
+  bool flushed = true;
+  for (const std::string& folder : folders)
+    if (!isMissing(folder)) flushed = flushFolder(folder) && flushed;
+  return flushed;
+}
+
+/// Puts a new file at `path`, written to its temporary file first and
+/// renamed to `path` once complete, never over another file: `path` never
+/// holds a part of it.
+bool placeNewFile(const std::string& path, const std::string& bytes) {
+  const std::string temporary = temporaryPathOf(path);
+  removeFile(temporary);
+  if (writeNewFile(temporary, bytes) == WriteOutcome::kWritten &&
+      moveWithoutReplacing(temporary, path, Durability::kNow) == MoveOutcome::kMoved)
+    return true;
+  removeFile(temporary);
+  return false;
+}
+
+// ------------------------------------------------------------------ undo
+
+/// Sets the file at `path` aside under the name of `asPath`; notes where.
+bool setAsideAs(const std::string& path, const std::string& asPath, Recovery* notes) {
+  std::string newPath;
+  switch (setAside(path, &newPath, nameOfPath(asPath))) {
+    case MoveAwayOutcome::kMoved:
+      notes->setAside.push_back(newPath);
+      return true;
+    case MoveAwayOutcome::kGone:
+      return true;
+    case MoveAwayOutcome::kFailed:
+      break;
+  }
+  return false;
+}
+
+/// Puts a taken input back under its own name, or, where something stands
+/// there now (a request written meanwhile) or `aside` says so, under a
+/// set-aside name. `setAsideHere` tells which. False when it stays taken.
+bool putBack(const JournalMove& move, bool aside, Recovery* notes, bool* setAsideHere) {
+  *setAsideHere = false;
+  switch (kindOf(move.to)) {
+    case PathKind::kMissing:
+      return true;  // never taken, or back already
+    case PathKind::kUnknown:
+      return false;
+    case PathKind::kFile:
+    case PathKind::kFolder:
+    case PathKind::kOther:
+      break;
+  }
+  if (!aside) {
+    switch (moveWithoutReplacing(move.to, move.from, Durability::kBatch)) {
+      case MoveOutcome::kMoved:
+        notes->restored.push_back(move.from);
+        return true;
+      case MoveOutcome::kMissing:
+        return true;
+      case MoveOutcome::kTargetTaken:
+        break;
+      case MoveOutcome::kInUse:
+      case MoveOutcome::kFailed:
+        return false;
+    }
+  }
+  *setAsideHere = true;
+  return setAsideAs(move.to, move.from, notes);
+}
+
+/// Brings the export back from the archive folder to its taken name. Where
+/// both are there, the copy into the archive had not finished: it goes.
+bool bringBack(const JournalMove& archive) {
+  if (isMissing(archive.to)) return removeFile(copyPartPathOf(archive.to));
+  if (!isMissing(archive.from)) return removeFile(archive.to);
+  const MoveOutcome moved = moveWithoutReplacing(archive.to, archive.from, Durability::kNow);
+  removeFile(copyPartPathOf(archive.from));
+  return moved == MoveOutcome::kMoved || moved == MoveOutcome::kMissing;
+}
+
+/// Removes a file the hand-off made, unless it is another's by now.
+bool removeIfUnchanged(const JournalFile& file) {
+  std::string bytes;
+  FileIdentity identity;
+  switch (readRegularFile(file.path, file.size + 1, &bytes, &identity)) {
+    case ReadOutcome::kRead:
+      if (bytes.size() != file.size || contentHash(bytes) != file.hash) return true;
+      return removeFile(file.path);
+    case ReadOutcome::kMissing:
+    case ReadOutcome::kNotRegular:
+    case ReadOutcome::kTooLarge:
+      return true;
+    case ReadOutcome::kInUse:
+    case ReadOutcome::kFailed:
+      break;
+  }
+  return false;
+}
+
+/// Undoes what the hand-off of `journal` did: the request and the export
+/// back under their names (an export whose request had to be set aside is
+/// set aside too: it would otherwise meet another patient's request), the
+/// archive copy gone, the exports set aside back, the files it made gone;
+/// then its temporary result file and the journal go, in this order. False
+/// when something could not be undone: the journal stays.
+bool undo(const std::string& resultPath, const Journal& journal, Recovery* notes) {
+  bool done = true;
+  bool requestAside = false;
+  if (const JournalMove* request = moveOf(journal, JournalMove::Kind::kTakeRequest))
+    done = putBack(*request, false, notes, &requestAside) && done;
+  if (const JournalMove* xml = moveOf(journal, JournalMove::Kind::kTakeExport)) {
+    const JournalMove* archive = moveOf(journal, JournalMove::Kind::kArchive);
+    bool unused = false;
+    if (!archive || bringBack(*archive)) done = putBack(*xml, requestAside, notes, &unused) && done;
+    else done = false;
+  }
+  for (auto move = journal.moves.rbegin(); move != journal.moves.rend(); ++move) {
+    if (move->kind != JournalMove::Kind::kAside || isMissing(move->to)) continue;
+    // An export written meanwhile under its name keeps it; this one stays aside.
+    const MoveOutcome moved = moveWithoutReplacing(move->to, move->from, Durability::kBatch);
+    done = moved != MoveOutcome::kFailed && moved != MoveOutcome::kInUse && done;
+  }
+  for (const JournalFile& file : journal.files) done = removeIfUnchanged(file) && done;
+  for (const std::string& temporary : journal.temporaries) done = removeFile(temporary) && done;
+  done = flushMoveFolders(journal) && done;
+  // The temporary result goes only once the inputs are back: while it is
+  // there, the next start undoes again.
+  return done && removeFile(journal.resultTemporary) &&
+         removeFile(journalPathOf(resultPath));
+}
+
+/// Completes the hand-off of `journal`, whose result is in place: the taken
+/// inputs and the temporary files are deleted, then the journal. False when
+/// one could not be deleted: the journal stays, so that a later start
+/// deletes it.
+bool complete(const std::string& resultPath, const Journal& journal) {
+  bool done = true;
+  for (const JournalMove& move : journal.moves)
+    if (move.deleteAfter) done = removeFile(move.to) && done;
+  for (const std::string& temporary : journal.temporaries) done = removeFile(temporary) && done;
+  return done && removeFile(journalPathOf(resultPath));
+}
+
+// ------------------------------------------------------------------ hand-off
+
+/// One hand-off: the plan, its journal and what it did.
+class HandOff {
+ public:
+  HandOff(const HandOffPlan& plan, Patience* patience) : plan_(plan), patience_(*patience) {}
+
+  HandOffReport perform();
+
+ private:
+  bool planJournal();
+  HandOffOutcome prepare();
+  HandOffOutcome takeRequest();
+  HandOffOutcome takeExport();
+  HandOffOutcome archive();
+  void setOthersAside();
+  HandOffOutcome commit();
+  void finish();
+  /// Ends a hand-off that delivers nothing: undoes what it did.
+  HandOffReport fail(HandOffOutcome outcome);
+
+  MoveOutcome movePatiently(const std::string& from, const std::string& to, Durability durability);
+
+  const HandOffPlan& plan_;
+  Patience& patience_;
+  Journal journal_;
+  bool journalWritten_ = false;
+  HandOffReport report_;
+};
+
+HandOffReport HandOff::perform() {
+  if (!planJournal()) return fail(HandOffOutcome::kNotArchived);
+  HandOffOutcome outcome = prepare();
+  if (outcome == HandOffOutcome::kDelivered) outcome = takeRequest();
+  if (outcome == HandOffOutcome::kDelivered) outcome = takeExport();
+  if (outcome == HandOffOutcome::kDelivered) outcome = archive();
+  if (outcome != HandOffOutcome::kDelivered) return fail(outcome);
+  setOthersAside();
+  outcome = commit();
+  if (outcome != HandOffOutcome::kDelivered) return fail(outcome);
+  finish();
+  report_.outcome = HandOffOutcome::kDelivered;
+  return report_;
+}
+
+/// Names every file the hand-off will make or rename before any is touched.
+/// False when the archive folder has no free name left.
+bool HandOff::planJournal() {
+  journal_.resultTemporary = temporaryPathOf(plan_.resultPath);
+  // Taken inputs an earlier hand-off delivered but could not delete.
+  Journal earlier;
+  if (readJournal(plan_.resultPath, &earlier) == JournalRead::kRead) {
+    journal_.temporaries = earlier.temporaries;
+    for (const JournalMove& move : earlier.moves)
+      if (move.deleteAfter) journal_.temporaries.push_back(move.to);
+  }
+  if (plan_.requestSeen == RequestSeen::kRead)
+    journal_.moves.push_back({JournalMove::Kind::kTakeRequest, plan_.requestPath,
+                              takenPathOf(plan_.requestPath), true});
+  const std::string taken = takenPathOf(plan_.xmlPath);
+  const bool archived = !plan_.archiveFolder.empty();
+  journal_.moves.push_back({JournalMove::Kind::kTakeExport, plan_.xmlPath, taken, !archived});
+  if (archived) {
+    const std::string target = freeArchivePath(nameOfPath(plan_.xmlPath), plan_.archiveFolder);
+    report_.archivedPath = target.empty() ? plan_.archiveFolder : target;
+    if (target.empty()) return false;
+    journal_.moves.push_back({JournalMove::Kind::kArchive, taken, target, false});
+    const std::string copy = recordCopyPath(target);
+    journal_.files.push_back({copy, plan_.record.size(), contentHash(plan_.record)});
+    journal_.temporaries.push_back(temporaryPathOf(copy));
+  }
+  for (const std::string& other : plan_.others) {
+    const std::string target = freeSetAsidePath(folderOfPath(other), nameOfPath(other));
+    if (target.empty())
+      report_.setAside.push_back({other, std::string()});
+    else
+      journal_.moves.push_back({JournalMove::Kind::kAside, other, target, false});
+  }
+  return true;
+}
+
+/// The result's temporary file, then the journal, both on the disk.
+HandOffOutcome HandOff::prepare() {
+  removeFile(journal_.resultTemporary);  // left by a run that was cut short
+  switch (writeNewFile(journal_.resultTemporary, plan_.record)) {
+    case WriteOutcome::kWritten:
+      break;
+    case WriteOutcome::kOpenFailed:
+      return HandOffOutcome::kResultNotOpened;
+    case WriteOutcome::kWriteFailed:
+      return HandOffOutcome::kResultNotWritten;
+  }
+  journalWritten_ = true;
+  switch (writeJournal(plan_.resultPath, journal_)) {
+    case WriteOutcome::kWritten:
+      return HandOffOutcome::kDelivered;
+    case WriteOutcome::kOpenFailed:
+      return HandOffOutcome::kResultNotOpened;
+    case WriteOutcome::kWriteFailed:
+      break;
+  }
+  return HandOffOutcome::kResultNotWritten;
+}
+
+MoveOutcome HandOff::movePatiently(const std::string& from, const std::string& to,
+                                   Durability durability) {
+  return tryPatiently(&patience_, MoveOutcome::kInUse,
+                      [&] { return moveWithoutReplacing(from, to, durability); });
+}
+
+/// The request goes out of reach, and only while it is the one the run
+/// read; a request where none was read means one came during the run.
+HandOffOutcome HandOff::takeRequest() {
+  const JournalMove* move = moveOf(journal_, JournalMove::Kind::kTakeRequest);
+  if (!move)
+    return plan_.requestSeen == RequestSeen::kMissing && !isMissing(plan_.requestPath)
+               ? HandOffOutcome::kRequestChanged
+               : HandOffOutcome::kDelivered;
+  switch (movePatiently(move->from, move->to, Durability::kBatch)) {
+    case MoveOutcome::kMoved:
+      break;
+    case MoveOutcome::kMissing:
+      return HandOffOutcome::kRequestChanged;
+    case MoveOutcome::kInUse:
+      return HandOffOutcome::kRequestInUse;
+    case MoveOutcome::kTargetTaken:
+    case MoveOutcome::kFailed:
+      return HandOffOutcome::kRequestNotTaken;
+  }
+  std::string bytes;
+  FileIdentity identity;
+  switch (readRegularFile(move->to, plan_.requestBytes.size() + 1, &bytes, &identity)) {
+    case ReadOutcome::kRead:
+      return bytes == plan_.requestBytes ? HandOffOutcome::kDelivered
+                                         : HandOffOutcome::kRequestChanged;
+    case ReadOutcome::kMissing:
+    case ReadOutcome::kNotRegular:
+    case ReadOutcome::kTooLarge:
+      return HandOffOutcome::kRequestChanged;
+    case ReadOutcome::kInUse:
+    case ReadOutcome::kFailed:
+      break;
+  }
+  return HandOffOutcome::kRequestNotTaken;
+}
+
+HandOffOutcome HandOff::takeExport() {
+  const JournalMove* move = moveOf(journal_, JournalMove::Kind::kTakeExport);
+  switch (movePatiently(move->from, move->to, Durability::kBatch)) {
+    case MoveOutcome::kMoved:
+      return HandOffOutcome::kDelivered;
+    case MoveOutcome::kMissing:
+      return HandOffOutcome::kXmlGone;
+    case MoveOutcome::kInUse:
+      return HandOffOutcome::kXmlInUse;
+    case MoveOutcome::kTargetTaken:
+    case MoveOutcome::kFailed:
+      break;
+  }
+  return HandOffOutcome::kXmlNotTaken;
+}
+
+/// The taken export into the archive folder, with a copy of the record
+/// beside it; a copy that cannot be written is only reported.
+HandOffOutcome HandOff::archive() {
+  const JournalMove* move = moveOf(journal_, JournalMove::Kind::kArchive);
+  if (!move) return HandOffOutcome::kDelivered;
+  if (movePatiently(move->from, move->to, Durability::kNow) != MoveOutcome::kMoved)
+    return HandOffOutcome::kNotArchived;
+  report_.recordCopyFailed = !placeNewFile(journal_.files.front().path, plan_.record);
+  return HandOffOutcome::kDelivered;
+}
+
+/// Every other export of the listing is renamed, so that no later run takes
+/// it for another patient's request.
+void HandOff::setOthersAside() {
+  for (const JournalMove& move : journal_.moves) {
+    if (move.kind != JournalMove::Kind::kAside) continue;
+    switch (moveWithoutReplacing(move.from, move.to, Durability::kBatch)) {
+      case MoveOutcome::kMoved:
+        report_.setAside.push_back({move.from, move.to});
+        break;
+      case MoveOutcome::kMissing:
+        break;  // gone meanwhile: no run will take it
+      case MoveOutcome::kTargetTaken:
+      case MoveOutcome::kInUse:
+      case MoveOutcome::kFailed:
+        report_.setAside.push_back({move.from, std::string()});
+        break;
+    }
+  }
+}
+
+/// The inputs' renames on the disk, then the rename of the temporary file
+/// over the result: the moment the examination is handed over.
+HandOffOutcome HandOff::commit() {
+  if (!flushMoveFolders(journal_)) return HandOffOutcome::kXmlNotTaken;
+  if (!renameReplacing(journal_.resultTemporary, plan_.resultPath))
+    return HandOffOutcome::kResultNotOpened;
+  return HandOffOutcome::kDelivered;
+}
+
+/// Deletes the taken inputs once the result is in place; what cannot be
+/// deleted yet stays in the journal for the next start.
+void HandOff::finish() {
+  // Until the result's name is on the disk, a power cut could bring the
+  // temporary file back: the taken inputs must stay for an undo.
+  if (!flushFolder(folderOfPath(plan_.resultPath))) return;
+  for (const JournalMove& move : journal_.moves) {
+    if (!move.deleteAfter || removeFile(move.to)) continue;
+    (move.kind == JournalMove::Kind::kTakeRequest ? report_.requestKept : report_.xmlKept) = true;
+  }
+  if (report_.requestKept || report_.xmlKept) return;
+  for (const std::string& temporary : journal_.temporaries)
+    if (!removeFile(temporary)) return;
+  removeFile(journalPathOf(plan_.resultPath));
+}
+
+HandOffReport HandOff::fail(HandOffOutcome outcome) {
+  Recovery notes;
+  if (journalWritten_)
+    undo(plan_.resultPath, journal_, &notes);
+  else
+    removeFile(journal_.resultTemporary);
+  report_.outcome = outcome;
+  report_.recordCopyFailed = false;
+  report_.setAside.clear();
+  report_.putAside = notes.setAside;
+  return report_;
+}
+
+}  // namespace
+
+HandOffReport handOver(const HandOffPlan& plan, Patience* patience) {
+  HandOff handOff(plan, patience);
+  return handOff.perform();
+}
+
+Recovery recoverHandOff(const std::string& resultPath) {
+  Recovery recovery;
+  recovery.journalPath = journalPathOf(resultPath);
+  Journal journal;
+  switch (readJournal(resultPath, &journal)) {
+    case JournalRead::kNone:
+      return recovery;
+    case JournalRead::kFailed:
+      recovery.outcome = RecoveryOutcome::kFailed;
+      return recovery;
+    case JournalRead::kIncomplete:
+      // Cut short while it was written: nothing was touched after it.
+      if (!removeFile(recovery.journalPath)) recovery.outcome = RecoveryOutcome::kFailed;
+      return recovery;
+    case JournalRead::kRead:
+      break;
+  }
+  switch (kindOf(journal.resultTemporary)) {
+    case PathKind::kMissing:
+      // A completion that cannot delete everything yet is no reason to stop:
+      // what it took is out of every run's reach.
+      complete(resultPath, journal);
+      recovery.outcome = RecoveryOutcome::kCompleted;
+      break;
+    case PathKind::kUnknown:
+      recovery.outcome = RecoveryOutcome::kFailed;
+      break;
+    case PathKind::kFile:
+    case PathKind::kFolder:
+    case PathKind::kOther:
+      recovery.outcome =
+          undo(resultPath, journal, &recovery) ? RecoveryOutcome::kUndone : RecoveryOutcome::kFailed;
+      break;
+  }
+  return recovery;
+}
+
+Unfinished unfinishedHandOff(const std::string& resultPath) {
+  Journal journal;
+  switch (readJournal(resultPath, &journal)) {
+    case JournalRead::kNone:
+    case JournalRead::kIncomplete:
+      return Unfinished::kNone;
+    case JournalRead::kFailed:
+      return Unfinished::kUnreadable;
+    case JournalRead::kRead:
+      break;
+  }
+  switch (kindOf(journal.resultTemporary)) {
+    case PathKind::kMissing:
+      return Unfinished::kComplete;
+    case PathKind::kUnknown:
+      return Unfinished::kUnreadable;
+    case PathKind::kFile:
+    case PathKind::kFolder:
+    case PathKind::kOther:
+      break;
+  }
+  return Unfinished::kUndo;
+}

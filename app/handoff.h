@@ -1,0 +1,111 @@
+#ifndef XML2GDT_APP_HANDOFF_H_
+#define XML2GDT_APP_HANDOFF_H_
+
+#include <string>
+#include <vector>
+
+#include "app/patience.h"
+
+// The hand-off of a conversion: the result put in place and the inputs
+// taken away, so that an examination reaches the practice system exactly
+// once whatever fails and whenever the process dies. The inputs are taken
+// out of every run's reach before the result appears; a journal beside the
+// result lets the next start complete or undo a hand-off that was cut short.
+
+/// What a run found at the request path.
+enum class RequestSeen {
+  kRead,     // a request file, read: it is taken with the export
+  kMissing,  // nothing: none may appear before the hand-off either
+  kOther,    // something that is no request file (a folder, say): left alone
+};
+
+/// What a hand-off puts in place and what it takes away.
+struct HandOffPlan {
+  std::string resultPath;
+  std::string record;
+  std::string xmlPath;  // the export converted
+  std::string requestPath;
+  RequestSeen requestSeen = RequestSeen::kMissing;
+  std::string requestBytes;         // as read: taken only while it holds them
+  std::string archiveFolder;        // empty: the export is deleted
+  std::vector<std::string> others;  // the other exports of the listing: set aside
+};
+
+/// How a hand-off ended. Unless delivered, nothing was handed over and the
+/// inputs are as they were (or, when even putting them back failed, the
+/// next start puts them back).
+enum class HandOffOutcome {
+  kDelivered,         // the result is in place, the inputs taken away
+  kResultNotOpened,   // the result's temporary file or journal could not be made or renamed
+  kResultNotWritten,  // writing or flushing them failed
+  kRequestInUse,      // another program held the request open for itself
+  kRequestNotTaken,   // the request could not be renamed
+  kRequestChanged,    // the request is not the one the run read (rewritten, gone, or new)
+  kXmlInUse,          // another program held the export open for itself
+  kXmlNotTaken,       // the export could not be renamed
+  kXmlGone,           // the export vanished: another run took it
+  kNotArchived,       // the export could not be moved into the archive folder
+};
+
+/// An export of the listing that a hand-off set aside.
+struct SetAsideExport {
+  std::string path;
+  std::string newPath;  // empty when the rename failed
+};
+
+/// What a hand-off did.
+struct HandOffReport {
+  HandOffOutcome outcome = HandOffOutcome::kResultNotOpened;
+  std::string archivedPath;       // where the export goes in the archive folder
+  bool recordCopyFailed = false;  // the copy of the record beside it was not written
+  std::vector<SetAsideExport> setAside;
+  bool xmlKept = false;      // delivered, but the taken export is not deleted yet
+  bool requestKept = false;  // delivered, but the taken request is not deleted yet
+  /// Not delivered: inputs that could not go back under their own names
+  /// (a newer request stood there) and were set aside instead.
+  std::vector<std::string> putAside;
+};
+
+/// Hands `plan.record` over as the result and takes the inputs away:
+/// writes the result's temporary file and the journal, takes the request
+/// (only while it holds the bytes read) and the export, moves the export
+/// into the archive folder, sets the other exports aside, renames the
+/// temporary file over the result, and deletes the taken inputs. Waits for
+/// inputs another program holds open as long as `patience` lasts. Unless
+/// delivered, everything done is undone.
+HandOffReport handOver(const HandOffPlan& plan, Patience* patience);
+
+/// How finishing a hand-off that was cut short ended.
+enum class RecoveryOutcome {
+  kNothing,    // none was unfinished
+  kCompleted,  // its result was in place: its taken inputs were deleted
+  kUndone,     // it had not put its result in place: its inputs were put back
+  kFailed,     // it could not be finished: the journal stays for the next start
+};
+
+/// What finishing an unfinished hand-off did.
+struct Recovery {
+  RecoveryOutcome outcome = RecoveryOutcome::kNothing;
+  std::string journalPath;
+  std::vector<std::string> restored;  // inputs put back under their own names
+  std::vector<std::string> setAside;  // inputs put back under a set-aside name
+};
+
+/// Completes or undoes the hand-off to the result at `resultPath` that a
+/// run left unfinished, if any. An input is put back only where nothing
+/// stands; otherwise it is set aside (".not-converted"), and an export whose
+/// request was set aside is set aside with it.
+Recovery recoverHandOff(const std::string& resultPath);
+
+/// What the next start does with an unfinished hand-off, as --check tells.
+enum class Unfinished {
+  kNone,
+  kUndo,        // the inputs are put back
+  kComplete,    // the taken inputs are deleted
+  kUnreadable,  // its journal cannot be read
+};
+
+/// Looks at the hand-off to the result at `resultPath` without changing anything.
+Unfinished unfinishedHandOff(const std::string& resultPath);
+
+#endif  // XML2GDT_APP_HANDOFF_H_

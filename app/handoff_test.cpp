@@ -1,0 +1,227 @@
+#include "app/handoff.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "app/journal.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "tests/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kRequest[] = "01380006302\r\n01330004711\r\n";
+
+/// A folder with an export, an older one, a request and an old result, and
+/// the plan a run would make for them.
+class HandOffTest : public ::testing::Test {
+ protected:
+  HandOffTest() {
+    fs::create_directory(dir_.path() + "/in");
+    xml_ = dir_.write("in/exam.xml", "<Data/>");
+    older_ = dir_.write("in/older.xml", "<Old/>");
+    request_ = dir_.write("in/TOLXEDV1.GDT", kRequest);
+    result_ = dir_.write("EDV1TOLX.GDT", "old result");
+    plan_ = planOfRun();
+  }
+
+  /// The plan of a run that read these files.
+  HandOffPlan planOfRun() const {
+    HandOffPlan plan;
+    plan.resultPath = result_;
+    plan.record = "new record";
+    plan.xmlPath = xml_;
+    plan.requestPath = request_;
+    plan.requestSeen = RequestSeen::kRead;
+    plan.requestBytes = kRequest;
+    plan.others = {older_};
+    return plan;
+  }
+
+  /// The names in `folder`, sorted.
+  std::vector<std::string> names(const std::string& folder) const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_.path() + folder))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  /// Nothing handed over: the inputs and the old result as they were.
+  void expectNothingHandedOver() {
+    EXPECT_EQ("old result", readWhole(result_));
+    std::vector<std::string> top = names("");
+    top.erase(std::remove(top.begin(), top.end(), "arch"), top.end());
+    EXPECT_EQ(std::vector<std::string>({"EDV1TOLX.GDT", "in"}), top);
+    EXPECT_EQ(std::vector<std::string>({"TOLXEDV1.GDT", "exam.xml", "older.xml"}), names("/in"));
+    EXPECT_EQ(kRequest, readWhole(request_));
+  }
+
+  /// The path an input has while it is handed over by this process.
+  std::string taken(const std::string& path) const {
+    return path + ".taken-" + std::to_string(currentProcessId());
+  }
+
+  TempDir dir_;
+  std::string xml_, older_, request_, result_;
+  HandOffPlan plan_;
+  Patience patience_{0};
+};
+
+}  // namespace
+
+TEST_F(HandOffTest, DeliversAndTakesEveryInputAway) {
+  const HandOffReport report = handOver(plan_, &patience_);
+  ASSERT_EQ(HandOffOutcome::kDelivered, report.outcome);
+  EXPECT_EQ("new record", readWhole(result_));
+  EXPECT_EQ(std::vector<std::string>({"EDV1TOLX.GDT", "in"}), names(""));
+  EXPECT_EQ(std::vector<std::string>({"older.xml.not-converted"}), names("/in"));
+  ASSERT_EQ(1u, report.setAside.size());
+  EXPECT_EQ(older_ + ".not-converted", report.setAside[0].newPath);
+  EXPECT_FALSE(report.xmlKept || report.requestKept || report.recordCopyFailed);
+}
+
+TEST_F(HandOffTest, ArchivesTheExportWithACopyOfTheRecord) {
+  fs::create_directory(dir_.path() + "/arch");
+  dir_.write("arch/exam.xml", "archived before");
+  plan_.archiveFolder = dir_.path() + "/arch";
+  const HandOffReport report = handOver(plan_, &patience_);
+  ASSERT_EQ(HandOffOutcome::kDelivered, report.outcome);
+  EXPECT_EQ(joinPath(plan_.archiveFolder, "exam (2).xml"), report.archivedPath);
+  EXPECT_EQ("<Data/>", readWhole(report.archivedPath));
+  EXPECT_EQ("new record", readWhole(dir_.path() + "/arch/exam (2).GDT"));
+  EXPECT_EQ(std::vector<std::string>({"exam (2).GDT", "exam (2).xml", "exam.xml"}), names("/arch"));
+}
+
+// Whatever keeps the hand-off from going all the way, nothing is handed
+// over and everything is as it was.
+TEST_F(HandOffTest, NothingHandedOverWhenAnInputIsNotTheOneRead) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    HandOffOutcome outcome;
+  } cases[] = {
+      {"request rewritten",
+       [this] { plan_.requestBytes = "01380006302\r\n01330004712\r\n"; },
+       HandOffOutcome::kRequestChanged},
+      {"a request came where none was",
+       [this] {
+         plan_.requestSeen = RequestSeen::kMissing;
+         plan_.requestBytes.clear();
+       },
+       HandOffOutcome::kRequestChanged},
+      {"export gone", [this] { plan_.xmlPath = dir_.path() + "/in/gone.xml"; },
+       HandOffOutcome::kXmlGone},
+      {"archive folder gone", [this] { plan_.archiveFolder = dir_.path() + "/none"; },
+       HandOffOutcome::kNotArchived},
+      {"result folder gone", [this] { plan_.resultPath = dir_.path() + "/none/EDV1TOLX.GDT"; },
+       HandOffOutcome::kResultNotOpened},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plan_ = planOfRun();
+    c.arrange();
+    EXPECT_EQ(c.outcome, handOver(plan_, &patience_).outcome);
+    expectNothingHandedOver();
+  }
+}
+
+// A run killed after taking its inputs, before its result was in place:
+// the next start puts them back.
+TEST_F(HandOffTest, RecoveryUndoesAHandOffWithoutItsResult) {
+  Journal journal;
+  journal.resultTemporary = temporaryPathOf(result_);
+  journal.moves = {{JournalMove::Kind::kTakeRequest, request_, request_ + ".taken-9", true},
+                   {JournalMove::Kind::kTakeExport, xml_, xml_ + ".taken-9", true},
+                   {JournalMove::Kind::kAside, older_, older_ + ".not-converted", false}};
+  for (const JournalMove& move : journal.moves) fs::rename(move.from, move.to);
+  dir_.write("EDV1TOLX.GDT.tmp", "new record");
+  dir_.write("EDV1TOLX.GDT.journal", journalText(journal));
+  EXPECT_EQ(Unfinished::kUndo, unfinishedHandOff(result_));
+
+  const Recovery recovery = recoverHandOff(result_);
+  EXPECT_EQ(RecoveryOutcome::kUndone, recovery.outcome);
+  EXPECT_EQ(std::vector<std::string>({request_, xml_}), recovery.restored);
+  EXPECT_TRUE(recovery.setAside.empty());
+  expectNothingHandedOver();
+  EXPECT_EQ(Unfinished::kNone, unfinishedHandOff(result_));
+  EXPECT_EQ(RecoveryOutcome::kNothing, recoverHandOff(result_).outcome);
+}
+
+// The practice system wrote the next request meanwhile: the old request
+// stays aside, and so does the export, which belongs to it.
+TEST_F(HandOffTest, RecoveryNeverPutsAnInputOverANewerOne) {
+  Journal journal;
+  journal.resultTemporary = temporaryPathOf(result_);
+  journal.moves = {{JournalMove::Kind::kTakeRequest, request_, request_ + ".taken-9", true},
+                   {JournalMove::Kind::kTakeExport, xml_, xml_ + ".taken-9", true}};
+  for (const JournalMove& move : journal.moves) fs::rename(move.from, move.to);
+  dir_.write("in/TOLXEDV1.GDT", "the next patient's request");
+  dir_.write("EDV1TOLX.GDT.tmp", "new record");
+  dir_.write("EDV1TOLX.GDT.journal", journalText(journal));
+
+  const Recovery recovery = recoverHandOff(result_);
+  EXPECT_EQ(RecoveryOutcome::kUndone, recovery.outcome);
+  EXPECT_TRUE(recovery.restored.empty());
+  EXPECT_EQ(std::vector<std::string>({request_ + ".not-converted", xml_ + ".not-converted"}),
+            recovery.setAside);
+  EXPECT_EQ("the next patient's request", readWhole(request_));
+  EXPECT_EQ(kRequest, readWhole(request_ + ".not-converted"));
+  EXPECT_EQ("<Data/>", readWhole(xml_ + ".not-converted"));
+  EXPECT_EQ(std::vector<std::string>({"EDV1TOLX.GDT", "in"}), names(""));
+}
+
+// A run killed once its result was in place: the next start deletes what it
+// took, whether or not the practice system has taken the result away.
+TEST_F(HandOffTest, RecoveryCompletesAHandOffWhoseResultIsInPlace) {
+  Journal journal;
+  journal.resultTemporary = temporaryPathOf(result_);
+  journal.moves = {{JournalMove::Kind::kTakeRequest, request_, request_ + ".taken-9", true},
+                   {JournalMove::Kind::kTakeExport, xml_, xml_ + ".taken-9", true}};
+  for (const JournalMove& move : journal.moves) fs::rename(move.from, move.to);
+  fs::remove(result_);
+  dir_.write("EDV1TOLX.GDT.journal", journalText(journal));
+  EXPECT_EQ(Unfinished::kComplete, unfinishedHandOff(result_));
+  EXPECT_EQ(RecoveryOutcome::kCompleted, recoverHandOff(result_).outcome);
+  EXPECT_EQ(std::vector<std::string>({"in"}), names(""));
+  EXPECT_EQ(std::vector<std::string>({"older.xml"}), names("/in"));
+}
+
+// An export on its way into the archive on another volume, copied but not
+// yet removed: the copy goes, the export comes back.
+TEST_F(HandOffTest, RecoveryRemovesAnArchiveCopyThatDidNotFinish) {
+  fs::create_directory(dir_.path() + "/arch");
+  Journal journal;
+  journal.resultTemporary = temporaryPathOf(result_);
+  const std::string takenXml = xml_ + ".taken-9";
+  const std::string archived = dir_.path() + "/arch/exam.xml";
+  journal.moves = {{JournalMove::Kind::kTakeExport, xml_, takenXml, false},
+                   {JournalMove::Kind::kArchive, takenXml, archived, false}};
+  journal.files = {{dir_.path() + "/arch/exam.GDT", 10, contentHash("new record")}};
+  fs::rename(xml_, takenXml);
+  fs::copy_file(takenXml, archived);
+  dir_.write("arch/exam.GDT", "new record");
+  dir_.write("EDV1TOLX.GDT.tmp", "new record");
+  dir_.write("EDV1TOLX.GDT.journal", journalText(journal));
+  EXPECT_EQ(RecoveryOutcome::kUndone, recoverHandOff(result_).outcome);
+  expectNothingHandedOver();
+  EXPECT_TRUE(fs::is_empty(dir_.path() + "/arch"));
+}
+
+TEST_F(HandOffTest, AJournalCutShortIsRemovedAndAnUnreadableOneStops) {
+  dir_.write("EDV1TOLX.GDT.journal", "xml2gdt hand-off\nresult-temp");
+  EXPECT_EQ(Unfinished::kNone, unfinishedHandOff(result_));
+  EXPECT_EQ(RecoveryOutcome::kNothing, recoverHandOff(result_).outcome);
+  expectNothingHandedOver();
+
+  fs::create_directory(dir_.path() + "/EDV1TOLX.GDT.journal");
+  EXPECT_EQ(Unfinished::kUnreadable, unfinishedHandOff(result_));
+  EXPECT_EQ(RecoveryOutcome::kFailed, recoverHandOff(result_).outcome);
+}

@@ -1,0 +1,58 @@
+#ifndef XML2GDT_APP_JOURNAL_H_
+#define XML2GDT_APP_JOURNAL_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The journal of a hand-off: a small file beside the result that names
+// everything a hand-off in progress may have done, written and flushed to
+// the disk before the first input is touched. The rename of the result's
+// temporary file over the result is the commit: while the temporary file is
+// there the hand-off is undone, once it is gone it is completed.
+
+/// A rename made before the commit.
+struct JournalMove {
+  enum class Kind {
+    kTakeRequest,  // the request renamed in its folder to a name no run picks up
+    kTakeExport,   // the export, likewise
+    kArchive,      // the taken export moved into the archive folder
+    kAside,        // another export of the listing set aside
+  };
+  Kind kind = Kind::kTakeExport;
+  std::string from;
+  std::string to;
+  bool deleteAfter = false;  // deleted once the result is in place
+};
+
+/// A file made before the commit: kept when the hand-off completes, removed
+/// by an undo only while it is unchanged (so never another's file).
+struct JournalFile {
+  std::string path;
+  uint64_t size = 0;
+  uint64_t hash = 0;  // contentHash of its bytes
+};
+
+/// What a hand-off in progress has done or is about to do.
+struct Journal {
+  std::string resultTemporary;           // there until the commit
+  std::vector<JournalFile> files;        // made before the commit
+  std::vector<std::string> temporaries;  // removed in any case
+  std::vector<JournalMove> moves;        // in the order they are made
+};
+
+/// The journal file of the result at `resultPath`.
+std::string journalPathOf(const std::string& resultPath);
+
+/// A 64-bit FNV-1a hash of `bytes`: tells one's own file from another's.
+uint64_t contentHash(const std::string& bytes);
+
+/// The bytes of the journal file for `journal`.
+std::string journalText(const Journal& journal);
+
+/// Reads `text` into `journal`; false when it is not a complete journal (a
+/// journal cut short by a crash while it was written: nothing was touched
+/// yet).
+bool parseJournal(const std::string& text, Journal* journal);
+
+#endif  // XML2GDT_APP_JOURNAL_H_
