@@ -183,8 +183,10 @@ bool undo(const std::string& resultPath, const Journal& journal, Recovery* notes
   if (const JournalMove* xml = moveOf(journal, JournalMove::Kind::kTakeExport)) {
     const JournalMove* archive = moveOf(journal, JournalMove::Kind::kArchive);
     bool unused = false;
-    if (!archive || bringBack(*archive)) done = putBack(*xml, requestAside, notes, &unused) && done;
-    else done = false;
+    if (!archive || bringBack(*archive))
+      done = putBack(*xml, requestAside, notes, &unused) && done;
+    else
+      done = false;
   }
   for (auto move = journal.moves.rbegin(); move != journal.moves.rend(); ++move) {
     if (move->kind != JournalMove::Kind::kAside || isMissing(move->to)) continue;
@@ -197,8 +199,7 @@ bool undo(const std::string& resultPath, const Journal& journal, Recovery* notes
   done = flushMoveFolders(journal) && done;
   // The temporary result goes only once the inputs are back: while it is
   // there, the next start undoes again.
-  return done && removeFile(journal.resultTemporary) &&
-         removeFile(journalPathOf(resultPath));
+  return done && removeFile(journal.resultTemporary) && removeFile(journalPathOf(resultPath));
 }
 
 /// Completes the hand-off of `journal`, whose result is in place: the taken
@@ -270,8 +271,8 @@ bool HandOff::planJournal() {
       if (move.deleteAfter) journal_.temporaries.push_back(move.to);
   }
   if (plan_.requestSeen == RequestSeen::kRead)
-    journal_.moves.push_back({JournalMove::Kind::kTakeRequest, plan_.requestPath,
-                              takenPathOf(plan_.requestPath), true});
+    journal_.moves.push_back(
+        {JournalMove::Kind::kTakeRequest, plan_.requestPath, takenPathOf(plan_.requestPath), true});
   const std::string taken = takenPathOf(plan_.xmlPath);
   const bool archived = !plan_.archiveFolder.empty();
   journal_.moves.push_back({JournalMove::Kind::kTakeExport, plan_.xmlPath, taken, !archived});
@@ -481,8 +482,8 @@ Recovery recoverHandOff(const std::string& resultPath) {
     case PathKind::kFile:
     case PathKind::kFolder:
     case PathKind::kOther:
-      recovery.outcome =
-          undo(resultPath, journal, &recovery) ? RecoveryOutcome::kUndone : RecoveryOutcome::kFailed;
+      recovery.outcome = undo(resultPath, journal, &recovery) ? RecoveryOutcome::kUndone
+                                                              : RecoveryOutcome::kFailed;
       break;
   }
   return recovery;

@@ -108,8 +108,7 @@ TEST_F(HandOffTest, NothingHandedOverWhenAnInputIsNotTheOneRead) {
     std::function<void()> arrange;
     HandOffOutcome outcome;
   } cases[] = {
-      {"request rewritten",
-       [this] { plan_.requestBytes = "01380006302\r\n01330004712\r\n"; },
+      {"request rewritten", [this] { plan_.requestBytes = "01380006302\r\n01330004712\r\n"; },
        HandOffOutcome::kRequestChanged},
       {"a request came where none was",
        [this] {

@@ -64,9 +64,7 @@ class Reader {
     uint64_t value = 0;
     ok_ = ok_ && digits.size() <= 16;
     for (char c : digits) {
-      const int digit = c >= '0' && c <= '9'   ? c - '0'
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                               : base;
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : base;
       ok_ = ok_ && digit < base;
       value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     }

@@ -10,12 +10,12 @@ Journal sample() {
   // Any byte may stand in a path, a line end and the field separator too.
   journal.files.push_back({"/arch/exam 1.GDT", 834, 0x0123456789abcdefull});
   journal.temporaries.push_back("/arch/exam 1.GDT.tmp");
-  journal.moves.push_back({JournalMove::Kind::kTakeRequest, "/gdt/TOLXEDV1.GDT",
-                           "/gdt/TOLXEDV1.GDT.taken-42", true});
+  journal.moves.push_back(
+      {JournalMove::Kind::kTakeRequest, "/gdt/TOLXEDV1.GDT", "/gdt/TOLXEDV1.GDT.taken-42", true});
   journal.moves.push_back(
       {JournalMove::Kind::kTakeExport, "/in/a\nb 3:c.xml", "/in/a\nb 3:c.xml.taken-42", false});
-  journal.moves.push_back({JournalMove::Kind::kArchive, "/in/a\nb 3:c.xml.taken-42",
-                           "/arch/a\nb 3:c.xml", false});
+  journal.moves.push_back(
+      {JournalMove::Kind::kArchive, "/in/a\nb 3:c.xml.taken-42", "/arch/a\nb 3:c.xml", false});
   journal.moves.push_back({JournalMove::Kind::kAside, "/in/\xC3\xA4lter.xml",
                            "/in/\xC3\xA4lter.xml.not-converted", false});
   return journal;

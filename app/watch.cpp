@@ -96,8 +96,9 @@ class Watcher {
  public:
   explicit Watcher(const Settled& settled);
 
-  /// Takes the watch locks and finishes a hand-off left unfinished; false,
-  /// with its error line printed, when another watcher has a lock.
+  /// Takes the watch locks, finishes a hand-off left unfinished and notes
+  /// what the folders hold now: what comes after is new. False, with its
+  /// error line printed, when another watcher has a lock.
   bool start();
   /// Watches until a stop is requested.
   void run();
@@ -127,6 +128,8 @@ class Watcher {
   WatchLocks locks_;
   FolderWatch watch_;
   WatchMemory memory_;
+  bool primed_ = false;  // the first look is the one taken at the start
+  FileState primedRequest_;
   Exports listing_;
   bool listed_ = false;
   bool relist_ = false;  // the last look had an export in view
@@ -165,6 +168,11 @@ bool Watcher::start() {
     return false;
   }
   finishEarlierHandOff();
+  // The first look takes the folders as they are now, before the first line
+  // says that watching has begun.
+  primedRequest_ = stateOf(settings_.inputGdtPath);
+  listExports(true, steadyMilliseconds());
+  primed_ = true;
   return true;
 }
 
@@ -222,13 +230,15 @@ int Watcher::look(bool changed) {
 Look Watcher::observe(bool changed, int64_t now) {
   Look look;
   look.nowMs = now;
+  const bool primed = primed_;
+  primed_ = false;
   // The request is looked at every time, so that one written before the
   // export has settled by the time the export has.
-  const FileState request = stateOf(settings_.inputGdtPath);
+  const FileState request = primed ? primedRequest_ : stateOf(settings_.inputGdtPath);
   look.requestThere = request.exists;
   look.request = versionOf(request);
   if (request.exists) look.requestPatient = patientOfRequest(request);
-  const Exports& exports = listExports(changed, now);
+  const Exports& exports = primed ? listing_ : listExports(changed, now);
   const std::string& logFile = settings_.named.logFile;
   look.exportsListed = xmlFolder_.update(exports.readable, settings_.xmlDirectory, logFile);
   // A watcher that could not lock a folder that was not there yet locks it now.

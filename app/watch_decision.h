@@ -83,9 +83,9 @@ struct ExportMemory {
   uint64_t seenAt = 0;        // the last look that saw it
   bool tried = false;         // a conversion of it failed and it stayed
   Version triedVersion;
-  Version triedRequest;                  // the request it was tried with
-  std::optional<std::string> boundTo;    // the patient number of that request
-  bool asideFailed = false;              // setting it aside failed: not tried again
+  Version triedRequest;                // the request it was tried with
+  std::optional<std::string> boundTo;  // the patient number of that request
+  bool asideFailed = false;            // setting it aside failed: not tried again
 };
 
 /// What a watcher remembers between looks.

@@ -31,7 +31,13 @@ EXAMPLES=$(cd "$(dirname "${BASH_SOURCE[0]}")/../examples" && pwd -P)
 
 # Physical path, so that it equals what the system reports as the program file.
 ROOT=$(mktemp -d) && ROOT=$(cd "$ROOT" && pwd -P) || exit 2
-trap 'rm -rf "$ROOT"' EXIT
+MOUNTS=()
+cleanup() {
+  local mount
+  for mount in ${MOUNTS[@]+"${MOUNTS[@]}"}; do umount "$mount" 2>/dev/null; done
+  rm -rf "$ROOT"
+}
+trap cleanup EXIT
 # Every case runs one snapshot of the program, even if it is rebuilt meanwhile.
 PROG_NAME=$(basename "$1")
 mkdir "$ROOT/program" && cp "$1" "$ROOT/program/" || exit 2
@@ -267,6 +273,17 @@ v4_complete() {
   add '+ Loaded input XML file "%s"\r\n' "$2"
   add 'Detected model "%s"\r\n%s' "$5" "$6"
   add '+ Written output GDT file "%s"\r\n%s' "$4" "$PAUSE"
+}
+
+# full_disk DIR: mounts a small file system at DIR and fills it, so that
+# nothing more can be written there; fails (and the caller skips) where no
+# file system can be mounted (not root, a container that forbids it).
+full_disk() {
+  mkdir -p "$1"
+  mount -t tmpfs -o size=64k tmpfs "$1" 2>/dev/null || return 1
+  MOUNTS+=("$1")
+  head -c 1048576 /dev/zero >"$1/filler" 2>/dev/null
+  return 0
 }
 
 # finish: the closing line; fails when a case failed.

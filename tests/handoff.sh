@@ -270,6 +270,214 @@ whose .tmp is the request|in/request|in/request.tmp
 EOF
 }
 
+# ---------------------------------------------------------------- exactly once
+
+# hold_file PATH MILLISECONDS [alone]: under a runner, another program holds
+# the file open without sharing it for renaming (with "alone", not at all),
+# as a virus scanner does; returns once it holds it.
+HOLD_FILE=$(dirname "$1")/hold_file.exe
+hold_file() {
+  (cd "$W/run" && exec "${RUNNER[@]}" "$HOLD_FILE" "${1//\//\\}" "$2" ${3:+"$3"} </dev/null >"$W/held" 2>/dev/null) &
+  HOLDER=$!
+  local i
+  for ((i = 0; i < 400; i++)); do
+    grep -q held "$W/held" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "the file was not held within 20 s"
+}
+
+# An input another program holds open: the run waits for it up to 5 s in
+# all, then ends with its own message, nothing handed over.
+case_input_in_use() {
+  if ((${#RUNNER[@]} == 0)) || [[ ! -f $HOLD_FILE ]]; then
+    skip "inputs held by another program" "Windows only: an open file never blocks on Linux"
+    return
+  fi
+  local what held sharing ms before
+  while IFS='|' read -r what held sharing ms; do
+    begin "$what"
+    std_inputs "$W/run/in"
+    before=$(snapshot)
+    hold_file "$held" "$ms" "$sharing"
+    run in in/TOLXEDV1.GDT out.gdt
+    if ((ms < 3000)); then
+      expect_rc 0
+      expect_stdout $'Detected model "M1"\r\n'
+      expect_result "$W/run/out.gdt" "$REC_STD"
+      expect_files "$W/run/in"
+    else
+      expect_rc 255
+      case $held in
+        in/exam.xml) add '- Error XML file is in use "in%sexam.xml"\r\n' "$SEP" ;;
+        *) add '- Error input GDT file is in use "in/TOLXEDV1.GDT"\r\n' ;;
+      esac
+      [[ $sharing == alone ]] || EXP='Detected model "M1"'$'\r\n'$EXP
+      add '%s' "$PAUSE"
+      expect_stdout "$EXP"
+      wait "$HOLDER"
+      expect_unchanged "$before"
+    fi
+    wait "$HOLDER"
+    end
+  done <<'EOF'
+an export held for 1.5 s: the run waits and converts|in/exam.xml||1500
+an export held for 8 s: in use after 5 s, nothing handed over|in/exam.xml||8000
+an export nobody may read for 8 s: in use, an early end|in/exam.xml|alone|8000
+a request held for 8 s: in use after 5 s, nothing handed over|in/TOLXEDV1.GDT||8000
+EOF
+}
+
+# Exports whose dates cannot be trusted: the newest dated in the future
+# beside another ends the run before anything is touched; one alone is
+# converted; after a conversion every other export goes aside, one as new
+# as the converted one too.
+case_export_dates() {
+  local before
+  begin "an export dated in the future beside today's: the run ends, nothing touched"
+  std_inputs "$W/run/in"
+  put_xml "$W/run/in/left-over.xml" "$(xml_doc "$(common OLD)")" "$(date -u -d '+1 day' '+%Y-%m-%d %H:%M:%S UTC')"
+  before=$(snapshot)
+  run in in/TOLXEDV1.GDT out.gdt
+  expect_rc 255
+  add '- Error export dated in the future "in%sleft-over.xml"\r\n%s' "$SEP" "$PAUSE"
+  expect_stdout "$EXP"
+  expect_unchanged "$before"
+  run --check in in/TOLXEDV1.GDT out.gdt
+  expect_rc 1
+  grep -qaF "Export \"in${SEP}left-over.xml\": dated in the future, " "$W/stdout" ||
+    fail "--check does not show the export dated in the future"
+  grep -qaF 'the newest export is dated in the future' "$W/stdout" || fail "--check does not say why"
+  end
+
+  begin "a single export dated in the future: converted"
+  std_inputs "$W/run/in"
+  touch -d "$(date -u -d '+1 day' '+%Y-%m-%d %H:%M:%S UTC')" "$W/run/in/exam.xml"
+  run in in/TOLXEDV1.GDT out.gdt
+  expect_rc 0
+  expect_result "$W/run/out.gdt" "$REC_STD"
+  end
+
+  begin "an export as new as the converted one: set aside with the older ones"
+  std_inputs "$W/run/in"
+  put_xml "$W/run/in/same.xml" "$(xml_doc "$(common SAME)")"
+  run in in/TOLXEDV1.GDT out.gdt
+  expect_rc 0
+  # The listing's order decides which one is converted; the other goes aside.
+  if [[ -e $W/run/in/same.xml.not-converted ]]; then
+    expect_files "$W/run/in" same.xml.not-converted
+    expect_result "$W/run/out.gdt" "$REC_STD"
+  else
+    expect_files "$W/run/in" exam.xml.not-converted
+  fi
+  end
+}
+
+# The practice system writes a new request while a run is finishing: the
+# new one is never deleted unread, nothing is handed over, and the next run
+# converts the export for the new request.
+case_request_rewritten() {
+  if ((${#RUNNER[@]})) || ! command -v strace >/dev/null; then
+    skip "a request rewritten during a run" "needs strace on the program itself"
+    return
+  fi
+  begin "a request rewritten during the run: kept, nothing handed over; the next run uses it"
+  std_inputs "$W/run/in"
+  # The first rename without replacing is the request's: held back 1 s.
+  (cd "$W/run" && exec strace -f -qq -o /dev/null -e inject=renameat2:delay_enter=1000000:when=1 \
+    "$PROG" in in/TOLXEDV1.GDT out.gdt </dev/null >"$W/stdout" 2>/dev/null) &
+  local converting=$!
+  sleep 0.5
+  printf '01380006302\r\n01330004712\r\n0123101Roe\r\n' >"$W/run/in/TOLXEDV1.GDT"
+  wait "$converting"
+  RC=$?
+  expect_rc 255
+  add 'Detected model "M1"\r\n- Error input GDT file changed during the run "in/TOLXEDV1.GDT"\r\n%s' "$PAUSE"
+  expect_stdout "$EXP"
+  expect_no_file "$W/run/out.gdt"
+  expect_files "$W/run/in" exam.xml TOLXEDV1.GDT
+  run in in/TOLXEDV1.GDT out.gdt
+  expect_rc 0
+  expect_result "$W/run/out.gdt" $'01380006302\r\n014810000063\r\n01330004712\r\n0123101Roe\r\n0118402M1\r\n'
+  expect_files "$W/run/in"
+  end
+}
+
+# journal_of RESULT_TMP MOVE...: a hand-off journal naming the temporary
+# result and the inputs taken ("KIND FROM TO", deleted after the commit).
+journal_of() {
+  local move kind from to
+  printf 'xml2gdt hand-off\nresult-temporary %d:%s\n' "${#1}" "$1"
+  for move in "${@:2}"; do
+    read -r kind from to <<<"$move"
+    printf 'move %s 1 %d:%s %d:%s\n' "$kind" "${#from}" "$from" "${#to}" "$to"
+  done
+  printf 'end\n'
+}
+
+# A run that was killed after taking its inputs, as the next run finds it:
+# before its result was in place the inputs go back and are converted once;
+# after it, the taken inputs are deleted and nothing is converted again.
+case_cut_short() {
+  local when taken_xml taken_request
+  for when in "before its result was in place" "after its result was in place"; do
+    begin "a hand-off cut short $when: the next run finishes it, the examination delivered once"
+    std_inputs "$W/run/in"
+    taken_xml=in${SEP}exam.xml.taken-4242 taken_request=in/TOLXEDV1.GDT.taken-4242
+    mv "$W/run/in/exam.xml" "$W/run/in/exam.xml.taken-4242"
+    mv "$W/run/in/TOLXEDV1.GDT" "$W/run/$taken_request"
+    journal_of out.gdt.tmp "request in/TOLXEDV1.GDT $taken_request" \
+      "export in${SEP}exam.xml $taken_xml" >"$W/run/out.gdt.journal"
+    if [[ $when == before* ]]; then
+      printf 'a record cut short' >"$W/run/out.gdt.tmp"
+      run --check in in/TOLXEDV1.GDT out.gdt
+      grep -qaF 'a hand-off was cut short before its result was in place; the next start puts its inputs back' "$W/stdout" ||
+        fail "--check does not tell the hand-off that was cut short"
+      run in in/TOLXEDV1.GDT out.gdt
+      expect_rc 0
+      expect_stdout $'Detected model "M1"\r\n'
+      expect_result "$W/run/out.gdt" "$REC_STD"
+      expect_files "$W/run" in out.gdt
+    else
+      run --check in in/TOLXEDV1.GDT out.gdt
+      grep -qaF 'a hand-off was cut short after its result was in place; the next start deletes the inputs it took' "$W/stdout" ||
+        fail "--check does not tell the hand-off that was cut short"
+      run in in/TOLXEDV1.GDT out.gdt
+      expect_rc 255
+      add '- Error locating XML file at path "in"\r\n%s' "$PAUSE"
+  expect_stdout "$EXP"
+      expect_files "$W/run" in
+    fi
+    expect_files "$W/run/in"
+    end
+  done
+}
+
+# The archive folder on a full disk: the export cannot be moved there, so
+# nothing is handed over, and the message names the archive.
+case_archive_full() {
+  local before
+  begin "archive folder on a full disk: - Error archiving input XML file, nothing handed over"
+  if ! full_disk "$W/run/arch"; then
+    skip "archive folder on a full disk" "cannot mount a file system here"
+    return
+  fi
+  std_inputs "$W/run/in"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error" \
+    "archive folder = arch" "log file = run.log"
+  before=$(cd "$W/run/in" && find . -printf '%p %s\n' | sort)
+  run conf
+  expect_rc 255
+  add 'Detected model "M1"\r\n- Error archiving input XML file "arch%sexam.xml"\r\n%s' "$SEP" "$PAUSE"
+  expect_stdout "$EXP"
+  [[ $(cd "$W/run/in" && find . -printf '%p %s\n' | sort) == "$before" ]] || fail "the inputs changed"
+  expect_no_file "$W/run/out.gdt"
+  expect_files "$W/run/arch" filler
+  [[ $(cut -f3 "$W/run/run.log") == "Error archiving input XML file \"arch${SEP}exam.xml\"" ]] ||
+    fail "log outcome: $(cut -f3 "$W/run/run.log")"
+  end
+}
+
 # ---------------------------------------------------------------- main
 
 case_read_only_folder
@@ -277,5 +485,10 @@ case_fifos
 case_size_limits
 case_memory_limit
 case_result_is_input
+case_input_in_use
+case_export_dates
+case_request_rewritten
+case_cut_short
+case_archive_full
 
 finish

@@ -39,8 +39,9 @@ result_names() { grep -qaF "0133000$1" "$W/run/out.gdt"; }
 
 # start_watch ARGS...: starts the watcher from $W/run (SIGINT not ignored, as
 # in a console), its console in $W/watch.out; waits for its first line.
+RUN_AS=()
 start_watch() {
-  (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' \
+  (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' ${RUN_AS[@]+"${RUN_AS[@]}"} \
     ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch "$@" </dev/null >"$W/watch.out" 2>"$W/watch.err") &
   WATCH_PID=$!
   wait_for "the watcher's first line" 20 grep -q '^Watching ' "$W/watch.out"
@@ -280,6 +281,170 @@ case_stop_during_conversion() {
   end_watch
 }
 
+# ---------------------------------------------------------------- pairing
+
+# hold_file PATH MILLISECONDS: under a runner, another program holds the
+# file open without sharing it for renaming, as a virus scanner does.
+HOLD_FILE=$(dirname "$1")/hold_file.exe
+hold_file() {
+  (cd "$W/run" && exec "${RUNNER[@]}" "$HOLD_FILE" "${1//\//\\}" "$2" </dev/null >"$W/held" 2>/dev/null) &
+  HOLDER=$!
+  wait_for "the file held" 20 grep -q held "$W/held"
+}
+
+# An export whose conversion failed stays bound to the patient it was tried
+# for: when the next patient's request comes, it is set aside, never
+# converted for that patient; that patient's own export then is. The
+# failure: the archive folder on a full disk, or (Windows) the export held
+# open by another program for longer than a run waits.
+case_bound_export() {
+  local how
+  for how in "archive on a full disk" "export held by another program"; do
+    begin "$how, then the next patient's request: set aside, never converted for that patient"
+    mkdir -p "$W/run/in"
+    if [[ $how == archive* ]]; then
+      if ! full_disk "$W/run/arch"; then
+        skip "$how" "cannot mount a file system here"
+        continue
+      fi
+      watch_config "pause on error" "archive folder = arch"
+    else
+      if ((${#RUNNER[@]} == 0)) || [[ ! -f $HOLD_FILE ]]; then
+        skip "$how" "Windows only: an open file never blocks on Linux"
+        continue
+      fi
+      watch_config "pause on error"
+    fi
+    start_watch conf
+    request_for 5001
+    export_of first FIRST
+    [[ $how == export* ]] && hold_file in/first.xml 8000
+    if [[ $how == archive* ]]; then
+      wait_for "the archive error" 10 grep -qaF 'Error archiving input XML file' "$W/watch.out"
+    else
+      wait_for "the in-use error" 20 grep -qaF "Error XML file is in use \"in${SEP}first.xml\"" "$W/watch.out"
+      wait "$HOLDER"
+    fi
+    request_for 5002
+    wait_for "the export set aside" 10 grep -qaF -- "- Older export set aside \"in${SEP}first.xml.not-converted\"" "$W/watch.out"
+    expect_no_file "$W/run/out.gdt"
+    [[ $(lines_with 'Detected model "FIRST"') == 1 ]] || fail "FIRST converted $(lines_with 'Detected model "FIRST"') times, expected once (for 5001)"
+    if [[ $how == archive* ]]; then
+      # The archive has room again; 5002's own examination arrives.
+      umount "$W/run/arch"
+      export_of second SECOND
+      wait_for "a result" 10 test -f "$W/run/out.gdt"
+      result_names 5002 || fail "the result does not name 5002"
+      grep -qaF '0158402SECOND' "$W/run/out.gdt" || fail "the result is not 5002's examination"
+    fi
+    end_watch
+  done
+}
+
+# A request that cannot be taken away (its folder not writable for the
+# watcher's user, or held open by another program): nothing is handed over,
+# the request is not used for the next patient's export.
+case_request_not_taken() {
+  begin "a request that cannot be taken away: nothing handed over, its export set aside for the next patient"
+  mkdir -p "$W/run/in" "$W/run/req"
+  put_config "$W/run/conf/config.txt" in req/TOLXEDV1.GDT out.gdt "pause on error" "settle time = 300"
+  if ((${#RUNNER[@]})); then
+    if [[ ! -f $HOLD_FILE ]]; then
+      skip "a request that cannot be taken away" "no hold_file program"
+      return
+    fi
+    start_watch conf
+    printf '01380006302\r\n01330005001\r\n0123101Doe\r\n' >"$W/run/req/TOLXEDV1.GDT"
+    hold_file req/TOLXEDV1.GDT 8000
+    export_of first FIRST
+    wait_for "the in-use error" 20 grep -qaF 'Error input GDT file is in use "req/TOLXEDV1.GDT"' "$W/watch.out"
+    wait "$HOLDER"
+  else
+    if [[ $(id -u) != 0 ]] || ! command -v setpriv >/dev/null; then
+      skip "a request that cannot be taken away" "needs root and setpriv to run as another user"
+      return
+    fi
+    chmod 755 "$ROOT" "$W"
+    chown 65534:65534 "$W/run" "$W/run/in"
+    RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    start_watch conf
+    RUN_AS=()
+    printf '01380006302\r\n01330005001\r\n0123101Doe\r\n' >"$W/run/req/TOLXEDV1.GDT"
+    export_of first FIRST
+    wait_for "the error" 10 grep -qaF 'Error deleting input GDT file "req/TOLXEDV1.GDT"' "$W/watch.out"
+  fi
+  sleep 1
+  expect_no_file "$W/run/out.gdt"
+  [[ -f $W/run/in/first.xml ]] || fail "the export is gone"
+  printf '01380006302\r\n01330005002\r\n0123101Roe\r\n' >"$W/run/req/TOLXEDV1.GDT"
+  wait_for "the export set aside" 10 grep -qaF -- "- Older export set aside \"in${SEP}first.xml.not-converted\"" "$W/watch.out"
+  expect_no_file "$W/run/out.gdt"
+  end_watch
+}
+
+case_two_watchers_one_folder() {
+  begin "a second watcher on the same export folder, another result file: refused"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error"
+  put_config "$W/run/other/config.txt" in in/TOLXEDV1.GDT other.gdt "pause on error"
+  start_watch conf
+  (cd "$W/run" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch other </dev/null >"$W/second.out" 2>/dev/null)
+  local rc=$?
+  [[ $rc == 255 ]] || fail "the second watcher ended with $rc"
+  grep -qxF -- '- Error XML folder is already watched "in"'$'\r' "$W/second.out" ||
+    fail "second watcher: $(head -c 200 "$W/second.out")"
+  end_watch
+}
+
+# A left-over export whose date lies in the future (a device clock set
+# wrong) is there when watching starts: today's export is the one converted.
+case_future_left_over() {
+  begin "a left-over export dated in the future: today's export converted, the left-over set aside"
+  mkdir -p "$W/run/in"
+  export_of left-over LEFT "$(date -u -d '+1 day' '+%Y-%m-%d %H:%M:%S UTC')"
+  watch_config "pause on error"
+  start_watch conf
+  request_for 4711
+  export_of today TODAY
+  wait_for "a result" 10 test -f "$W/run/out.gdt"
+  grep -qaF '0148402TODAY' "$W/run/out.gdt" || fail "not today's export converted"
+  wait_for "the left-over set aside" 10 test -f "$W/run/in/left-over.xml.not-converted"
+  end_watch
+}
+
+# config.txt edited while watching: the new settings are taken once it has
+# settled; a config.txt with a mistake keeps the settings as they were.
+case_settings_reloaded() {
+  begin "config.txt edited while watching: reloaded; one with a mistake keeps the settings"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error" "log file = watch.log"
+  start_watch conf
+  sleep 0.5
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT new.gdt "pause on error" \
+    "settle time = 300" "log file = watch.log"
+  wait_for "the reload" 10 grep -qaF "Settings reloaded from \"conf${SEP}config.txt\"" "$W/watch.out"
+  request_for 4711
+  export_of exam NEW
+  wait_for "the result at the new path" 10 test -f "$W/run/new.gdt"
+  expect_no_file "$W/run/out.gdt"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT third.gdt "pause on error" \
+    "settle time = 300" "recordtype = 6310"
+  wait_for "the error line" 10 grep -qaF -- "- Error reloading config file \"conf${SEP}config.txt\"" "$W/watch.out"
+  request_for 4712
+  export_of exam2 KEPT
+  wait_for "the next result" 10 grep -qaF '0138402KEPT' "$W/run/new.gdt"
+  expect_no_file "$W/run/third.gdt"
+  sleep 1
+  [[ $(lines_with 'Error reloading config file') == 1 ]] || fail "the mistake reported $(lines_with 'Error reloading config file') times"
+  stop_watch
+  local outcomes
+  outcomes=$(cut -f3 "$W/run/watch.log" | tr -d '\r' | tr '\n' '|')
+  [[ $outcomes == "watching started|settings reloaded|converted|Error reloading config file \"conf${SEP}config.txt\"|converted|watching stopped|" ]] ||
+    fail "log: $outcomes"
+  expect_no_file "$W/run/new.gdt.watch"
+  end_watch
+}
+
 # ---------------------------------------------------------------- main
 
 case_slow_export
@@ -291,5 +456,10 @@ case_folder_gone_and_back
 case_second_watcher
 case_manual_run_beside
 case_stop_during_conversion
+case_bound_export
+case_request_not_taken
+case_two_watchers_one_folder
+case_future_left_over
+case_settings_reloaded
 
 finish
