@@ -445,7 +445,68 @@ HandOffReport HandOff::fail(HandOffOutcome outcome) {
   return report_;
 }
 
+/// What a hand-off that delivered nothing failed at, and the file it names.
+HandOffLine failureOf(const HandOffReport& report, const HandOffPlan& plan) {
+  switch (report.outcome) {
+    case HandOffOutcome::kDelivered:
+    case HandOffOutcome::kResultNotOpened:
+      break;
+    case HandOffOutcome::kResultNotWritten:
+      return {"writing output GDT file", plan.resultPath};
+    case HandOffOutcome::kRequestInUse:
+      return {"input GDT file is in use", plan.requestPath};
+    case HandOffOutcome::kRequestNotTaken:
+      return {"deleting input GDT file", plan.requestPath};
+    case HandOffOutcome::kRequestChanged:
+      return {"input GDT file changed during the run", plan.requestPath};
+    case HandOffOutcome::kXmlInUse:
+      return {"XML file is in use", plan.xmlPath};
+    case HandOffOutcome::kXmlNotTaken:
+      return {"deleting input XML file", plan.xmlPath};
+    case HandOffOutcome::kXmlGone:
+      return {"XML file vanished during the run", plan.xmlPath};
+    case HandOffOutcome::kNotArchived:
+      return {"archiving input XML file", report.archivedPath};
+  }
+  return {"opening output GDT file", plan.resultPath};
+}
+
+/// The lines of a delivery that did not go all the way.
+void addDeliveryLines(const HandOffReport& report, const HandOffPlan& plan,
+                      std::vector<HandOffLine>* lines) {
+  if (report.recordCopyFailed)
+    lines->push_back({"archiving output GDT file", recordCopyPath(report.archivedPath)});
+  for (const SetAsideExport& aside : report.setAside) {
+    if (aside.newPath.empty())
+      lines->push_back({"setting aside older export", aside.path});
+    else
+      lines->push_back({"Older export set aside", aside.newPath, false});
+  }
+  if (report.xmlKept) lines->push_back({"deleting input XML file", plan.xmlPath});
+  if (report.requestKept) lines->push_back({"deleting input GDT file", plan.requestPath});
+}
+
 }  // namespace
+
+std::vector<HandOffLine> linesOf(const HandOffReport& report, const HandOffPlan& plan) {
+  std::vector<HandOffLine> lines;
+  if (report.outcome == HandOffOutcome::kDelivered) {
+    addDeliveryLines(report, plan, &lines);
+    return lines;
+  }
+  lines.push_back(failureOf(report, plan));
+  for (const std::string& path : report.putAside) lines.push_back({"Input set aside", path, false});
+  return lines;
+}
+
+std::vector<HandOffLine> linesOf(const Recovery& recovery) {
+  std::vector<HandOffLine> lines;
+  if (recovery.outcome == RecoveryOutcome::kFailed)
+    lines.push_back({"finishing an interrupted hand-off", recovery.journalPath});
+  for (const std::string& path : recovery.setAside)
+    lines.push_back({"Input set aside", path, false});
+  return lines;
+}
 
 HandOffReport handOver(const HandOffPlan& plan, Patience* patience) {
   HandOff handOff(plan, patience);

@@ -75,6 +75,20 @@ struct HandOffReport {
 /// delivered, everything done is undone.
 HandOffReport handOver(const HandOffPlan& plan, Patience* patience);
 
+/// A line a run prints about its hand-off: "- Error <what> "<path>"", or
+/// for a line that is no error of the run's own, "- <what> "<path>"".
+struct HandOffLine {
+  std::string what;
+  std::string path;
+  bool error = true;
+};
+
+/// The lines that tell what `report` says went wrong or was left, for the
+/// hand-off of `plan`: the error of a hand-off that delivered nothing; or,
+/// after a delivery, a missing record copy, the exports set aside and the
+/// inputs not deleted yet.
+std::vector<HandOffLine> linesOf(const HandOffReport& report, const HandOffPlan& plan);
+
 /// How finishing a hand-off that was cut short ended.
 enum class RecoveryOutcome {
   kNothing,    // none was unfinished
@@ -96,6 +110,9 @@ struct Recovery {
 /// stands; otherwise it is set aside (".not-converted"), and an export whose
 /// request was set aside is set aside with it.
 Recovery recoverHandOff(const std::string& resultPath);
+
+/// The lines about `recovery`: its failure, or the inputs it set aside.
+std::vector<HandOffLine> linesOf(const Recovery& recovery);
 
 /// What the next start does with an unfinished hand-off, as --check tells.
 enum class Unfinished {

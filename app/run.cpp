@@ -32,13 +32,12 @@ class Run {
   bool finishEarlierHandOff();
   bool archiveFolderReady();
   bool locateXml();
-  bool chooseExport();
+  bool chooseXml();
   bool readRequestFile();
   bool loadXml();
   bool resultIsNoInput();
   void handOver(const std::string& record);
-  void reportFailedHandOff(const HandOffReport& report);
-  void reportDelivery(const HandOffReport& report);
+  void print(const HandOffLine& line);
   void logRun();
   /// Ends a run that cannot convert: the inputs stay.
   RunOutcome endEarly();
@@ -52,10 +51,9 @@ class Run {
   RequestReading request_;
   Export xml_;
   size_t recordBytes_ = 0;
-  size_t setAsideCount_ = 0;
+  HandOffReport handOff_;
   bool handingOver_ = false;
   RunOutcome outcome_;
-  InputsLeft inputsLeft_ = InputsLeft::kKept;
 };
 
 RunOutcome Run::perform() {
@@ -94,23 +92,13 @@ bool Run::takeTurn() {
 /// examination is delivered exactly once.
 bool Run::finishEarlierHandOff() {
   const Recovery recovery = recoverHandOff(settings_.outputGdtPath);
-  switch (recovery.outcome) {
-    case RecoveryOutcome::kNothing:
-      return true;
-    case RecoveryOutcome::kCompleted:
-      reporter_.progress("+ Completed an interrupted hand-off \"" + recovery.journalPath +
-                         "\"\r\n");
-      return true;
-    case RecoveryOutcome::kUndone:
-      reporter_.progress("+ Undid an interrupted hand-off \"" + recovery.journalPath + "\"\r\n");
-      for (const std::string& path : recovery.setAside)
-        reporter_.errorLine("Input set aside \"" + path + "\"");
-      return true;
-    case RecoveryOutcome::kFailed:
-      break;
-  }
-  reporter_.fatal("finishing an interrupted hand-off", recovery.journalPath);
-  return false;
+  if (recovery.outcome == RecoveryOutcome::kCompleted ||
+      recovery.outcome == RecoveryOutcome::kUndone)
+    reporter_.progress(
+        std::string(recovery.outcome == RecoveryOutcome::kUndone ? "+ Undid" : "+ Completed") +
+        " an interrupted hand-off \"" + recovery.journalPath + "\"\r\n");
+  for (const HandOffLine& line : linesOf(recovery)) print(line);
+  return recovery.outcome != RecoveryOutcome::kFailed;
 }
 
 /// An archive folder that is set must be there before anything is written.
@@ -127,7 +115,7 @@ bool Run::locateXml() {
     reporter_.fatal("locating XML file at path", settings_.xmlDirectory);
     return false;
   }
-  if (!chooseExport()) return false;
+  if (!chooseXml()) return false;
   const std::string& path = exports_.newestPath;
   // The time text reads the time zone and locale files: only when shown.
   if (printsProgress(reporter_.level()))
@@ -139,19 +127,13 @@ bool Run::locateXml() {
 
 /// The export a watcher chose by arrival; else the newest by date, unless
 /// that date lies in the future, where it says nothing about which is new.
-bool Run::chooseExport() {
-  if (!choice_) {
-    if (!newestInFuture(exports_, currentTime())) return true;
-    reporter_.fatal("export dated in the future", exports_.newestPath);
+bool Run::chooseXml() {
+  if (choice_ && !chooseExport(settings_.xmlDirectory, choice_->exportName, &exports_)) {
+    reporter_.fatal("locating XML file at path", settings_.xmlDirectory);
     return false;
   }
-  for (const XmlEntry& entry : exports_.found) {
-    if (entry.name != choice_->exportName) continue;
-    exports_.newestPath = joinPath(settings_.xmlDirectory, entry.name);
-    exports_.newestTime = entry.lastWrite;
-    return true;
-  }
-  reporter_.fatal("locating XML file at path", settings_.xmlDirectory);
+  if (choice_ || !newestInFuture(exports_, currentTime())) return true;
+  reporter_.fatal("export dated in the future", exports_.newestPath);
   return false;
 }
 
@@ -175,11 +157,10 @@ bool Run::readRequestFile() {
       break;
   }
   // A watcher retries an export only for the patient it was tried for.
-  if (choice_ && choice_->boundPatient && *choice_->boundPatient != request.patientNumber) {
-    reporter_.fatal("input GDT file changed during the run", path);
-    return false;
-  }
-  return true;
+  if (!choice_ || !choice_->boundPatient || *choice_->boundPatient == request.patientNumber)
+    return true;
+  reporter_.fatal("input GDT file changed during the run", path);
+  return false;
 }
 
 bool Run::loadXml() {
@@ -219,90 +200,23 @@ bool Run::resultIsNoInput() {
 /// leaves everything as it was.
 void Run::handOver(const std::string& record) {
   const std::string& result = settings_.outputGdtPath;
-  if (!fitsLengthField(record)) {
-    reporter_.error("GDT record too long for output file", result);
-    return;
-  }
+  if (!fitsLengthField(record))
+    return reporter_.error("GDT record too long for output file", result);
   if (!resultIsNoInput()) return;
-  HandOffPlan plan;
-  plan.resultPath = result;
-  plan.record = record;
-  plan.xmlPath = exports_.newestPath;
-  plan.requestPath = settings_.inputGdtPath;
-  plan.requestSeen = wasRead(request_)                           ? RequestSeen::kRead
-                     : request_.outcome == ReadOutcome::kMissing ? RequestSeen::kMissing
-                                                                 : RequestSeen::kOther;
-  plan.requestBytes = request_.bytes;
-  plan.archiveFolder = settings_.named.archiveFolder;
-  plan.others = otherExports(exports_, settings_.xmlDirectory, exports_.newestPath);
+  const HandOffPlan plan = handOffPlanOf(settings_, exports_, request_, record);
   handingOver_ = true;
-  const HandOffReport report = ::handOver(plan, &patience_);
+  handOff_ = ::handOver(plan, &patience_);
   handingOver_ = false;
-  if (report.outcome != HandOffOutcome::kDelivered) {
-    reportFailedHandOff(report);
-    return;
-  }
-  outcome_.delivered = true;
-  reporter_.progress("+ Written output GDT file \"" + result + "\"\r\n");
-  reportDelivery(report);
+  outcome_.delivered = handOff_.outcome == HandOffOutcome::kDelivered;
+  if (outcome_.delivered) reporter_.progress("+ Written output GDT file \"" + result + "\"\r\n");
+  for (const HandOffLine& line : linesOf(handOff_, plan)) print(line);
 }
 
-/// The error line of a hand-off that delivered nothing.
-void Run::reportFailedHandOff(const HandOffReport& report) {
-  const std::string& xml = exports_.newestPath;
-  const std::string& request = settings_.inputGdtPath;
-  const std::string& result = settings_.outputGdtPath;
-  switch (report.outcome) {
-    case HandOffOutcome::kDelivered:
-      return;
-    case HandOffOutcome::kResultNotOpened:
-      reporter_.error("opening output GDT file", result);
-      break;
-    case HandOffOutcome::kResultNotWritten:
-      reporter_.error("writing output GDT file", result);
-      break;
-    case HandOffOutcome::kRequestInUse:
-      reporter_.error("input GDT file is in use", request);
-      break;
-    case HandOffOutcome::kRequestNotTaken:
-      reporter_.error("deleting input GDT file", request);
-      break;
-    case HandOffOutcome::kRequestChanged:
-      reporter_.error("input GDT file changed during the run", request);
-      break;
-    case HandOffOutcome::kXmlInUse:
-      reporter_.error("XML file is in use", xml);
-      break;
-    case HandOffOutcome::kXmlNotTaken:
-      reporter_.error("deleting input XML file", xml);
-      break;
-    case HandOffOutcome::kXmlGone:
-      reporter_.error("XML file vanished during the run", xml);
-      break;
-    case HandOffOutcome::kNotArchived:
-      reporter_.error("archiving input XML file", report.archivedPath);
-      break;
-  }
-  for (const std::string& path : report.putAside)
-    reporter_.errorLine("Input set aside \"" + path + "\"");
-}
-
-/// The lines of a delivery that did not go all the way: a copy in the
-/// archive, exports set aside, inputs not deleted yet.
-void Run::reportDelivery(const HandOffReport& report) {
-  inputsLeft_ = report.requestKept ? InputsLeft::kRequestKept : InputsLeft::kDeleted;
-  if (report.recordCopyFailed)
-    reporter_.error("archiving output GDT file", recordCopyPath(report.archivedPath));
-  for (const SetAsideExport& aside : report.setAside) {
-    if (aside.newPath.empty()) {
-      reporter_.error("setting aside older export", aside.path);
-      continue;
-    }
-    ++setAsideCount_;
-    reporter_.errorLine("Older export set aside \"" + aside.newPath + "\"");
-  }
-  if (report.xmlKept) reporter_.error("deleting input XML file", exports_.newestPath);
-  if (report.requestKept) reporter_.error("deleting input GDT file", settings_.inputGdtPath);
+void Run::print(const HandOffLine& line) {
+  if (line.error)
+    reporter_.error(line.what, line.path);
+  else
+    reporter_.errorLine(line.what + " \"" + line.path + "\"");
 }
 
 /// One line in the run log, when one is set: how the run ended, no patient data.
@@ -314,8 +228,9 @@ void Run::logRun() {
     entry.outcome = reporter_.firstError();
   entry.xmlName = nameOfPath(exports_.newestPath);
   entry.recordBytes = recordBytes_;
-  entry.inputs = inputsLeft_;
-  entry.setAside = setAsideCount_;
+  if (outcome_.delivered)
+    entry.inputs = handOff_.requestKept ? InputsLeft::kRequestKept : InputsLeft::kDeleted;
+  for (const SetAsideExport& aside : handOff_.setAside) entry.setAside += !aside.newPath.empty();
   writeRunLog(settings_.named.logFile, entry);
 }
 

@@ -79,6 +79,16 @@ std::vector<std::string> otherExports(const Exports& exports, const std::string&
   return paths;
 }
 
+bool chooseExport(const std::string& folder, const std::string& name, Exports* exports) {
+  for (const XmlEntry& entry : exports->found) {
+    if (entry.name != name) continue;
+    exports->newestPath = joinPath(folder, entry.name);
+    exports->newestTime = entry.lastWrite;
+    return true;
+  }
+  return false;
+}
+
 bool datedInFuture(const FileTime& time, const FileTime& now) {
   return millisecondsBetween(now, time) > kFutureToleranceMs;
 }
@@ -124,6 +134,24 @@ RequestUse requestUseOf(const RequestReading& reading, bool requirePatient) {
   }
   if (reading.request.hasPatientNumber) return RequestUse::kPatient;
   return requirePatient ? RequestUse::kEndsRun : RequestUse::kNoPatient;
+}
+
+HandOffPlan handOffPlanOf(const ConverterSettings& settings, const Exports& exports,
+                          const RequestReading& request, const std::string& record) {
+  HandOffPlan plan;
+  plan.resultPath = settings.outputGdtPath;
+  plan.record = record;
+  plan.xmlPath = exports.newestPath;
+  plan.requestPath = settings.inputGdtPath;
+  if (wasRead(request))
+    plan.requestSeen = RequestSeen::kRead;
+  else
+    plan.requestSeen =
+        request.outcome == ReadOutcome::kMissing ? RequestSeen::kMissing : RequestSeen::kOther;
+  plan.requestBytes = request.bytes;
+  plan.archiveFolder = settings.named.archiveFolder;
+  plan.others = otherExports(exports, settings.xmlDirectory, exports.newestPath);
+  return plan;
 }
 
 ReplaceTarget resultTargetOf(const std::string& resultPath, const FileIdentity& xml,

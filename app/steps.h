@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/handoff.h"
 #include "app/patience.h"
 #include "app/reporter.h"
 #include "gdt/request.h"
@@ -55,6 +56,10 @@ inline bool hasNewest(const Exports& exports) { return exports.readable && !expo
 std::vector<std::string> otherExports(const Exports& exports, const std::string& folder,
                                       const std::string& chosenPath);
 
+/// Makes the export named `name` (one of the listing, a watcher's choice)
+/// the one `exports` converts; false when the listing lacks it.
+bool chooseExport(const std::string& folder, const std::string& name, Exports* exports);
+
 /// How far ahead of the converter's clock an export's date may be before it
 /// counts as dated in the future, in milliseconds.
 const int64_t kFutureToleranceMs = 2 * 60 * 1000;
@@ -100,6 +105,11 @@ enum class RequestUse {
 /// What the request means for a run; with `requirePatient` a request
 /// without a patient number ends the run too.
 RequestUse requestUseOf(const RequestReading& reading, bool requirePatient);
+
+/// The hand-off of `record` as the result of converting the export
+/// `exports` chose for the request read as `request`, with `settings`.
+HandOffPlan handOffPlanOf(const ConverterSettings& settings, const Exports& exports,
+                          const RequestReading& request, const std::string& record);
 
 /// Whether putting the result at `resultPath` would write over the export
 /// or the request (through any name); `which` names the path that would.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/paths.h"
+
 namespace {
 
 /// Notes the exports `look` found: those found when the folder is first
@@ -198,6 +200,16 @@ void noteSetAside(const std::string& name, bool moved, WatchMemory* memory) {
     memory->exports.erase(name);
   else if (memory->exports.count(name))
     memory->exports[name].asideFailed = true;
+}
+
+void noteRestored(const std::vector<std::string>& paths, const std::string& requestPath,
+                  WatchMemory* memory) {
+  for (const std::string& path : paths) {
+    if (path == requestPath)
+      memory->requestRestored = true;
+    else
+      memory->restoredExports.insert(nameOfPath(path));
+  }
 }
 
 void forgetPaths(bool newXmlFolder, bool newRequestPath, WatchMemory* memory) {

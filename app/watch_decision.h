@@ -148,6 +148,11 @@ void noteAttempt(const Attempt& attempt, WatchMemory* memory);
 /// setting it aside failed.
 void noteSetAside(const std::string& name, bool moved, WatchMemory* memory);
 
+/// Notes the inputs at `paths` that a recovery put back: the request at
+/// `requestPath`, exports otherwise. They count as new and are paired.
+void noteRestored(const std::vector<std::string>& paths, const std::string& requestPath,
+                  WatchMemory* memory);
+
 /// Notes that the folders are looked at anew (settings reloaded): the exports
 /// of a new XML folder and a request at a new path count as already there;
 /// exports of the same folder keep what is remembered of them.

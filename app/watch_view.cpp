@@ -1,0 +1,40 @@
+#include "app/watch_view.h"
+
+#include "platform/files.h"
+#include "platform/paths.h"
+
+const Exports& ExportListing::list(const std::string& folder, bool changed, bool inView,
+                                   int64_t nowMs) {
+  FileTime folderTime;
+  const bool timed = lastWriteOf(folder, &folderTime);
+  if (changed || inView || !listed_ || !timed || compareFileTimes(folderTime, folderTime_) != 0 ||
+      nowMs - listedAtMs_ >= kListingTrustMs || !listing_.readable) {
+    listing_ = findExports(folder);
+    listed_ = true;
+    folderTime_ = folderTime;
+    listedAtMs_ = nowMs;
+  }
+  return listing_;
+}
+
+std::optional<std::string> RequestPatient::of(const std::string& path, const Version& version) {
+  if (read_ && sameVersion(*read_, version)) return patient_;
+  const RequestReading reading = readRequest(path);
+  read_.reset();
+  patient_.reset();
+  if (!wasRead(reading)) return std::nullopt;
+  read_ = version;
+  patient_ = reading.request.patientNumber;
+  return patient_;
+}
+
+void FolderFaults::note(const ConverterSettings& settings, bool listed, Look* look) {
+  const std::string& logFile = settings.named.logFile;
+  look->exportsListed = xmlFolder_.update(listed, settings.xmlDirectory, logFile);
+  const std::string requestFolder = folderOfPath(settings.inputGdtPath);
+  look->requestFolderThere =
+      requestFolder_.update(kindOf(requestFolder) == PathKind::kFolder, requestFolder, logFile);
+  const std::string& archive = settings.named.archiveFolder;
+  look->archiveThere =
+      archive.empty() || archiveFolder_.update(!archiveFolderMissing(archive), archive, logFile);
+}

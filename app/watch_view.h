@@ -1,0 +1,67 @@
+#ifndef XML2GDT_APP_WATCH_VIEW_H_
+#define XML2GDT_APP_WATCH_VIEW_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/config.h"
+#include "app/steps.h"
+#include "app/watch_decision.h"
+#include "app/watch_log.h"
+
+/// How long a listing of the XML folder is trusted while the folder's own
+/// last-write time stays the same and no change is reported: a file written
+/// anew under an old name does not touch the folder's time.
+const int64_t kListingTrustMs = 10000;
+
+/// The exports of the XML folder as a watcher lists them, so that a folder
+/// of many exports is not listed on every look.
+class ExportListing {
+ public:
+  /// The exports of `folder`: listed anew after a reported change (`changed`),
+  /// while an export is in view (`inView`), when the folder's last-write time
+  /// has moved, or when the last listing is kListingTrustMs old; else the
+  /// last listing.
+  const Exports& list(const std::string& folder, bool changed, bool inView, int64_t nowMs);
+  /// The last listing.
+  const Exports& last() const { return listing_; }
+  /// The next list() lists anew.
+  void forget() { listed_ = false; }
+
+ private:
+  Exports listing_;
+  bool listed_ = false;
+  FileTime folderTime_;
+  int64_t listedAtMs_ = 0;
+};
+
+/// The patient number a request names, read once per version of the file.
+class RequestPatient {
+ public:
+  /// The patient number ("" for none) of the request at `path`, which is at
+  /// `version`; unset when it cannot be read.
+  std::optional<std::string> of(const std::string& path, const Version& version);
+  /// The next of() reads the file again.
+  void forget() { read_.reset(); }
+
+ private:
+  std::optional<Version> read_;
+  std::optional<std::string> patient_;
+};
+
+/// The folders a watcher needs besides the XML folder, and their faults.
+class FolderFaults {
+ public:
+  /// Notes in `look` which of the folders of `settings` are usable, given
+  /// whether the XML folder was `listed`; reports a fault when it begins and
+  /// when it ends.
+  void note(const ConverterSettings& settings, bool listed, Look* look);
+
+ private:
+  FolderFault xmlFolder_{"watching XML folder", "XML folder is back"};
+  FolderFault requestFolder_{"watching request folder", "Request folder is back"};
+  FolderFault archiveFolder_{"archive folder not found", "Archive folder is back"};
+};
+
+#endif  // XML2GDT_APP_WATCH_VIEW_H_
