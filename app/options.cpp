@@ -42,11 +42,12 @@ const char* const kUsage[] = {
     "                               --watch: how long files must rest (1000)",
     "",
     "Exit codes:",
-    "  0   the run got as far as the result file; --check: a run would write it;",
+    "  0   the result was handed over; --check: a run would write it;",
     "      --watch: stopped",
-    "  -1  the run ended early (255): no XML file found or readable, the request",
-    "      unreadable or without patient (require patient = yes), the archive",
-    "      folder not found, the result file in use; --watch: could not start",
+    "  -1  no result was handed over, the inputs are as they were (255): no XML",
+    "      file found or readable, the request unreadable or without patient",
+    "      (require patient = yes), the result not written, an input in use or not",
+    "      taken away, ...; --watch: could not start",
     "  1   --check: a run would not write a result",
 };
 

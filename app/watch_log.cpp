@@ -11,8 +11,7 @@ std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
 
-void logWatch(const std::string& logFile, const std::string& outcome,
-              const std::string& xmlName) {
+void logWatch(const std::string& logFile, const std::string& outcome, const std::string& xmlName) {
   RunLogEntry entry;
   entry.outcome = outcome;
   entry.xmlName = xmlName;
@@ -27,8 +26,8 @@ void watchError(const std::string& logFile, const std::string& text) {
 
 void watchLines(const std::string& logFile, const std::vector<HandOffLine>& lines) {
   for (const HandOffLine& line : lines)
-    watchError(logFile, line.error ? errorText(line.what, line.path)
-                                   : line.what + " " + quoted(line.path));
+    watchError(logFile,
+               line.error ? errorText(line.what, line.path) : line.what + " " + quoted(line.path));
 }
 
 void printDecision(const WatchDecision& decision, const std::string& xmlFolder,

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # End-to-end checks of the hand-off that the crash-point sweep (tests/sweep.sh)
-# cannot reach: deletions refused by folder permissions, FIFOs where files are
-# expected, the size limits of the files read, a run short of memory, and a
-# result path that names an input file. Each case checks the console bytes,
-# the exit code and the files left.
+# cannot reach: inputs that folder permissions keep from being taken, FIFOs
+# where files are expected, the size limits of the files read, a run short of
+# memory, a result path that names an input file, inputs held open by another
+# program (under wine, by tests/hold_file.cpp), exports dated in the future, a
+# request rewritten during a run, a hand-off cut short as the next run finds
+# it, and the archive folder on a full disk. Each case checks the console
+# bytes, the exit code and the files left.
 #
 # Under a runner (the Windows program under wine) the cases that need a second
-# user, a FIFO or a memory limit are skipped.
+# user, a FIFO, a memory limit or strace on the program are skipped; without
+# one, the inputs held open (an open file never blocks on Linux).
 #
 # Usage: bash tests/handoff.sh PROGRAM
 # shellcheck source=tests/e2e_lib.sh

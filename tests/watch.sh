@@ -2,9 +2,14 @@
 # End-to-end checks of the resident mode (--watch), with this script playing
 # the practice system (it writes the request) and the device (it writes the
 # export): a slow export converted once it has settled, several examinations
-# in a row, exports waiting for a request, a broken export, the XML folder
-# gone and back, stopping while idle and during a conversion, a second
-# watcher, a manual run beside the watcher.
+# in a row, exports and a request already there when it starts, exports
+# waiting for a request, a broken export, the XML folder gone and back,
+# stopping while idle and during a conversion, a second watcher on the same
+# result or export folder, a manual run beside the watcher; an export that
+# failed for one patient (the archive on a full disk, or held open by another
+# program) and then another patient's request, a request that cannot be
+# taken, a left-over export dated in the future, config.txt edited while
+# watching.
 #
 # Usage: bash tests/watch.sh PROGRAM
 # XML2GDT_NO_TRACER=1 leaves out the case that needs strace (a sanitizer's
