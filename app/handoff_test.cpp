@@ -10,7 +10,6 @@
 #include "app/journal.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -64,9 +63,9 @@ class HandOffTest : public ::testing::Test {
     EXPECT_EQ(kRequest, readWhole(request_));
   }
 
-  /// The path an input has while it is handed over by this process.
-  std::string taken(const std::string& path) const {
-    return path + ".taken-" + std::to_string(currentProcessId());
+  /// The set-aside path of the file at `path`, beside it.
+  static std::string asideOf(const std::string& path) {
+    return joinPath(folderOfPath(path), nameOfPath(path) + ".not-converted");
   }
 
   TempDir dir_;
@@ -84,7 +83,7 @@ TEST_F(HandOffTest, DeliversAndTakesEveryInputAway) {
   EXPECT_EQ(std::vector<std::string>({"EDV1TOLX.GDT", "in"}), names(""));
   EXPECT_EQ(std::vector<std::string>({"older.xml.not-converted"}), names("/in"));
   ASSERT_EQ(1u, report.setAside.size());
-  EXPECT_EQ(older_ + ".not-converted", report.setAside[0].newPath);
+  EXPECT_EQ(asideOf(older_), report.setAside[0].newPath);
   EXPECT_FALSE(report.xmlKept || report.requestKept || report.recordCopyFailed);
 }
 
@@ -169,11 +168,10 @@ TEST_F(HandOffTest, RecoveryNeverPutsAnInputOverANewerOne) {
   const Recovery recovery = recoverHandOff(result_);
   EXPECT_EQ(RecoveryOutcome::kUndone, recovery.outcome);
   EXPECT_TRUE(recovery.restored.empty());
-  EXPECT_EQ(std::vector<std::string>({request_ + ".not-converted", xml_ + ".not-converted"}),
-            recovery.setAside);
+  EXPECT_EQ(std::vector<std::string>({asideOf(request_), asideOf(xml_)}), recovery.setAside);
   EXPECT_EQ("the next patient's request", readWhole(request_));
-  EXPECT_EQ(kRequest, readWhole(request_ + ".not-converted"));
-  EXPECT_EQ("<Data/>", readWhole(xml_ + ".not-converted"));
+  EXPECT_EQ(kRequest, readWhole(asideOf(request_)));
+  EXPECT_EQ("<Data/>", readWhole(asideOf(xml_)));
   EXPECT_EQ(std::vector<std::string>({"EDV1TOLX.GDT", "in"}), names(""));
 }
 
