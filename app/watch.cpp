@@ -6,6 +6,7 @@
 #include "app/archive.h"
 #include "app/config.h"
 #include "app/handoff.h"
+#include "app/journal.h"
 #include "app/reporter.h"
 #include "app/run.h"
 #include "app/steps.h"
@@ -58,7 +59,7 @@ class Watcher {
 
  private:
   void watchFolders();
-  void finishEarlierHandOff();
+  void finishEarlierHandOff(int waitMs);
   /// Looks at the folders and acts on what decide() says; returns the
   /// milliseconds until the next look is due.
   int look(bool changed);
@@ -82,6 +83,7 @@ class Watcher {
   bool inView_ = false;  // the last look had an export in view
   RequestPatient requestPatient_;
   FolderFaults faults_;
+  bool recoveryFailed_ = false;
 };
 
 bool Watcher::start() {
@@ -94,7 +96,7 @@ bool Watcher::start() {
                    : errorText("output GDT file is already watched", settings_.outputGdtPath));
     return false;
   }
-  finishEarlierHandOff();
+  finishEarlierHandOff(kTurnWaitMs);
   // The first look takes the folders as they are now, before the first line
   // says that watching has begun.
   primedRequest_ = stateOf(settings_.inputGdtPath);
@@ -104,14 +106,17 @@ bool Watcher::start() {
 }
 
 /// A hand-off a run left unfinished is finished before the first look, as
-/// a run's start would; inputs it puts back count as new, paired with each
-/// other.
-void Watcher::finishEarlierHandOff() {
+/// a run's start would, and whenever its journal is there while no run is
+/// handing over (`waitMs` for one to end); inputs it puts back count as
+/// new, paired with each other. A failure is reported once.
+void Watcher::finishEarlierHandOff(int waitMs) {
   ResultLock turn(LockKind::kHandOff);
-  turn.take(settings_.outputGdtPath, kTurnWaitMs);
+  if (turn.take(settings_.outputGdtPath, waitMs) == LockOutcome::kBusy) return;
   const Recovery recovery = recoverHandOff(settings_.outputGdtPath);
   noteRestored(recovery.restored, settings_.inputGdtPath, &memory_);
-  watchLines(settings_.named.logFile, linesOf(recovery));
+  const bool failed = recovery.outcome == RecoveryOutcome::kFailed;
+  if (!(failed && recoveryFailed_)) watchLines(settings_.named.logFile, linesOf(recovery));
+  recoveryFailed_ = failed;
 }
 
 void Watcher::watchFolders() {
@@ -136,6 +141,7 @@ void Watcher::run() {
 int Watcher::look(bool changed) {
   const int64_t now = steadyMilliseconds();
   if (!configPath_.empty() && config_.settled(now, settings_.named.settleTimeMs)) reload();
+  if (kindOf(journalPathOf(settings_.outputGdtPath)) != PathKind::kMissing) finishEarlierHandOff(0);
   const Look seen = observe(changed, now);
   const WatchDecision decision = decide(seen, settings_.named.settleTimeMs, &memory_);
   inView_ = !decision.exportName.empty() || decision.action == WatchAction::kSetAside;
@@ -238,7 +244,7 @@ void Watcher::reload() {
   logWatch(settings_.named.logFile, "settings reloaded");
   listing_.forget();
   requestPatient_.forget();
-  if (newResult) finishEarlierHandOff();
+  if (newResult) finishEarlierHandOff(kTurnWaitMs);
   watchFolders();
 }
 
