@@ -1,6 +1,6 @@
 #include "app/archive.h"
 
-#include "platform/dir_scan.h"
+#include "app/exports.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 

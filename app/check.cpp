@@ -146,7 +146,7 @@ void Check::describeXmlFolder() {
 /// says nothing about which export is the new one.
 void Check::describeExportsInFuture() {
   const FileTime now = currentTime();
-  for (const XmlEntry& entry : exports_.found) {
+  for (const FolderEntry& entry : exports_.found) {
     if (!datedInFuture(entry.lastWrite, now)) continue;
     line("Export " + quoted(joinPath(settings_.xmlDirectory, entry.name)) +
          ": dated in the future, " + fileTimeText(entry.lastWrite));

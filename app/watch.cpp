@@ -16,9 +16,9 @@
 #include "app/watch_view.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/folder_watch.h"
 #include "platform/lock.h"
 #include "platform/paths.h"
-#include "platform/watch.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ Look Watcher::observe(bool changed, int64_t now) {
   faults_.note(settings_, exports.readable, &look);
   // A watcher that could not lock a folder that was not there yet locks it now.
   if (look.exportsListed && !exportsLock_->taken()) exportsLock_->take(settings_.xmlDirectory, 0);
-  for (const XmlEntry& entry : exports.found)
+  for (const FolderEntry& entry : exports.found)
     look.exports.push_back({entry.name, {entry.size, entry.lastWrite}});
   return look;
 }

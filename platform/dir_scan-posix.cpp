@@ -11,7 +11,7 @@ namespace {
 /// into `found`. A symbolic link that leads nowhere competes with its own
 /// time. Returns 1 when read, 0 when the entry has vanished, -1 on any other
 /// failure.
-int entryTime(DIR* dir, const char* name, XmlEntry* found) {
+int entryTime(DIR* dir, const char* name, FolderEntry* found) {
   struct stat info;
   if (fstatat(dirfd(dir), name, &info, 0) != 0) {
     if (errno != ENOENT && errno != ELOOP) return -1;
@@ -25,7 +25,8 @@ int entryTime(DIR* dir, const char* name, XmlEntry* found) {
 
 }  // namespace
 
-bool listXmlEntries(const std::string& directory, std::vector<XmlEntry>* entries) {
+bool listFolder(const std::string& directory, bool (*wanted)(const std::string& name),
+                std::vector<FolderEntry>* entries) {
   DIR* dir = opendir((directory + "/").c_str());
   if (!dir) return false;
   bool complete = true;
@@ -37,8 +38,8 @@ bool listXmlEntries(const std::string& directory, std::vector<XmlEntry>* entries
       complete = errno == 0;
       break;
     }
-    if (!isXmlName(entry->d_name)) continue;
-    XmlEntry found;
+    if (!wanted(entry->d_name)) continue;
+    FolderEntry found;
     const int timed = entryTime(dir, entry->d_name, &found);
     if (timed < 0) {
       complete = false;

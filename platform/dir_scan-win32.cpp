@@ -3,17 +3,17 @@
 #include "platform/dir_scan.h"
 #include "platform/utf16-win32.h"
 
-bool listXmlEntries(const std::string& directory, std::vector<XmlEntry>* entries) {
+bool listFolder(const std::string& directory, bool (*wanted)(const std::string& name),
+                std::vector<FolderEntry>* entries) {
   WIN32_FIND_DATAW data;
-  HANDLE search = FindFirstFileW(utf16Of(directory + "\\*.xml").c_str(), &data);
+  HANDLE search = FindFirstFileW(utf16Of(directory + "\\*").c_str(), &data);
   // A readable folder without a match is no error; anything else is.
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
-    // The pattern also matches through short 8.3 names ("exam.xmlx" as
-    // EXAM~1.XML); take only names that really end in ".xml".
+    // The long name, never the short 8.3 alias, is what is wanted or not.
     const std::string name = utf8Of(data.cFileName);
-    if (!isXmlName(name)) continue;
-    XmlEntry found;
+    if (!wanted(name)) continue;
+    FolderEntry found;
     found.name = name;
     found.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;
     found.lastWrite.minor = data.ftLastWriteTime.dwLowDateTime;

@@ -216,8 +216,9 @@ TEST(NonAsciiPathTest, EveryFileOperationInAFolderNamedGeraete) {
   EXPECT_TRUE(sameFile(read, found));
 
   // The listing gives the name as UTF-8.
-  std::vector<XmlEntry> entries;
-  EXPECT_TRUE(listXmlEntries(folder, &entries));
+  std::vector<FolderEntry> entries;
+  EXPECT_TRUE(listFolder(
+      folder, [](const std::string& name) { return name != "Archiv-\xC3\x9F"; }, &entries));
   ASSERT_EQ(1u, entries.size());
   EXPECT_EQ(pruefung, entries[0].name);
 

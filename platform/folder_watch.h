@@ -1,5 +1,5 @@
-#ifndef XML2GDT_PLATFORM_WATCH_H_
-#define XML2GDT_PLATFORM_WATCH_H_
+#ifndef XML2GDT_PLATFORM_FOLDER_WATCH_H_
+#define XML2GDT_PLATFORM_FOLDER_WATCH_H_
 
 #include <memory>
 #include <string>
@@ -65,4 +65,4 @@ bool stopRequested();
 /// since the system ends the process as soon as the handler returns.
 void stopCompleted();
 
-#endif  // XML2GDT_PLATFORM_WATCH_H_
+#endif  // XML2GDT_PLATFORM_FOLDER_WATCH_H_

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/watch.h"
+#include "platform/folder_watch.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_watch.h"
 #include "platform/utf16-win32.h"
-#include "platform/watch.h"
 
 namespace {
 

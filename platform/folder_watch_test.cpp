@@ -1,4 +1,4 @@
-#include "platform/watch.h"
+#include "platform/folder_watch.h"
 
 #include <gtest/gtest.h>
 
