@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 
+#include "platform/paths.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -92,3 +94,63 @@ TEST(CheckTest, EachProblemKeepsARunFromWriting) {
         << c.problem;
   }
 }
+
+// The result folder's free space is shown, the export's time in local time
+// with its offset, and a relative path with the absolute one it stands for.
+TEST(CheckTest, FreeSpaceLocalTimeAndWhereRelativePathsLead) {
+  TempDir dir;
+  ConverterSettings settings = healthySetUp(dir);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  settings.xmlDirectory = "in";
+  const CheckReport report = checkSettings(settings);
+  fs::current_path(before);
+  EXPECT_TRUE(report.wouldWrite) << report.text;
+  const std::string working = fs::path(dir.path()).string();
+  const std::string sep(1, pathSeparator());
+  EXPECT_NE(std::string::npos,
+            report.text.find("XML folder \"in\": relative, taken from the working folder \"" +
+                             working + "\" as \"" + working + sep +
+                             "in\"; the practice software may start xml2gdt from another "
+                             "folder\r\n"))
+      << report.text;
+  // The request's path is absolute and said as it is: no such line.
+  EXPECT_EQ(std::string::npos, report.text.find("Request file \"" + settings.inputGdtPath +
+                                                "\": relative"));
+  const std::regex freeSpace("Result folder \"[^\"]*\": writable, [0-9.]+ [KMGT]iB free\r\n");
+  EXPECT_TRUE(std::regex_search(report.text, freeSpace)) << report.text;
+  const std::regex time(" from [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{2}:[0-9]{2}\r\n");
+  EXPECT_TRUE(std::regex_search(report.text, time)) << report.text;
+}
+
+#ifndef _WIN32
+// Only a file system that tells letter cases apart misses a name written in
+// the wrong case; --check names what is there.
+TEST(CheckTest, MissingRequestOrXmlFolderInAnotherLetterCase) {
+  struct Case {
+    const char* xmlFolder;
+    const char* request;
+    const char* finding;
+    bool writes;
+  } cases[] = {
+      {"in", "in/TOLXEDV1.gdt",
+       "\": missing; \"TOLXEDV1.GDT\" is there (the names differ in letter case); a run "
+       "converts without patient lines\r\n",
+       true},
+      {"IN", "in/TOLXEDV1.GDT",
+       "/IN\": missing; \"in\" is there (the names differ in letter case)\r\n", false},
+      {"in", "IN/tolxedv1.gdt", "/in/TOLXEDV1.GDT\" is there (the names differ in letter case)",
+       true},
+      {"in", "in/EDV1TOLX.GDT", "/in/EDV1TOLX.GDT\": missing; a run converts", true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ConverterSettings settings = healthySetUp(dir);
+    settings.xmlDirectory = dir.path() + "/" + c.xmlFolder;
+    settings.inputGdtPath = dir.path() + "/" + c.request;
+    const CheckReport report = checkSettings(settings);
+    EXPECT_EQ(c.writes, report.wouldWrite) << c.request;
+    EXPECT_NE(std::string::npos, report.text.find(c.finding)) << c.finding << "\n" << report.text;
+  }
+}
+#endif

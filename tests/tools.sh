@@ -41,15 +41,22 @@ check_inputs() {
 }
 
 # check_head: the findings of --check for check_inputs up to the named
-# settings, with RESULT_LINE for the result folder.
+# settings, with RESULT_LINE for the result folder: each relative path with
+# the absolute one it stands for, the export's time in local time (run in
+# TZ=$CET, an hour east of UTC in winter).
 check_head() {
-  add 'XML folder "in": readable, 1 *.xml entry, the newest "in%sexam.xml" from 5.3. 2021, %s\r\n' \
-    "$SEP" "$TIME_TEXT"
+  add_place "XML folder" in
+  add 'XML folder "in": readable, 1 *.xml entry, the newest "in%sexam.xml" from 2021-03-05 15:05:33 +01:00\r\n' \
+    "$SEP"
+  add_place "Request file" in/TOLXEDV1.GDT
   add 'Request file "in/TOLXEDV1.GDT": patient number 4711\r\n'
+  add_place "Result file" out/o.gdt
   add '%s\r\n' "$1"
   add 'Record type: 6302\r\nRequest character set: ibm (the GDT default)\r\n'
   add "Character set: ibm (the request's)\r\n"
 }
+CET='CET-1CEST,M3.5.0,M10.5.0/3'
+
 
 # log_line_of FILE: sets REPLY to the one line of the log FILE without the
 # date and time; fails the case when it is not exactly one CR LF line.
@@ -116,14 +123,18 @@ case_check_healthy() {
   begin "--check, healthy set-up: findings, tables, record; exit 0; nothing changed"
   check_inputs
   keep_tree
-  run --check conf
-  check_head 'Result folder "out": writable'
+  TZ=$CET run --check conf
+  add_place "Config file" "conf${SEP}config.txt"
+  add 'Level: line 4 "pause" gives level 3 (pause): waits for a key at the end of every run\r\n'
+  check_head 'Result folder "out": writable, N free'
+  add_place "Log file" run.log
   add 'Log file "run.log": not there yet; the next run creates it\r\n'
-  add 'Archive folder "arch": writable; converted XML files are moved there\r\n'
+  add_place "Archive folder" arch
+  add 'Archive folder "arch": writable, N free; converted XML files are moved there\r\n'
   add 'Detected model "M1"\r\n'
   add 'Record of 63 bytes that a run would write to "out/o.gdt":\r\n%s' "$REC_STD"
   add 'A run would convert "in%sexam.xml" and write "out/o.gdt".\r\n' "$SEP"
-  expect_stdout "$EXP"
+  expect_check_stdout "$EXP"
   expect_rc 0
   expect_pauses 0
   expect_tree_kept
@@ -135,13 +146,14 @@ case_check_three_paths() {
   check_inputs
   printf 'x\r\n' >"$W/run/run.log"
   keep_tree
-  run --check in in/TOLXEDV1.GDT out/o.gdt
-  check_head 'Result folder "out": writable'
+  TZ=$CET run --check in in/TOLXEDV1.GDT out/o.gdt
+  add 'Level: three paths on the command line, so level 2 (pause on error): waits for a key when a run ends early or shows an error line\r\n'
+  check_head 'Result folder "out": writable, N free'
   add 'Log file: none\r\nArchive folder: none; converted XML files are deleted\r\n'
   add 'Detected model "M1"\r\n'
   add 'Record of 63 bytes that a run would write to "out/o.gdt":\r\n%s' "$REC_STD"
   add 'A run would convert "in%sexam.xml" and write "out/o.gdt".\r\n' "$SEP"
-  expect_stdout "$EXP"
+  expect_check_stdout "$EXP"
   expect_rc 0
   expect_tree_kept
   end
