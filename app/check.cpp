@@ -377,7 +377,8 @@ void Check::describeConversion() {
 std::string levelFinding(const Settled& settled) {
   const std::string level = levelDescription(settled.settings.verbosity);
   if (settled.fromArguments) return "Level: three paths on the command line, so level " + level;
-  if (settled.config != ConfigLoad::kLoaded) return "Level: config.txt is not used, so level " + level;
+  if (settled.config != ConfigLoad::kLoaded)
+    return "Level: config.txt is not used, so level " + level;
   for (const ConfigNote& note : settled.notes) {
     if (note.kind == ConfigNote::Kind::kLevelWord)
       return "Level: line 4 " + quoted(note.text) + " gives level " + level;

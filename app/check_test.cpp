@@ -115,11 +115,12 @@ TEST(CheckTest, FreeSpaceLocalTimeAndWhereRelativePathsLead) {
                              "folder\r\n"))
       << report.text;
   // The request's path is absolute and said as it is: no such line.
-  EXPECT_EQ(std::string::npos, report.text.find("Request file \"" + settings.inputGdtPath +
-                                                "\": relative"));
+  EXPECT_EQ(std::string::npos,
+            report.text.find("Request file \"" + settings.inputGdtPath + "\": relative"));
   const std::regex freeSpace("Result folder \"[^\"]*\": writable, [0-9.]+ [KMGT]iB free\r\n");
   EXPECT_TRUE(std::regex_search(report.text, freeSpace)) << report.text;
-  const std::regex time(" from [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{2}:[0-9]{2}\r\n");
+  const std::regex time(
+      " from [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{2}:[0-9]{2}\r\n");
   EXPECT_TRUE(std::regex_search(report.text, time)) << report.text;
 }
 

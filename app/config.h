@@ -69,13 +69,13 @@ ConverterSettings defaultSettings(const std::string& programDir);
 /// A remark about one line of config.txt, for the run's lines and --check.
 struct ConfigNote {
   enum class Kind {
-    kTrimmed,         // one of lines 1 to 4 had blanks or tabs around it, removed
+    kTrimmed,           // one of lines 1 to 4 had blanks or tabs around it, removed
     kLooksLikeComment,  // one of lines 1 to 4 starts with '#' or ';': taken as it stands
-    kLevelWord,       // line 4 is a level word: the level it gave
-    kNoLevelWord,     // line 4 is none of the five level words: the level stays
-    kIgnored,         // a later line without '=', or a comment
-    kUnknown,         // a `name = value` line whose name is no setting
-    kInvalid,         // a known name with a value it does not take
+    kLevelWord,         // line 4 is a level word: the level it gave
+    kNoLevelWord,       // line 4 is none of the five level words: the level stays
+    kIgnored,           // a later line without '=', or a comment
+    kUnknown,           // a `name = value` line whose name is no setting
+    kInvalid,           // a known name with a value it does not take
   };
   Kind kind;
   size_t line;       // counted from 1

@@ -399,7 +399,6 @@ TEST(ConfigTest, CommentsFromLineFiveOnAndLookalikesBefore) {
 TEST(ConfigTest, LevelDescriptions) {
   EXPECT_EQ("2 (pause on error): waits for a key when a run ends early or shows an error line",
             levelDescription(Verbosity::kPauseOnError));
-  EXPECT_EQ(
-      "4 (all output): waits for a key at the end of every run and shows every progress line",
-      levelDescription(Verbosity::kAllOutput));
+  EXPECT_EQ("4 (all output): waits for a key at the end of every run and shows every progress line",
+            levelDescription(Verbosity::kAllOutput));
 }

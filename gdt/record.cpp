@@ -44,7 +44,8 @@ std::string withTrueLengths(const std::string& lines) {
     // A line's content holds no LF, so its CR LF is the first after it.
     const size_t end = lines.find("\r\n", start + 7);
     if (end == std::string::npos) break;
-    rewritten += fieldLine(lines.substr(start + 3, 4).c_str(), lines.substr(start + 7, end - start - 7));
+    rewritten +=
+        fieldLine(lines.substr(start + 3, 4).c_str(), lines.substr(start + 7, end - start - 7));
     start = end + 2;
   }
   return rewritten;

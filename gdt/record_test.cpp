@@ -141,8 +141,8 @@ TEST(RecordTest, Record6310LinesInOrder) {
 TEST(RecordTest, PatientLinesOf6310StateTheirTrueLength) {
   Record6310 record;
   record.gdtVersionLine = false;
-  record.patientLines =
-      "01330004711\r\n0153101M\xC3\xBCller\r\n9993102Jo\r\n0003103" + std::string(995, 'x') + "\r\n";
+  record.patientLines = "01330004711\r\n0153101M\xC3\xBCller\r\n9993102Jo\r\n0003103" +
+                        std::string(995, 'x') + "\r\n";
   const std::string built = build6310Record(record);
   const std::string want = "01330004711\r\n0163101M\xC3\xBCller\r\n0113102Jo\r\n9993103" +
                            std::string(990, 'x') + "\r\n";

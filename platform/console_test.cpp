@@ -43,7 +43,8 @@ TEST(ConsoleTest, EachLineAsUtf8OrWindows1252) {
     std::wstring shown;
   } cases[] = {
       {"Axis\t180\t\xB0\r\n", L"Axis\t180\t\u00B0\r\n"},
-      {"XML folder \"C:\\Ger\xC3\xA4te\": readable\r\n", L"XML folder \"C:\\Ger\u00E4te\": readable\r\n"},
+      {"XML folder \"C:\\Ger\xC3\xA4te\": readable\r\n",
+       L"XML folder \"C:\\Ger\u00E4te\": readable\r\n"},
       {"Ger\xE4te \x80 \x9C\r\n", L"Ger\u00E4te \u20AC \u0153\r\n"},
       // A line of each kind: each is read on its own.
       {"\xC2\xB0\n\xB0\n\xC2\xB0", L"\u00B0\n\u00B0\n\u00B0"},

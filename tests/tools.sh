@@ -229,6 +229,47 @@ case_check_read_only_result_folder() {
   end
 }
 
+# A result folder and an archive on a disk with less than 1 MiB free: the
+# run could not write there, so --check says so and exits 1. The disk is a
+# tmpfs of 2 MiB, first empty, then with 1.5 MiB taken.
+case_check_full_disk() {
+  if ((EUID != 0)) || ! command -v mount >/dev/null; then
+    skip "--check, result folder and archive on a full disk" "mounting a small tmpfs needs root"
+    return
+  fi
+  begin "--check, result folder and archive on a full disk: free space named, exit 1"
+  check_inputs
+  mkdir "$W/run/disk"
+  if ! mount -t tmpfs -o size=2m xml2gdt-test "$W/run/disk"; then
+    fail "cannot mount a tmpfs"
+    end
+    return
+  fi
+  mkdir "$W/run/disk/out" "$W/run/disk/arch"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT disk/out/o.gdt pause \
+    "archive folder = disk/arch"
+  run --check conf
+  expect_rc 0
+  local want
+  for want in 'Result folder "disk/out": writable, 2.0 MiB free' \
+    'Archive folder "disk/arch": writable, 2.0 MiB free; converted XML files are moved there'; do
+    grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check on the empty disk lacks: $want"
+  done
+  head -c 1572864 /dev/zero >"$W/run/disk/fill"
+  keep_tree
+  run --check conf
+  expect_rc 1
+  for want in \
+    'Result folder "disk/out": writable, but only 512 KiB free: a run needs at least 1 MiB there' \
+    'Archive folder "disk/arch": writable, but only 512 KiB free: a run needs at least 1 MiB there' \
+    'A run would not write a result.'; do
+    grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check on the full disk lacks: $want"
+  done
+  expect_tree_kept
+  umount "$W/run/disk" || fail "cannot unmount the tmpfs"
+  end
+}
+
 # ---------------------------------------------------------------- run log
 
 case_log_of_runs() {
@@ -376,6 +417,7 @@ case_check_three_paths
 case_check_record_is_the_runs
 case_check_problems
 case_check_read_only_result_folder
+case_check_full_disk
 case_log_of_runs
 case_log_turn_over
 case_log_not_writable
