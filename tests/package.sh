@@ -29,7 +29,7 @@ failed=0
 sample_xml=exam-2026-12-15-0941.xml
 case $archive in
   *.zip)
-    program=xml2gdt.exe sep=\\ service= shipped_config=config.txt
+    program=xml2gdt.exe sep=\\ service='' shipped_config=config.txt
     export WINEPREFIX=${WINEPREFIX:-$(dirname "$archive")/wineprefix}
     export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
     runner=(wine) ;;
