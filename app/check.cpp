@@ -70,23 +70,22 @@ std::string sizeText(uint64_t bytes) {
 struct WriteFolder {
   std::string state;      // "writable, 3.2 GiB free", "missing", ...
   bool writable = false;  // new files can be made in it
-  bool roomy = false;     // and its disk has at least kLeastFreeBytes free
+  bool full = false;      // its disk has less than kLeastFreeBytes free
 };
 
 WriteFolder writeFolderOf(const std::string& folder) {
   WriteFolder found;
   found.state = folderState(folder, &found.writable);
-  if (!found.writable) return found;
   uint64_t bytes = 0;
-  if (!freeBytesOf(folder, &bytes)) {
-    // A run finds out when it writes; no reason to turn it away.
-    found.roomy = true;
-    found.state += ", its free space cannot be told";
+  // A full disk may refuse even the test file: then that is the reason.
+  if (kindOf(folder) != PathKind::kFolder || !freeBytesOf(folder, &bytes)) {
+    if (found.writable) found.state += ", its free space cannot be told";
   } else if (bytes >= kLeastFreeBytes) {
-    found.roomy = true;
-    found.state += ", " + sizeText(bytes) + " free";
+    if (found.writable) found.state += ", " + sizeText(bytes) + " free";
   } else {
-    found.state += ", but only " + sizeText(bytes) + " free: a run needs at least 1 MiB there";
+    found.full = true;
+    found.state += std::string(found.writable ? ", but" : ",") + " only " + sizeText(bytes) +
+                   " free: a run needs at least 1 MiB there";
   }
   return found;
 }
@@ -275,7 +274,7 @@ void Check::describeResult() {
   place("Result file", result);
   const std::string folder = folderOfPath(result);
   const WriteFolder found = writeFolderOf(folder);
-  if (found.writable && found.roomy)
+  if (found.writable && !found.full)
     line("Result folder " + quoted(folder) + ": " + found.state);
   else
     problem("Result folder " + quoted(folder) + ": " + found.state);
@@ -347,9 +346,9 @@ void Check::describeArchiveFolder() {
   place("Archive folder", archive);
   const WriteFolder found = writeFolderOf(archive);
   const std::string head = "Archive folder " + quoted(archive) + ": " + found.state;
-  if (found.writable && found.roomy)
+  if (found.writable && !found.full)
     line(head + "; converted XML files are moved there");
-  else if (found.writable)
+  else if (found.full)
     problem(head);
   else if (archiveFolderMissing(archive))
     problem(head + "; a run ends without converting");

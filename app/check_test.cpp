@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 
 #include "platform/paths.h"
 #include "tests/temp_dir.h"
@@ -37,6 +36,32 @@ ConverterSettings healthySetUp(const TempDir& dir) {
   settings.inputGdtPath = dir.path() + "/in/TOLXEDV1.GDT";
   settings.outputGdtPath = dir.path() + "/out/EDV1TOLX.GDT";
   return settings;
+}
+
+/// The first line of `text` that starts with `start`, without its CR LF.
+std::string lineWith(const std::string& text, const std::string& start) {
+  const std::string lines = "\r\n" + text;
+  const size_t at = lines.find("\r\n" + start);
+  if (at == std::string::npos) return std::string();
+  return lines.substr(at + 2, lines.find("\r\n", at + 2) - at - 2);
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+/// Whether `text` has the shape `shape`: '9' a digit, '+' a sign, any other
+/// character itself.
+bool hasShape(const std::string& text, const std::string& shape) {
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool fits = shape[i] == '9'   ? c >= '0' && c <= '9'
+                      : shape[i] == '+' ? c == '+' || c == '-'
+                                        : c == shape[i];
+    if (!fits) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -117,11 +142,14 @@ TEST(CheckTest, FreeSpaceLocalTimeAndWhereRelativePathsLead) {
   // The request's path is absolute and said as it is: no such line.
   EXPECT_EQ(std::string::npos,
             report.text.find("Request file \"" + settings.inputGdtPath + "\": relative"));
-  const std::regex freeSpace("Result folder \"[^\"]*\": writable, [0-9.]+ [KMGT]iB free\r\n");
-  EXPECT_TRUE(std::regex_search(report.text, freeSpace)) << report.text;
-  const std::regex time(
-      " from [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{2}:[0-9]{2}\r\n");
-  EXPECT_TRUE(std::regex_search(report.text, time)) << report.text;
+  const std::string resultLine = lineWith(report.text, "Result folder ");
+  EXPECT_NE(std::string::npos, resultLine.find("\": writable, ")) << resultLine;
+  EXPECT_TRUE(endsWith(resultLine, "iB free")) << resultLine;
+  // "2021-03-05 15:05:33 +01:00": 9 stands for a digit, + for a sign.
+  const std::string xmlLine = lineWith(report.text, "XML folder \"in\": readable");
+  const size_t from = xmlLine.find(" from ");
+  ASSERT_NE(std::string::npos, from) << xmlLine;
+  EXPECT_TRUE(hasShape(xmlLine.substr(from + 6), "9999-99-99 99:99:99 +99:99")) << xmlLine;
 }
 
 #ifndef _WIN32

@@ -231,7 +231,8 @@ case_check_read_only_result_folder() {
 
 # A result folder and an archive on a disk with less than 1 MiB free: the
 # run could not write there, so --check says so and exits 1. The disk is a
-# tmpfs of 2 MiB, first empty, then with 1.5 MiB taken.
+# tmpfs of 2 MiB and 5 inodes: first empty, then with 1.5 MiB taken, then
+# with no inode left either, so that not even the test file can be made.
 case_check_full_disk() {
   if ((EUID != 0)) || ! command -v mount >/dev/null; then
     skip "--check, result folder and archive on a full disk" "mounting a small tmpfs needs root"
@@ -240,7 +241,7 @@ case_check_full_disk() {
   begin "--check, result folder and archive on a full disk: free space named, exit 1"
   check_inputs
   mkdir "$W/run/disk"
-  if ! mount -t tmpfs -o size=2m xml2gdt-test "$W/run/disk"; then
+  if ! mount -t tmpfs -o size=2m,nr_inodes=5 xml2gdt-test "$W/run/disk"; then
     fail "cannot mount a tmpfs"
     end
     return
@@ -264,6 +265,16 @@ case_check_full_disk() {
     'Archive folder "disk/arch": writable, but only 512 KiB free: a run needs at least 1 MiB there' \
     'A run would not write a result.'; do
     grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check on the full disk lacks: $want"
+  done
+  expect_tree_kept
+  : >"$W/run/disk/last-inode"
+  keep_tree
+  run --check conf
+  expect_rc 1
+  for want in \
+    'Result folder "disk/out": not writable, only 512 KiB free: a run needs at least 1 MiB there' \
+    'Archive folder "disk/arch": not writable, only 512 KiB free: a run needs at least 1 MiB there'; do
+    grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check with no inode left lacks: $want"
   done
   expect_tree_kept
   umount "$W/run/disk" || fail "cannot unmount the tmpfs"
