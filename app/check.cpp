@@ -9,8 +9,10 @@
 #include "app/reporter.h"
 #include "app/steps.h"
 #include "platform/console.h"
+#include "platform/disk.h"
 #include "platform/files.h"
 #include "platform/lock.h"
+#include "platform/name_case.h"
 #include "platform/paths.h"
 
 namespace {
@@ -44,6 +46,99 @@ std::string folderState(const std::string& folder, bool* usable) {
       break;
   }
   return "cannot be reached";
+}
+
+/// The least free space a run needs in a folder it writes into.
+const uint64_t kLeastFreeBytes = 1024 * 1024;
+
+/// `bytes` for people: "512 bytes", "12 KiB", "3.4 MiB", "37.2 GiB".
+std::string sizeText(uint64_t bytes) {
+  const double kKiB = 1024.0;
+  char text[32];
+  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  if (bytes < kLeastFreeBytes) return std::to_string(bytes / 1024) + " KiB";
+  const double mib = static_cast<double>(bytes) / (kKiB * kKiB);
+  if (mib < kKiB)
+    std::snprintf(text, sizeof(text), "%.1f MiB", mib);
+  else if (mib < kKiB * kKiB)
+    std::snprintf(text, sizeof(text), "%.1f GiB", mib / kKiB);
+  else
+    std::snprintf(text, sizeof(text), "%.1f TiB", mib / (kKiB * kKiB));
+  return text;
+}
+
+/// What a folder a run writes files into (the result's, the archive) is to it.
+struct WriteFolder {
+  std::string state;      // "writable, 3.2 GiB free", "missing", ...
+  bool writable = false;  // new files can be made in it
+  bool full = false;      // its disk has less than kLeastFreeBytes free
+};
+
+WriteFolder writeFolderOf(const std::string& folder) {
+  WriteFolder found;
+  found.state = folderState(folder, &found.writable);
+  uint64_t bytes = 0;
+  // A full disk may refuse even the test file: then that is the reason.
+  if (kindOf(folder) != PathKind::kFolder || !freeBytesOf(folder, &bytes)) {
+    if (found.writable) found.state += ", its free space cannot be told";
+  } else if (bytes >= kLeastFreeBytes) {
+    if (found.writable) found.state += ", " + sizeText(bytes) + " free";
+  } else {
+    found.full = true;
+    found.state += std::string(found.writable ? ", but" : ",") + " only " + sizeText(bytes) +
+                   " free: a run needs at least 1 MiB there";
+  }
+  return found;
+}
+
+/// The path that differs from the missing `path` only in letter case, one
+/// name after the other, when there is one; empty otherwise.
+std::string otherCasePath(const std::string& path) {
+  const std::string folder = folderOfPath(path);
+  const std::string name = nameOfPath(path);
+  if (name.empty() || folder == path) return std::string();
+  std::string found;
+  switch (kindOf(folder)) {
+    case PathKind::kFolder:
+      return otherCaseEntry(folder, name, &found) ? joinPath(folder, found) : std::string();
+    case PathKind::kMissing: {
+      const std::string other = otherCasePath(folder);
+      if (other.empty()) return std::string();
+      if (kindOf(joinPath(other, name)) != PathKind::kMissing) return joinPath(other, name);
+      return otherCaseEntry(other, name, &found) ? joinPath(other, found) : std::string();
+    }
+    case PathKind::kFile:
+    case PathKind::kOther:
+    case PathKind::kUnknown:
+      break;
+  }
+  return std::string();
+}
+
+/// What is there instead of the missing `path` on a system that tells
+/// letter cases apart: `; "tolxedv1.gdt" is there (the names differ in letter
+/// case)`, the whole path when a folder on the way differs; empty when
+/// nothing is.
+std::string letterCaseHint(const std::string& path) {
+  if (kindOf(path) != PathKind::kMissing) return std::string();
+  const std::string other = otherCasePath(path);
+  if (other.empty()) return std::string();
+  const bool sameFolder = folderOfPath(other) == folderOfPath(path);
+  return "; " + quoted(sameFolder ? nameOfPath(other) : other) +
+         " is there (the names differ in letter case)";
+}
+
+/// Where `path`, the `what` of a setting, leads when the system opens it,
+/// for a path taken from the working folder or taken otherwise than
+/// written; empty for an absolute path that is what it says.
+std::string placeText(const std::string& what, const std::string& path) {
+  const std::string absolute = absolutePathOf(path);
+  const std::string head = what + " " + quoted(path) + ": ";
+  if (isRelativePath(path))
+    return head + "relative, taken from the working folder " + quoted(workingFolder()) + " as " +
+           quoted(absolute) + "; the practice software may start xml2gdt from another folder";
+  if (absolute != path) return head + "taken as " + quoted(absolute);
+  return std::string();
 }
 
 const char* recordTypeName(RecordType type) { return type == RecordType::k6310 ? "6310" : "6302"; }
@@ -85,6 +180,11 @@ class Check {
 
  private:
   void line(const std::string& text) { report_.text += text + "\r\n"; }
+  /// Where a relative `path` leads, as placeText says; nothing for another.
+  void place(const std::string& what, const std::string& path) {
+    const std::string text = placeText(what, path);
+    if (!text.empty()) line(text);
+  }
   /// A finding that keeps a run from writing the result.
   void problem(const std::string& text) {
     line(text);
@@ -128,13 +228,17 @@ CheckReport Check::perform() {
 }
 
 void Check::describeXmlFolder() {
+  place("XML folder", settings_.xmlDirectory);
   const std::string head = "XML folder " + quoted(settings_.xmlDirectory) + ": ";
-  if (!exports_.readable) return problem(head + "cannot be read");
+  if (!exports_.readable) {
+    const std::string hint = letterCaseHint(settings_.xmlDirectory);
+    return problem(head + (hint.empty() ? "cannot be read" : "missing" + hint));
+  }
   const size_t count = exports_.found.size();
   if (count == 0) return problem(head + "readable, no *.xml file in it");
   const std::string entries = count == 1 ? " *.xml entry" : " *.xml entries";
   line(head + "readable, " + std::to_string(count) + entries + ", the newest " +
-       quoted(exports_.newestPath) + " from " + fileTimeText(exports_.newestTime));
+       quoted(exports_.newestPath) + " from " + localTimeText(exports_.newestTime));
   for (const std::string& older :
        otherExports(exports_, settings_.xmlDirectory, exports_.newestPath))
     line("Older export " + quoted(older) +
@@ -149,7 +253,7 @@ void Check::describeExportsInFuture() {
   for (const FolderEntry& entry : exports_.found) {
     if (!datedInFuture(entry.lastWrite, now)) continue;
     line("Export " + quoted(joinPath(settings_.xmlDirectory, entry.name)) +
-         ": dated in the future, " + fileTimeText(entry.lastWrite));
+         ": dated in the future, " + localTimeText(entry.lastWrite));
   }
   if (newestInFuture(exports_, now))
     problem("XML folder " + quoted(settings_.xmlDirectory) +
@@ -158,6 +262,7 @@ void Check::describeExportsInFuture() {
 }
 
 void Check::describeRequest() {
+  place("Request file", settings_.inputGdtPath);
   const std::string head = "Request file " + quoted(settings_.inputGdtPath) + ": ";
   const bool required = settings_.named.requirePatient;
   // Without a patient number a run converts, unless a patient is required.
@@ -169,7 +274,8 @@ void Check::describeRequest() {
     case ReadOutcome::kRead:
       break;
     case ReadOutcome::kMissing:
-      return withoutPatient("missing", "without patient lines");
+      return withoutPatient("missing" + letterCaseHint(settings_.inputGdtPath),
+                            "without patient lines");
     case ReadOutcome::kNotRegular:
       return withoutPatient("not a file", "without patient lines");
     case ReadOutcome::kTooLarge:
@@ -187,13 +293,13 @@ void Check::describeRequest() {
 
 void Check::describeResult() {
   const std::string& result = settings_.outputGdtPath;
+  place("Result file", result);
   const std::string folder = folderOfPath(result);
-  bool writable = false;
-  const std::string state = folderState(folder, &writable);
-  if (writable)
-    line("Result folder " + quoted(folder) + ": writable");
+  const WriteFolder found = writeFolderOf(folder);
+  if (found.writable && !found.full)
+    line("Result folder " + quoted(folder) + ": " + found.state);
   else
-    problem("Result folder " + quoted(folder) + ": " + state);
+    problem("Result folder " + quoted(folder) + ": " + found.state);
   std::string which;
   switch (resultTargetOf(result, xml_.identity, request_, &which)) {
     case ReplaceTarget::kUnknown:
@@ -256,6 +362,7 @@ void Check::describeNamedSettings() {
 void Check::describeLogFile() {
   const std::string& log = settings_.named.logFile;
   if (log.empty()) return line("Log file: none");
+  place("Log file", log);
   const std::string head = "Log file " + quoted(log) + ": ";
   uint64_t size = 0;
   switch (kindOf(log)) {
@@ -282,15 +389,17 @@ void Check::describeLogFile() {
 void Check::describeArchiveFolder() {
   const std::string& archive = settings_.named.archiveFolder;
   if (archive.empty()) return line("Archive folder: none; converted XML files are deleted");
-  bool writable = false;
-  const std::string state = folderState(archive, &writable);
-  if (writable)
-    line("Archive folder " + quoted(archive) + ": writable; converted XML files are moved there");
+  place("Archive folder", archive);
+  const WriteFolder found = writeFolderOf(archive);
+  const std::string head = "Archive folder " + quoted(archive) + ": " + found.state;
+  if (found.writable && !found.full)
+    line(head + "; converted XML files are moved there");
+  else if (found.full)
+    problem(head);
   else if (archiveFolderMissing(archive))
-    problem("Archive folder " + quoted(archive) + ": " + state + "; a run ends without converting");
+    problem(head + "; a run ends without converting");
   else
-    problem("Archive folder " + quoted(archive) + ": " + state +
-            "; a run would take its result back");
+    problem(head + "; a run would take its result back");
 }
 
 void Check::describeConversion() {
@@ -313,19 +422,37 @@ void Check::describeConversion() {
   report_.text += record;
 }
 
-/// What --check says of config.txt beyond the lines a run prints: why it
-/// was not used, and each line whose setting did not take.
+/// The level a run has and where it comes from.
+std::string levelFinding(const Settled& settled) {
+  const std::string level = levelDescription(settled.settings.verbosity);
+  if (settled.fromArguments) return "Level: three paths on the command line, so level " + level;
+  if (settled.config != ConfigLoad::kLoaded)
+    return "Level: config.txt is not used, so level " + level;
+  for (const ConfigNote& note : settled.notes) {
+    if (note.kind == ConfigNote::Kind::kLevelWord)
+      return "Level: line 4 " + quoted(note.text) + " gives level " + level;
+    if (note.kind == ConfigNote::Kind::kNoLevelWord)
+      return "Level: line 4 " + quoted(note.text) + " is no level word, so level " + level;
+  }
+  return "Level: config.txt has no line 4, so level " + level;
+}
+
+/// What --check says of config.txt beyond the lines a run prints: where it
+/// is, why it was not used, each line it trimmed or that did not take, and
+/// the level.
 std::string configFindings(const Settled& settled) {
   std::string text;
+  const std::string place = placeText("Config file", settled.configPath);
+  if (!settled.fromArguments && !place.empty()) text += place + "\r\n";
   const std::string file = "Config file " + quoted(settled.configPath);
   if (settled.config == ConfigLoad::kUtf16)
     text += file + ": saved as UTF-16; save it as ANSI or UTF-8\r\n";
   for (const ConfigNote& note : settled.notes) {
-    if (note.kind == ConfigNote::Kind::kIgnored) continue;
-    text += file + " line " + std::to_string(note.line) + " " + quoted(note.text) + ": " +
-            noteExplanation(note) + "\r\n";
+    if (note.kind == ConfigNote::Kind::kIgnored || note.kind == ConfigNote::Kind::kLevelWord)
+      continue;
+    text += file + " " + noteFinding(note) + "\r\n";
   }
-  return text;
+  return text + levelFinding(settled) + "\r\n";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/paths.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,32 @@ ConverterSettings healthySetUp(const TempDir& dir) {
   settings.inputGdtPath = dir.path() + "/in/TOLXEDV1.GDT";
   settings.outputGdtPath = dir.path() + "/out/EDV1TOLX.GDT";
   return settings;
+}
+
+/// The first line of `text` that starts with `start`, without its CR LF.
+std::string lineWith(const std::string& text, const std::string& start) {
+  const std::string lines = "\r\n" + text;
+  const size_t at = lines.find("\r\n" + start);
+  if (at == std::string::npos) return std::string();
+  return lines.substr(at + 2, lines.find("\r\n", at + 2) - at - 2);
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+/// Whether `text` has the shape `shape`: '9' a digit, '+' a sign, any other
+/// character itself.
+bool hasShape(const std::string& text, const std::string& shape) {
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool fits = shape[i] == '9'   ? c >= '0' && c <= '9'
+                      : shape[i] == '+' ? c == '+' || c == '-'
+                                        : c == shape[i];
+    if (!fits) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -92,3 +119,67 @@ TEST(CheckTest, EachProblemKeepsARunFromWriting) {
         << c.problem;
   }
 }
+
+// The result folder's free space is shown, the export's time in local time
+// with its offset, and a relative path with the absolute one it stands for.
+TEST(CheckTest, FreeSpaceLocalTimeAndWhereRelativePathsLead) {
+  TempDir dir;
+  ConverterSettings settings = healthySetUp(dir);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  settings.xmlDirectory = "in";
+  const CheckReport report = checkSettings(settings);
+  fs::current_path(before);
+  EXPECT_TRUE(report.wouldWrite) << report.text;
+  const std::string working = fs::path(dir.path()).string();
+  const std::string sep(1, pathSeparator());
+  EXPECT_NE(std::string::npos,
+            report.text.find("XML folder \"in\": relative, taken from the working folder \"" +
+                             working + "\" as \"" + working + sep +
+                             "in\"; the practice software may start xml2gdt from another "
+                             "folder\r\n"))
+      << report.text;
+  // The request's path is absolute and said as it is: no such line.
+  EXPECT_EQ(std::string::npos,
+            report.text.find("Request file \"" + settings.inputGdtPath + "\": relative"));
+  const std::string resultLine = lineWith(report.text, "Result folder ");
+  EXPECT_NE(std::string::npos, resultLine.find("\": writable, ")) << resultLine;
+  EXPECT_TRUE(endsWith(resultLine, "iB free")) << resultLine;
+  // "2021-03-05 15:05:33 +01:00": 9 stands for a digit, + for a sign.
+  const std::string xmlLine = lineWith(report.text, "XML folder \"in\": readable");
+  const size_t from = xmlLine.find(" from ");
+  ASSERT_NE(std::string::npos, from) << xmlLine;
+  EXPECT_TRUE(hasShape(xmlLine.substr(from + 6), "9999-99-99 99:99:99 +99:99")) << xmlLine;
+}
+
+#ifndef _WIN32
+// Only a file system that tells letter cases apart misses a name written in
+// the wrong case; --check names what is there.
+TEST(CheckTest, MissingRequestOrXmlFolderInAnotherLetterCase) {
+  struct Case {
+    const char* xmlFolder;
+    const char* request;
+    const char* finding;
+    bool writes;
+  } cases[] = {
+      {"in", "in/TOLXEDV1.gdt",
+       "\": missing; \"TOLXEDV1.GDT\" is there (the names differ in letter case); a run "
+       "converts without patient lines\r\n",
+       true},
+      {"IN", "in/TOLXEDV1.GDT",
+       "/IN\": missing; \"in\" is there (the names differ in letter case)\r\n", false},
+      {"in", "IN/tolxedv1.gdt", "/in/TOLXEDV1.GDT\" is there (the names differ in letter case)",
+       true},
+      {"in", "in/EDV1TOLX.GDT", "/in/EDV1TOLX.GDT\": missing; a run converts", true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ConverterSettings settings = healthySetUp(dir);
+    settings.xmlDirectory = dir.path() + "/" + c.xmlFolder;
+    settings.inputGdtPath = dir.path() + "/" + c.request;
+    const CheckReport report = checkSettings(settings);
+    EXPECT_EQ(c.writes, report.wouldWrite) << c.request;
+    EXPECT_NE(std::string::npos, report.text.find(c.finding)) << c.finding << "\n" << report.text;
+  }
+}
+#endif

@@ -1,5 +1,7 @@
 #include "app/config.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -105,8 +107,16 @@ std::string nameOfLine(const std::string& line) {
   return trimBlanks(line.substr(0, line.find('=')));
 }
 
-// Applies one config line, split at its first '='.
+/// Whether `line` starts with '#' or ';' after blanks and tabs.
+bool looksLikeComment(const std::string& line) {
+  const std::string text = trimBlanks(line);
+  return !text.empty() && (text[0] == '#' || text[0] == ';');
+}
+
+// Applies one config line, split at its first '='; a comment is ignored
+// whatever it holds.
 LineResult applyNamedLine(const std::string& line, NamedSettings* settings) {
+  if (looksLikeComment(line)) return LineResult::kIgnored;
   const size_t equals = line.find('=');
   if (equals == std::string::npos) return LineResult::kIgnored;
   const NamedSetting* setting = settingNamed(nameOfLine(line));
@@ -139,28 +149,82 @@ NamedSettings readNamedSettings(const std::vector<std::string>& lines,
   return settings;
 }
 
-const char kLevelWords[] = "no output, pause on fatal error, pause on error, pause, all output";
+/// Each level's word and what it does, in the order of the levels.
+struct Level {
+  const char* word;
+  const char* does;
+};
+const Level kLevels[] = {
+    {"no output", "never waits for a key, shows no progress lines"},
+    {"pause on fatal error", "waits for a key when a run ends early"},
+    {"pause on error", "waits for a key when a run ends early or shows an error line"},
+    {"pause", "waits for a key at the end of every run"},
+    {"all output", "waits for a key at the end of every run and shows every progress line"},
+};
+
+/// The five level words, for --check.
+std::string levelWords() {
+  std::string words;
+  for (const Level& level : kLevels) words += std::string(words.empty() ? "" : ", ") + level.word;
+  return words;
+}
+
+/// What the first four lines are, by their position.
+const char* const kFixedLineRoles[] = {"the XML folder", "the request", "the result",
+                                       "the level word"};
+
+/// What a run of blanks and tabs is: "a blank", "2 tabs", "3 blanks and tabs".
+std::string blanksNamed(const std::string& run) {
+  const size_t tabs = static_cast<size_t>(std::count(run.begin(), run.end(), '\t'));
+  const std::string count = std::to_string(run.size());
+  if (tabs == 0) return run.size() == 1 ? "a blank" : count + " blanks";
+  if (tabs == run.size()) return run.size() == 1 ? "a tab" : count + " tabs";
+  return count + " blanks and tabs";
+}
+
+/// What trimming `line` removed, and what it left.
+std::string trimmedExplanation(const std::string& line) {
+  const std::string kept = trimBlanks(line);
+  const size_t start = std::min(line.size(), line.find_first_not_of(" \t"));
+  const std::string leading = line.substr(0, start);
+  const std::string trailing = line.substr(std::min(line.size(), start + kept.size()));
+  std::string removed;
+  if (!leading.empty()) removed = blanksNamed(leading) + " at its start";
+  if (!trailing.empty())
+    removed += (removed.empty() ? "" : " and ") + blanksNamed(trailing) + " at its end";
+  return removed + " removed; read as \"" + kept + "\"";
+}
+
+/// Takes lines 1 to 4 without the blanks around them, noting each one
+/// trimmed and each one that looks like a comment.
+std::vector<std::string> fixedLines(const std::vector<std::string>& lines,
+                                    std::vector<ConfigNote>* notes) {
+  std::vector<std::string> fixed;
+  for (size_t i = 0; i < lines.size() && i < kFirstNamedLine; ++i) {
+    fixed.push_back(trimBlanks(lines[i]));
+    if (fixed.back() != lines[i]) notes->push_back({ConfigNote::Kind::kTrimmed, i + 1, lines[i]});
+    if (looksLikeComment(fixed.back()))
+      notes->push_back({ConfigNote::Kind::kLooksLikeComment, i + 1, fixed.back()});
+  }
+  return fixed;
+}
 
 }  // namespace
 
 bool verbosityOfWord(const std::string& word, Verbosity* level) {
   const std::string lowered = lowerAscii(word);
-  struct Named {
-    const char* word;
-    Verbosity level;
-  };
-  static const Named kWords[] = {{"no output", Verbosity::kNoOutput},
-                                 {"pause on fatal error", Verbosity::kPauseOnFatalError},
-                                 {"pause on error", Verbosity::kPauseOnError},
-                                 {"pause", Verbosity::kPause},
-                                 {"all output", Verbosity::kAllOutput}};
-  for (const Named& named : kWords) {
-    if (lowered == named.word) {
-      *level = named.level;
+  for (size_t i = 0; i < sizeof(kLevels) / sizeof(kLevels[0]); ++i) {
+    if (lowered == kLevels[i].word) {
+      *level = static_cast<Verbosity>(i);
       return true;
     }
   }
   return false;
+}
+
+std::string levelDescription(Verbosity level) {
+  const Level& named = kLevels[static_cast<size_t>(level)];
+  return std::to_string(static_cast<int>(level)) + " (" + named.word + "): " + named.does;
 }
 
 bool printsProgress(Verbosity level) { return atLeast(level, Verbosity::kAllOutput); }
@@ -179,6 +243,9 @@ ConverterSettings defaultSettings(const std::string& programDir) {
 std::string noteText(const ConfigNote& note) {
   const std::string number = std::to_string(note.line);
   switch (note.kind) {
+    case ConfigNote::Kind::kTrimmed:
+    case ConfigNote::Kind::kLooksLikeComment:
+    case ConfigNote::Kind::kLevelWord:
     case ConfigNote::Kind::kNoLevelWord:
       break;
     case ConfigNote::Kind::kIgnored:
@@ -193,10 +260,19 @@ std::string noteText(const ConfigNote& note) {
 
 std::string noteExplanation(const ConfigNote& note) {
   switch (note.kind) {
+    case ConfigNote::Kind::kTrimmed:
+      return trimmedExplanation(note.text);
+    case ConfigNote::Kind::kLooksLikeComment:
+      return std::string("taken as ") + kFixedLineRoles[note.line - 1] + ", as it stands";
+    case ConfigNote::Kind::kLevelWord: {
+      Verbosity level = kDefaultVerbosity;
+      verbosityOfWord(note.text, &level);
+      return "gives level " + levelDescription(level);
+    }
     case ConfigNote::Kind::kNoLevelWord:
-      return std::string("no level word (") + kLevelWords + "); the level stays as it was";
+      return "no level word (" + levelWords() + "); the level stays as it was";
     case ConfigNote::Kind::kIgnored:
-      return "no \"=\" in it; ignored";
+      return looksLikeComment(note.text) ? "a comment; ignored" : "no \"=\" in it; ignored";
     case ConfigNote::Kind::kUnknown:
       break;
     case ConfigNote::Kind::kInvalid: {
@@ -211,6 +287,16 @@ std::string noteExplanation(const ConfigNote& note) {
   return "no such setting; the settings are " + names;
 }
 
+std::string noteFinding(const ConfigNote& note) {
+  const std::string line = "line " + std::to_string(note.line);
+  if (note.kind == ConfigNote::Kind::kLooksLikeComment)
+    return line +
+           " looks like a comment: the first four lines are the XML folder, the request, the "
+           "result and the level; \"" +
+           note.text + "\" is " + noteExplanation(note);
+  return line + " \"" + note.text + "\": " + noteExplanation(note);
+}
+
 std::string unquoted(const std::string& path) {
   if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
     return path.substr(1, path.size() - 2);
@@ -221,13 +307,19 @@ bool applyConfigLines(const std::vector<std::string>& lines, ConverterSettings* 
                       std::vector<ConfigNote>* notes) {
   // A file too short to name the three paths leaves the defaults in force.
   if (lines.size() < 3) return false;
-  std::string directory = unquoted(lines[0]);
+  // An invisible blank after a path would name another file: "C:\Export "
+  // is no Windows folder, and "pause " no level word.
+  const std::vector<std::string> fixed = fixedLines(lines, notes);
+  std::string directory = unquoted(fixed[0]);
   if (!directory.empty() && directory.back() == '\\') directory.pop_back();
   settings->xmlDirectory = directory;
-  settings->inputGdtPath = unquoted(lines[1]);
-  settings->outputGdtPath = unquoted(lines[2]);
-  if (lines.size() > 3 && !verbosityOfWord(lines[3], &settings->verbosity))
-    notes->push_back({ConfigNote::Kind::kNoLevelWord, 4, lines[3]});
+  settings->inputGdtPath = unquoted(fixed[1]);
+  settings->outputGdtPath = unquoted(fixed[2]);
+  if (fixed.size() > 3) {
+    const bool word = verbosityOfWord(fixed[3], &settings->verbosity);
+    notes->push_back(
+        {word ? ConfigNote::Kind::kLevelWord : ConfigNote::Kind::kNoLevelWord, 4, fixed[3]});
+  }
   settings->named = readNamedSettings(lines, notes);
   return true;
 }

@@ -66,13 +66,16 @@ struct ConverterSettings {
 /// files lie in it, the default level.
 ConverterSettings defaultSettings(const std::string& programDir);
 
-/// A remark about one line of config.txt.
+/// A remark about one line of config.txt, for the run's lines and --check.
 struct ConfigNote {
   enum class Kind {
-    kNoLevelWord,  // line 4 is none of the five level words: the level stays
-    kIgnored,      // a later line without '='
-    kUnknown,      // a `name = value` line whose name is no setting
-    kInvalid,      // a known name with a value it does not take
+    kTrimmed,           // one of lines 1 to 4 had blanks or tabs around it, removed
+    kLooksLikeComment,  // one of lines 1 to 4 starts with '#' or ';': taken as it stands
+    kLevelWord,         // line 4 is a level word: the level it gave
+    kNoLevelWord,       // line 4 is none of the five level words: the level stays
+    kIgnored,           // a later line without '=', or a comment
+    kUnknown,           // a `name = value` line whose name is no setting
+    kInvalid,           // a known name with a value it does not take
   };
   Kind kind;
   size_t line;       // counted from 1
@@ -86,15 +89,27 @@ struct ConfigNote {
 std::string noteText(const ConfigNote& note);
 
 /// What `note` means, for --check: the setting names there are, or the
-/// values the named setting takes, or the level words.
+/// values the named setting takes, or the level words, or what was trimmed.
 std::string noteExplanation(const ConfigNote& note);
 
-/// Takes the lines of config.txt into `settings`: line 1 the XML folder (one
-/// trailing backslash dropped), lines 2 and 3 the request and the result,
-/// line 4 the level word, later lines `name = value` settings (a later line
-/// overrides an earlier one, an invalid value keeps the setting as it was).
-/// Appends a note per ignored or invalid line, in line order. True when there
-/// are at least three lines; otherwise `settings` is unchanged.
+/// What --check says of `note` after the file's name: "line N "<text>":
+/// <explanation>", or for a line that looks like a comment "line N looks
+/// like a comment: ..." with the meaning it has instead.
+std::string noteFinding(const ConfigNote& note);
+
+/// A level's number and word with what it does, e.g. "2 (pause on error):
+/// waits for a key when a run ends early or shows an error line".
+std::string levelDescription(Verbosity level);
+
+/// Takes the lines of config.txt into `settings`: lines 1 to 4 first lose
+/// the blanks and tabs around them; line 1 the XML folder (one trailing
+/// backslash dropped), lines 2 and 3 the request and the result, line 4 the
+/// level word, later lines `name = value` settings (a later line overrides
+/// an earlier one, an invalid value keeps the setting as it was; a line
+/// starting with '#' or ';' is a comment). Appends the notes in line order:
+/// each of lines 1 to 4 trimmed or looking like a comment, line 4's level
+/// word or its lack, each ignored or invalid later line. True when there are
+/// at least three lines; otherwise `settings` is unchanged.
 bool applyConfigLines(const std::vector<std::string>& lines, ConverterSettings* settings,
                       std::vector<ConfigNote>* notes);
 

@@ -14,12 +14,16 @@ bool loadConfigText(const std::string& text, ConverterSettings* settings) {
   return applyConfigLines(splitTextLines(text), settings, &notes);
 }
 
-/// The named settings of four fixed lines followed by `named`, and the notes.
+/// The named settings of four fixed lines followed by `named`, and the notes
+/// of the named lines (line 4's level word left out).
 NamedSettings namedOf(std::vector<std::string> named, std::vector<ConfigNote>* notes) {
   std::vector<std::string> lines = {"C:\\exports", "in.gdt", "out.gdt", "all output"};
   lines.insert(lines.end(), named.begin(), named.end());
   ConverterSettings settings;
-  EXPECT_TRUE(applyConfigLines(lines, &settings, notes));
+  std::vector<ConfigNote> all;
+  EXPECT_TRUE(applyConfigLines(lines, &settings, &all));
+  for (const ConfigNote& note : all)
+    if (note.line > 4) notes->push_back(note);
   return settings.named;
 }
 
@@ -53,8 +57,9 @@ TEST(ConfigTest, VerbosityWords) {
       {"pause on error", Verbosity::kPauseOnError},
       {"PAUSE", Verbosity::kPause},
       {"All Output", Verbosity::kAllOutput},
-      {"pause on error ", kDefaultVerbosity},
-      {" pause", kDefaultVerbosity},
+      {"pause on error ", Verbosity::kPauseOnError},
+      {" \tpause", Verbosity::kPause},
+      {"pause on  error", kDefaultVerbosity},
       {"", kDefaultVerbosity},
       {"verbose", kDefaultVerbosity},
       {"pause\r\r", kDefaultVerbosity},
@@ -66,14 +71,14 @@ TEST(ConfigTest, VerbosityWords) {
   }
 }
 
-TEST(ConfigTest, PathLinesTakenAsTheyStand) {
+TEST(ConfigTest, PathLinesTakenWithoutTheBlanksAroundThem) {
   ConverterSettings settings = defaults();
   EXPECT_TRUE(
       loadConfigText("C:\\exports\\\\\r\nin.gdt \r\n\r\nall output\r\nignored\r\n"
                      "no output\r\nmore\r\n",
                      &settings));
   EXPECT_EQ("C:\\exports\\", settings.xmlDirectory);
-  EXPECT_EQ("in.gdt ", settings.inputGdtPath);
+  EXPECT_EQ("in.gdt", settings.inputGdtPath);
   EXPECT_EQ("", settings.outputGdtPath);
   EXPECT_EQ(Verbosity::kAllOutput, settings.verbosity);
 }
@@ -263,8 +268,9 @@ TEST(ConfigTest, AsEditorsSaveIt) {
       {"\xEF\xBB\xBF/x\r\nin.gdt\r\nout.gdt\r\n", true, "/x", "in.gdt"},
       {"\"C:\\Ex ports\\\"\r\n\"C:\\G D T\\in.gdt\"\r\nout.gdt\r\n", true, "C:\\Ex ports",
        "C:\\G D T\\in.gdt"},
-      // Only quotes around the whole line are removed; nothing is trimmed.
-      {"\"/x\" \r\n\"in.gdt\r\n\"\r\n", true, "\"/x\" ", "\"in.gdt"},
+      // Blanks around the line go first, then quotes around the whole line.
+      {"\"/x\" \r\n\"in.gdt\r\n\"\r\n", true, "/x", "\"in.gdt"},
+      {"\t\" C:\\Export \" \r\nin.gdt\r\nout.gdt\r\n", true, " C:\\Export ", "in.gdt"},
       {std::string("\xFF\xFE/\0x\0\r\0\n\0i\0\r\0\n\0o\0\r\0\n\0", 20), false, "", ""},
       {std::string("\xFE\xFF\0/\0x\0\r\0\n\0i\0\r\0\n\0o\0\r\0\n", 20), false, "", ""},
   };
@@ -327,4 +333,72 @@ TEST(ConfigNamedTest, SettleTimeInMillisecondsWithinItsRange) {
         << c.value;
     EXPECT_EQ(c.milliseconds ? 0u : 1u, notes.size()) << c.value;
   }
+}
+
+// Blanks and tabs around lines 1 to 4 go before anything else, quotes
+// included; each trimmed line is noted with what was removed.
+TEST(ConfigTest, BlanksAroundTheFirstFourLinesAreRemovedAndNoted) {
+  ConverterSettings settings;
+  std::vector<ConfigNote> notes;
+  ASSERT_TRUE(applyConfigLines(
+      {"\"C:\\Export\\\" ", "\tC:\\GDT\\TOLXEDV1.GDT", "C:\\GDT\\EDV1TOLX.GDT \t", "no output  "},
+      &settings, &notes));
+  EXPECT_EQ("C:\\Export", settings.xmlDirectory);
+  EXPECT_EQ("C:\\GDT\\TOLXEDV1.GDT", settings.inputGdtPath);
+  EXPECT_EQ("C:\\GDT\\EDV1TOLX.GDT", settings.outputGdtPath);
+  EXPECT_EQ(Verbosity::kNoOutput, settings.verbosity);
+  const std::string findings[] = {
+      "line 1 \"\"C:\\Export\\\" \": a blank at its end removed; read as \"\"C:\\Export\\\"\"",
+      "line 2 \"\tC:\\GDT\\TOLXEDV1.GDT\": a tab at its start removed; read as "
+      "\"C:\\GDT\\TOLXEDV1.GDT\"",
+      "line 3 \"C:\\GDT\\EDV1TOLX.GDT \t\": 2 blanks and tabs at its end removed; read as "
+      "\"C:\\GDT\\EDV1TOLX.GDT\"",
+      "line 4 \"no output  \": 2 blanks at its end removed; read as \"no output\"",
+      "line 4 \"no output\": gives level 0 (no output): never waits for a key, shows no "
+      "progress lines",
+  };
+  ASSERT_EQ(5u, notes.size());
+  for (size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(findings[i], noteFinding(notes[i])) << i;
+    EXPECT_EQ("", noteText(notes[i])) << "a run prints nothing of line " << notes[i].line;
+  }
+}
+
+// From line 5 on, a line starting with '#' or ';' is a comment, whatever it
+// holds; on lines 1 to 4 it stays what its place makes it, and is noted.
+TEST(ConfigTest, CommentsFromLineFiveOnAndLookalikesBefore) {
+  std::vector<ConfigNote> notes;
+  const NamedSettings named = namedOf({"; old: log file = C:\\old.log", "  # record type = 6310",
+                                       "#", "\t;colour = blue", "record type = 6310"},
+                                      &notes);
+  EXPECT_EQ("", named.logFile);
+  EXPECT_EQ(RecordType::k6310, named.recordType);
+  ASSERT_EQ(4u, notes.size());
+  for (size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(ignored(static_cast<int>(i) + 5), noteText(notes[i]));
+    EXPECT_EQ("a comment; ignored", noteExplanation(notes[i]));
+  }
+  ConverterSettings settings;
+  notes.clear();
+  ASSERT_TRUE(applyConfigLines({"# xml2gdt", "C:\\Export", "C:\\GDT\\TOLXEDV1.GDT", "; level"},
+                               &settings, &notes));
+  EXPECT_EQ("# xml2gdt", settings.xmlDirectory);
+  EXPECT_EQ("C:\\GDT\\TOLXEDV1.GDT", settings.outputGdtPath);
+  ASSERT_EQ(3u, notes.size());
+  EXPECT_EQ(
+      "line 1 looks like a comment: the first four lines are the XML folder, the request, the "
+      "result and the level; \"# xml2gdt\" is taken as the XML folder, as it stands",
+      noteFinding(notes[0]));
+  EXPECT_EQ(
+      "line 4 looks like a comment: the first four lines are the XML folder, the request, the "
+      "result and the level; \"; level\" is taken as the level word, as it stands",
+      noteFinding(notes[1]));
+  EXPECT_EQ(ConfigNote::Kind::kNoLevelWord, notes[2].kind);
+}
+
+TEST(ConfigTest, LevelDescriptions) {
+  EXPECT_EQ("2 (pause on error): waits for a key when a run ends early or shows an error line",
+            levelDescription(Verbosity::kPauseOnError));
+  EXPECT_EQ("4 (all output): waits for a key at the end of every run and shows every progress line",
+            levelDescription(Verbosity::kAllOutput));
 }

@@ -65,8 +65,9 @@ Conversion utf8ConversionOf(const Export& xml, const Conversion& conversion) {
 
 /// The 6310 record: the practice system's routing IDs swapped, since it is
 /// now the receiver; every text of the request rewritten from the request's
-/// character set into the record's (one byte per character in each, so the
-/// copied lines keep their lengths).
+/// character set into the record's (one byte per character in each), its
+/// lines with length digits that state their bytes: a reader that trusts
+/// the digits fails on a request line that miscounts them.
 std::string build6310RecordOf(const NamedSettings& named, const GdtRequest& request,
                               bool requestRead, const Export& xml, const Conversion& decoded,
                               const FileTime& xmlLastWrite) {

@@ -189,7 +189,7 @@ TEST(RecordTest, TestBlocksOnlyForMeasuredNumbers) {
 // name "Jörg Weißmüller" written by a DIN 66003 practice system.
 TEST(RecordTest, RequestTextsInTheRecordsCharacterSet) {
   GdtRequest request;
-  request.patientLines = "01330004711\r\n0173101Wei~m}ller\r\n0133102J|rg\r\n";
+  request.patientLines = "01330004711\r\n0193101Wei~m}ller\r\n0133102J|rg\r\n";
   request.senderId = "PRAX{S";
   request.characterSet = "1";
   const Export xml;
@@ -199,11 +199,11 @@ TEST(RecordTest, RequestTextsInTheRecordsCharacterSet) {
     const char* receiver;  // the record's 8315 line
     const char* lines;     // its patient lines
   } cases[] = {
-      {std::nullopt, "0158315PRAX{S\r\n", "01330004711\r\n0173101Wei~m}ller\r\n0133102J|rg\r\n"},
+      {std::nullopt, "0158315PRAX{S\r\n", "01330004711\r\n0193101Wei~m}ller\r\n0133102J|rg\r\n"},
       {CharacterSet::Ansi, "0158315PRAX\xE4S\r\n",
-       "01330004711\r\n0173101Wei\xDFm\xFCller\r\n0133102J\xF6rg\r\n"},
+       "01330004711\r\n0193101Wei\xDFm\xFCller\r\n0133102J\xF6rg\r\n"},
       {CharacterSet::Ibm, "0158315PRAX\x84S\r\n",
-       "01330004711\r\n0173101Wei\xE1m\x81ller\r\n0133102J\x94rg\r\n"},
+       "01330004711\r\n0193101Wei\xE1m\x81ller\r\n0133102J\x94rg\r\n"},
   };
   for (const Case& c : cases) {
     NamedSettings named = standardRecord();

@@ -39,11 +39,22 @@ Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter)
     return settled;
   }
   reporter->progress("+ Loaded config file \"" + settled.configPath + "\"\r\n");
+  // Lines 1 to 4 are only --check's to describe.
   for (const ConfigNote& note : settled.notes) {
-    if (note.kind == ConfigNote::Kind::kIgnored)
-      reporter->progress("+ " + noteText(note) + "\r\n");
-    else if (note.kind != ConfigNote::Kind::kNoLevelWord)
-      reporter->errorLine(noteText(note));
+    switch (note.kind) {
+      case ConfigNote::Kind::kIgnored:
+        reporter->progress("+ " + noteText(note) + "\r\n");
+        break;
+      case ConfigNote::Kind::kUnknown:
+      case ConfigNote::Kind::kInvalid:
+        reporter->errorLine(noteText(note));
+        break;
+      case ConfigNote::Kind::kTrimmed:
+      case ConfigNote::Kind::kLooksLikeComment:
+      case ConfigNote::Kind::kLevelWord:
+      case ConfigNote::Kind::kNoLevelWord:
+        break;
+    }
   }
   return settled;
 }

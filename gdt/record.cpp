@@ -34,6 +34,23 @@ std::string fieldLine(const char* field, const std::string& content) {
   return padded(shown.size() + 9, 3) + field + shown + "\r\n";
 }
 
+/// Each of the complete lines `lines` (length digits, field, content, CR LF)
+/// written anew by fieldLine, so that its digits state its true length
+/// whatever they stated before.
+std::string withTrueLengths(const std::string& lines) {
+  std::string rewritten;
+  size_t start = 0;
+  while (start < lines.size()) {
+    // A line's content holds no LF, so its CR LF is the first after it.
+    const size_t end = lines.find("\r\n", start + 7);
+    if (end == std::string::npos) break;
+    rewritten +=
+        fieldLine(lines.substr(start + 3, 4).c_str(), lines.substr(start + 7, end - start - 7));
+    start = end + 2;
+  }
+  return rewritten;
+}
+
 /// `header` (the 8000 line), the 8100 line stating the whole length, `body`.
 std::string withLength(const std::string& header, const std::string& body) {
   // The 8100 line counts itself: 14 bytes.
@@ -84,7 +101,7 @@ std::string build6310Record(const Record6310& record) {
   if (record.sender) body += fieldLine("8316", *record.sender);
   body += fieldLine("9206", std::to_string(record.characterSet));
   if (record.gdtVersionLine) body += fieldLine("9218", "02.10");
-  body += record.patientLines;
+  body += withTrueLengths(record.patientLines);
   body += fieldLine("8402", record.model);
   if (!record.date.empty()) {
     body += fieldLine("6200", record.date);

@@ -37,7 +37,7 @@ struct Record6310 {
   std::optional<std::string> sender;    // 8316: this device's ID
   int characterSet = 3;                 // 9206 digit
   bool gdtVersionLine = true;           // a 9218 line of 02.10 before the patient lines
-  std::string patientLines;             // complete lines, copied as they are
+  std::string patientLines;             // complete lines; their digits are made true
   std::string model;                    // 8402
   std::string date;                     // 6200 DDMMYYYY; empty: no 6200 and 6201 lines
   std::string time;                     // 6201 HHMMSS
@@ -46,9 +46,10 @@ struct Record6310 {
 };
 
 /// The whole 6310 record: 8000, 8100 (the record's byte length), 8315?,
-/// 8316?, 9206, 9218?, the patient lines, 8402, 6200 and 6201, one
-/// 8410/8411?/8420/8421? block per test, then the 6228 lines. Each content
-/// is cut to 990 bytes, CR and LF made blanks.
+/// 8316?, 9206, 9218?, the patient lines (each written with the length
+/// digits its bytes give, whatever the request stated), 8402, 6200 and 6201,
+/// one 8410/8411?/8420/8421? block per test, then the 6228 lines. Each
+/// content is cut to 990 bytes, CR and LF made blanks.
 std::string build6310Record(const Record6310& record);
 
 /// The most content one line can carry: its three digits state at most 999.

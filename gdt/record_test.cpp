@@ -135,3 +135,16 @@ TEST(RecordTest, Record6310LinesInOrder) {
     EXPECT_EQ(c.body, record.substr(27)) << c.name;
   }
 }
+
+// A request line whose digits miscount its bytes (a name counted in
+// characters, not UTF-8 bytes) is written with its true length in 6310.
+TEST(RecordTest, PatientLinesOf6310StateTheirTrueLength) {
+  Record6310 record;
+  record.gdtVersionLine = false;
+  record.patientLines = "01330004711\r\n0153101M\xC3\xBCller\r\n9993102Jo\r\n0003103" +
+                        std::string(995, 'x') + "\r\n";
+  const std::string built = build6310Record(record);
+  const std::string want = "01330004711\r\n0163101M\xC3\xBCller\r\n0113102Jo\r\n9993103" +
+                           std::string(990, 'x') + "\r\n";
+  EXPECT_NE(std::string::npos, built.find("01092063\r\n" + want + "0098402\r\n")) << built;
+}

@@ -34,6 +34,7 @@ bool localTimeOf(const FileTime& time, LocalTime* local) {
   local->hour = fields.tm_hour;
   local->minute = fields.tm_min;
   local->second = fields.tm_sec;
+  local->utcOffsetMinutes = static_cast<int>(fields.tm_gmtoff / 60);
   return true;
 }
 

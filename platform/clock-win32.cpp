@@ -11,6 +11,12 @@ FILETIME toFiletime(const FileTime& time) {
   return result;
 }
 
+/// `time` in 100-nanosecond ticks.
+int64_t fileTimeTicks(const FILETIME& time) {
+  return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) |
+                              time.dwLowDateTime);
+}
+
 }  // namespace
 
 int64_t steadyMilliseconds() { return static_cast<int64_t>(GetTickCount64()); }
@@ -38,6 +44,11 @@ bool localTimeOf(const FileTime& time, LocalTime* local) {
   local->hour = fields.wHour;
   local->minute = fields.wMinute;
   local->second = fields.wSecond;
+  // The offset in force at that moment: the two clock readings, subtracted.
+  FILETIME localTime;
+  if (!SystemTimeToFileTime(&fields, &localTime)) return false;
+  const int64_t difference = fileTimeTicks(localTime) - fileTimeTicks(fileTime);
+  local->utcOffsetMinutes = static_cast<int>(difference / (60LL * 10000000LL));
   return true;
 }
 

@@ -18,7 +18,7 @@ int compareFileTimes(const FileTime& a, const FileTime& b);
 int64_t millisecondsBetween(const FileTime& from, const FileTime& to);
 
 /// The UTC date as "d.M. yyyy, " followed by the time in the system locale's
-/// default time format.
+/// default time format (the level-4 line of a run).
 std::string fileTimeText(const FileTime& time);
 
 /// A moment in the machine's local time, as calendar fields.
@@ -29,6 +29,7 @@ struct LocalTime {
   int hour = 0;
   int minute = 0;
   int second = 0;
+  int utcOffsetMinutes = 0;  // local time minus UTC at that moment: 60 for +01:00
 };
 
 /// Milliseconds on a clock that only moves forward (not the wall clock), for
@@ -42,5 +43,13 @@ FileTime currentTime();
 /// environment, TZ included; on Windows its time zone rules for that date).
 /// False when it cannot be converted.
 bool localTimeOf(const FileTime& time, LocalTime* local);
+
+/// `local` as "2026-12-16 15:06:20 +01:00": the date, the time and its
+/// offset from UTC.
+std::string localTimeText(const LocalTime& local);
+
+/// `time` in local time as localTimeText writes it; empty when it cannot be
+/// converted.
+std::string localTimeText(const FileTime& time);
 
 #endif  // XML2GDT_PLATFORM_CLOCK_H_

@@ -7,6 +7,9 @@
 
 void prepareConsole() {}
 
+// A terminal takes the bytes as they are.
+bool writeToConsoleWindow(const std::string&) { return false; }
+
 std::vector<std::string> commandLineWords(int argc, char** argv) {
   std::vector<std::string> words;
   for (int i = 0; i < argc; ++i) words.push_back(argv[i] ? argv[i] : "");

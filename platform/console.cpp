@@ -11,6 +11,7 @@ bool flushing = false;
 void flushEachWrite() { flushing = true; }
 
 void writeConsole(const std::string& text) {
+  if (writeToConsoleWindow(text)) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (flushing) std::fflush(stdout);
 }

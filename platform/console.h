@@ -11,8 +11,16 @@ void prepareConsole();
 /// when it is a pipe or a file (for a resident program's log).
 void flushEachWrite();
 
-/// Writes `text` to standard output as it is.
+/// Writes `text` to standard output: as it is, but to a console window on
+/// Windows as the characters it stands for (writeToConsoleWindow).
 void writeConsole(const std::string& text);
+
+/// On Windows, when standard output is a console window: writes `text` to
+/// it as characters, each line read as UTF-8 when it is valid UTF-8 and as
+/// windows-1252 otherwise, so that a degree sign or an umlaut reads right
+/// whatever the console's code page. False, writing nothing, when standard
+/// output is no console window (a pipe, a file; always on Linux).
+bool writeToConsoleWindow(const std::string& text);
 
 /// The console's wait for one key press, with its prompt.
 void pauseConsole();

@@ -13,12 +13,16 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf16-win32.h"
 #include "tests/temp_dir.h"
 #endif
 
 typedef std::vector<std::string> Words;
 
 #ifndef _WIN32
+// Elsewhere standard output is never a console window: bytes as they are.
+TEST(ConsoleTest, NoConsoleWindowOutsideWindows) { EXPECT_FALSE(writeToConsoleWindow("x\r\n")); }
+
 TEST(CommandLineWordsTest, ArgvAsItIs) {
   char program[] = "./xml2gdt";
   char geraete[] = "Ger\xC3\xA4te";
@@ -31,6 +35,25 @@ TEST(CommandLineWordsTest, ArgvAsItIs) {
 #endif
 
 #ifdef _WIN32
+// Each line as UTF-8 when it is valid UTF-8, else as windows-1252: the
+// keratometry table's degree sign as the byte 0xB0, an umlaut path in UTF-8.
+TEST(ConsoleTest, EachLineAsUtf8OrWindows1252) {
+  struct Case {
+    std::string bytes;
+    std::wstring shown;
+  } cases[] = {
+      {"Axis\t180\t\xB0\r\n", L"Axis\t180\t\u00B0\r\n"},
+      {"XML folder \"C:\\Ger\xC3\xA4te\": readable\r\n",
+       L"XML folder \"C:\\Ger\u00E4te\": readable\r\n"},
+      {"Ger\xE4te \x80 \x9C\r\n", L"Ger\u00E4te \u20AC \u0153\r\n"},
+      // A line of each kind: each is read on its own.
+      {"\xC2\xB0\n\xB0\n\xC2\xB0", L"\u00B0\n\u00B0\n\u00B0"},
+      {"plain\r\n", L"plain\r\n"},
+      {"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.shown, consoleTextOf(c.bytes)) << c.bytes;
+}
+
 namespace {
 
 /// Set only for the child that the test below starts: the file it writes

@@ -35,4 +35,19 @@ std::string folderOfPath(const std::string& path);
 /// The name of the file at `path`: `path` after its last separator.
 std::string nameOfPath(const std::string& path);
 
+/// The working folder (current directory) of this process, as the system
+/// reports it; empty when it cannot be told.
+std::string workingFolder();
+
+/// Whether `path` is taken from the working folder: on Windows every path
+/// but "X:\..." and "\\server\share..." (so "\x" and "C:x" too), elsewhere
+/// one that does not start with "/".
+bool isRelativePath(const std::string& path);
+
+/// The absolute path the system opens for `path`: on Windows as
+/// GetFullPathNameW makes it ("." and ".." resolved, "/" made "\"),
+/// elsewhere a relative path put after the working folder; `path` itself
+/// when it cannot be told.
+std::string absolutePathOf(const std::string& path);
+
 #endif  // XML2GDT_PLATFORM_PATHS_H_

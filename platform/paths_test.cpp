@@ -84,3 +84,30 @@ TEST(PathsTest, PathTextOfConfigText) {
   for (const Case& c : cases)
     EXPECT_EQ(windows ? c.onWindows : c.text, pathTextOf(c.text)) << c.text;
 }
+
+TEST(PathsTest, RelativePathsAreTakenFromTheWorkingFolder) {
+  const std::string working = workingFolder();
+  ASSERT_FALSE(working.empty());
+  const std::string sep(1, pathSeparator());
+  EXPECT_TRUE(isRelativePath("in"));
+  EXPECT_TRUE(isRelativePath(""));
+  EXPECT_EQ(working + sep + "in" + sep + "TOLXEDV1.GDT",
+            absolutePathOf("in" + sep + "TOLXEDV1.GDT"));
+  EXPECT_EQ(working + sep + "in", absolutePathOf("." + sep + "in"));
+  EXPECT_EQ(working, absolutePathOf("."));
+#ifdef _WIN32
+  struct Case {
+    const char* path;
+    bool relative;
+  } cases[] = {{"C:\\Praxis", false}, {"c:/Praxis", false}, {"\\\\server\\share", false},
+               {"\\Praxis", true},    {"C:Praxis", true},   {"Praxis\\GDT", true}};
+  for (const Case& c : cases) EXPECT_EQ(c.relative, isRelativePath(c.path)) << c.path;
+  EXPECT_EQ("C:\\Export", absolutePathOf("C:\\Praxis\\..\\Export"));
+  EXPECT_EQ("C:\\Praxis\\GDT", absolutePathOf("C:/Praxis/GDT"));
+  EXPECT_EQ(working.substr(0, 2) + "\\Praxis", absolutePathOf("\\Praxis"));
+#else
+  EXPECT_FALSE(isRelativePath("/srv/praxis"));
+  EXPECT_EQ("/srv/../praxis", absolutePathOf("/srv/../praxis"));
+  EXPECT_EQ(working + "/../praxis", absolutePathOf("../praxis"));
+#endif
+}

@@ -73,3 +73,20 @@ bool isUtf8(const std::string& text) {
   }
   return true;
 }
+
+std::wstring consoleTextOf(const std::string& text) {
+  // The program's own lines are ASCII or UTF-8 paths; the tables and the
+  // record carry the device's and the practice system's bytes, in
+  // windows-1252 as often as not.
+  const UINT kWindows1252 = 1252;
+  std::wstring characters;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t lf = text.find('\n', start);
+    const size_t end = lf == std::string::npos ? text.size() : lf + 1;
+    const std::string line = text.substr(start, end - start);
+    characters += utf16From(isUtf8(line) ? CP_UTF8 : kWindows1252, line.data(), line.size());
+    start = end;
+  }
+  return characters;
+}

@@ -23,4 +23,8 @@ std::string utf8OfAnsi(const std::string& text);
 /// surrogate, nothing beyond U+10FFFF, no sequence cut short).
 bool isUtf8(const std::string& text);
 
+/// `text` as a console window shows it right: each line (up to and with its
+/// LF) read as UTF-8 when it is well-formed UTF-8, otherwise as windows-1252.
+std::wstring consoleTextOf(const std::string& text);
+
 #endif  // XML2GDT_PLATFORM_UTF16_WIN32_H_

@@ -432,6 +432,37 @@ case_folder_beyond_ascii() {
   end
 }
 
+# In a console window (wine's, on a terminal made by script) the Windows
+# program writes characters: the degree sign of the keratometry table (the
+# byte 0xB0) and an umlaut path (UTF-8) both read right, where the bytes
+# written as they are show the degree sign as another character.
+case_console_window() {
+  if [[ ${XML2GDT_WINDOWS:-} != 1 ]] || ! command -v script >/dev/null; then
+    skip "lines in a console window" "the Windows program under wine, with script for a terminal"
+    return
+  fi
+  begin "console window: the degree sign and an umlaut path read as characters"
+  local in=$W/run/$GERAETE command
+  mkdir -p "$in"
+  cp "$EXAMPLES/exam-2026-12-15-0941.xml" "$in/"
+  put_config "$W/run/conf/config.txt" "$GERAETE" "$GERAETE${SEP}TOLXEDV1.GDT" \
+    "$GERAETE${SEP}EDV1TOLX.GDT" "no output"
+  printf -v command 'cd %q && exec env LC_ALL=C.UTF-8 %s %q conf </dev/null' "$W/run" \
+    "${RUNNER[*]}" "$PROG"
+  LC_ALL=C.UTF-8 timeout 120 script -qec "$command" /dev/null >"$W/terminal" 2>&1
+  # What the terminal shows: its control sequences and the tab stops' blanks left out.
+  sed -E 's/\x1b\[[?0-9;]*[a-zA-Z]//g; s/ +/ /g; s/\r//g' "$W/terminal" >"$W/shown"
+  local want
+  for want in "- Error loading input GDT file \"$GERAETE${SEP}TOLXEDV1.GDT\"" \
+    $'Axis 180 90 180 \xc2\xb0 5 95 5'; do
+    grep -qaF -- "$want" "$W/shown" || fail "the terminal does not show: $want"
+  done
+  grep -qaF $'\xe2\x96\x91' "$W/shown" && fail "the degree sign shown as another character"
+  # Converted without a request, so that an error line names the umlaut path.
+  expect_files "$in" EDV1TOLX.GDT
+  end
+}
+
 # ---------------------------------------------------------------- main
 
 case_three_arguments
@@ -446,5 +477,6 @@ case_model_and_sections
 case_newest_xml_choice
 case_bundled_sample
 case_folder_beyond_ascii
+case_console_window
 
 finish

@@ -260,6 +260,32 @@ program_dir() {
   fi
 }
 v4_config() { add '+ Loaded config file "%s%sconfig.txt"\r\n' "$1" "$SEP"; }
+
+# where_run DIR: how the program names the folder DIR it runs in: as it is,
+# or in DOS form under wine (XML2GDT_WINDOWS=1).
+where_run() {
+  if [[ ${XML2GDT_WINDOWS:-} == 1 ]]; then
+    local full="Z:$1"
+    echo "${full//\//\\}"
+  else
+    echo "$1"
+  fi
+}
+# add_place WHAT PATH [DIR]: the --check line for the relative PATH of the
+# setting WHAT, taken from the working folder DIR (default $W/run).
+add_place() {
+  local folder absolute
+  folder=$(where_run "${3:-$W/run}")
+  absolute=$(where_run "${3:-$W/run}/$2")
+  add '%s "%s": relative, taken from the working folder "%s" as "%s"; ' "$1" "$2" "$folder" "$absolute"
+  add 'the practice software may start xml2gdt from another folder\r\n'
+}
+# expect_check_stdout EXPECTED: expect_stdout with the free space of a disk,
+# which no test can know, written as "N" in the console ("writable, N free").
+expect_check_stdout() {
+  sed -E -i 's/(writable, )[0-9.]+ (bytes?|KiB|MiB|GiB|TiB) free/\1N free/' "$W/stdout"
+  expect_stdout "$1"
+}
 v4_found() {
   add '+ The newest XML file found: "%s", from: 5.3. 2021, %s\r\n' "$1" "$TIME_TEXT"
   add '+ Located newest XML file "%s"\r\n' "$1"

@@ -29,12 +29,12 @@ failed=0
 sample_xml=exam-2026-12-15-0941.xml
 case $archive in
   *.zip)
-    program=xml2gdt.exe sep=\\ service=
+    program=xml2gdt.exe sep=\\ service='' shipped_config=config.txt
     export WINEPREFIX=${WINEPREFIX:-$(dirname "$archive")/wineprefix}
     export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
     runner=(wine) ;;
   *.tar.gz)
-    program=xml2gdt sep=/ service=' xml2gdt-watch.service'
+    program=xml2gdt sep=/ service=' xml2gdt-watch.service' shipped_config=config-linux.txt
     runner=() ;;
   *)
     echo "package.sh: $archive is neither a .zip nor a .tar.gz" >&2
@@ -92,8 +92,8 @@ listing=$(cmake -E tar tf "$archive" | grep -v '/$' | sort | tr '\n' ' ')
 want="README.md config.txt sample/TOLXEDV1.GDT sample/config.txt sample/$sample_xml $program$service "
 [ "$listing" = "$want" ] || problems+=("holds: $listing")
 cmp -s "$work/unpacked/README.md" "$root/README.md" || problems+=("README.md differs")
-cmp -s "$work/unpacked/config.txt" "$root/examples/config.txt" ||
-  problems+=("config.txt is not examples/config.txt")
+cmp -s "$work/unpacked/config.txt" "$root/examples/$shipped_config" ||
+  problems+=("config.txt is not examples/$shipped_config")
 cmp -s "$work/unpacked/sample/$sample_xml" "$root/examples/$sample_xml" ||
   problems+=("sample/$sample_xml is not the bundled export")
 cmp -s "$work/unpacked/sample/TOLXEDV1.GDT" "$root/examples/TOLXEDV1.GDT" ||
@@ -105,6 +105,36 @@ cmp -s "$work/unpacked/sample/config.txt" "$work/config.want" ||
 check "$(basename "$archive") holds the program, README.md, config.txt and the sample" \
   ${problems[@]+"${problems[@]}"}
 
+# --- xml2gdt --check with the config.txt as shipped ---------------------------------
+# Beside the program: the paths of README step 3 (absolute Linux ones in the
+# tarball), none of them there yet. Nothing else is wrong: no line of
+# config.txt is named, no error line; the folders are missing, and with
+# `require patient = yes` so a run would not convert.
+read -r -a paths < <(sed -n '1,3p' "$work/unpacked/config.txt" | tr -d '\r' | tr '\n' ' ')
+snapshot "$work/unpacked" > "$work/before"
+run_unpacked shipped --check
+problems=()
+[ "$(cat "$work/shipped.code")" = 1 ] || problems+=("exit code $(cat "$work/shipped.code"), expected 1")
+printf '%s\r\n' \
+  'Level: line 4 "pause on error" gives level 2 (pause on error): waits for a key when a run ends early or shows an error line' \
+  "XML folder \"${paths[0]}\": cannot be read" \
+  "Request file \"${paths[1]}\": missing; a run ends without converting (require patient)" \
+  "Result folder \"${paths[2]%"$sep"*}\": missing" \
+  'Record type: 6302' \
+  'Character set: ansi (the default without a request)' \
+  'Log file: none' \
+  'Archive folder: none; converted XML files are deleted' \
+  'A run would not write a result.' > "$work/shipped.want"
+# The program started as ./xml2gdt finds config.txt through a relative path.
+grep -av '^Config file "\.[/\\]config\.txt": relative, taken from the working folder ' \
+  "$work/shipped.console" > "$work/shipped.seen"
+cmp -s "$work/shipped.want" "$work/shipped.seen" ||
+  problems+=("--check shows: $(diff "$work/shipped.want" "$work/shipped.seen" | grep '^[<>]' | head -n 6)")
+snapshot "$work/unpacked" > "$work/after"
+cmp -s "$work/before" "$work/after" || problems+=("files changed")
+check "--check with the shipped config.txt: only the folders not yet there, exit 1" \
+  ${problems[@]+"${problems[@]}"}
+
 # The same sample and settings for the development program, in its separator.
 mkdir "$work/reference"
 cp -pR "$work/unpacked/sample" "$work/reference/"
@@ -113,12 +143,13 @@ tr '\134' / < "$work/config.want" > "$work/reference/sample/config.txt"
 # --- xml2gdt --check sample -------------------------------------------------------
 snapshot "$work/unpacked" > "$work/before"
 run_unpacked check --check sample
+sed -E -i 's/(writable, )[0-9.]+ (bytes?|KiB|MiB|GiB|TiB) free/\1N free/' "$work/check.console"
 problems=()
 [ "$(cat "$work/check.code")" = 0 ] || problems+=("exit code $(cat "$work/check.code"), expected 0")
 for line in \
   "+ Loaded config file \"sample${sep}config.txt\"" \
   "Request file \"sample${sep}TOLXEDV1.GDT\": patient number 4711" \
-  "Result folder \"sample\": writable" \
+  "Result folder \"sample\": writable, N free" \
   "A run would convert \"sample${sep}$sample_xml\" and write \"sample${sep}EDV1TOLX.GDT\"."; do
   has_line "$work/check.console" "$line" || problems+=("no line: $line")
 done

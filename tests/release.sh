@@ -197,7 +197,8 @@ else
   tar -xzf "$tarball" -C "$work/unpacked" || problems+=("does not unpack")
   cmp -s "$work/unpacked/xml2gdt" "$release" || problems+=("xml2gdt is not the release program")
   cmp -s "$work/unpacked/README.md" "$root/README.md" || problems+=("README.md differs")
-  cmp -s "$work/unpacked/config.txt" "$root/examples/config.txt" || problems+=("config.txt differs")
+  cmp -s "$work/unpacked/config.txt" "$root/examples/config-linux.txt" ||
+    problems+=("config.txt is not examples/config-linux.txt")
   cmp -s "$work/unpacked/xml2gdt-watch.service" "$root/packaging/xml2gdt-watch.service" ||
     problems+=("xml2gdt-watch.service differs")
   [ -x "$work/unpacked/xml2gdt" ] || problems+=("xml2gdt is not executable")

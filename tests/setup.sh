@@ -189,6 +189,136 @@ case_misspelt_settings() {
   end
 }
 
+# v4_after_config LINES: the level-4 run of std_inputs in in/ to out.gdt,
+# with LINES (printf %b) after the line about config.txt.
+v4_after_config() {
+  v4_config conf
+  add '%b' "$1"
+  v4_found "in${SEP}exam.xml"
+  add '+ Loaded input GDT file "in/TOLXEDV1.GDT"\r\n+ Loaded input XML file "in%sexam.xml"\r\n' "$SEP"
+  add 'Detected model "M1"\r\n+ Written output GDT file "out.gdt"\r\n%s' "$PAUSE"
+}
+
+# config.txt as people write it: blanks and tabs after a path or the level
+# word, comments on line 1 and line 6. Rows: name | the lines (printf %b,
+# joined by &, @ for a double quote) | the run's console (printf %b, PAUSE
+# for the pause; V4: the level-4 run with these lines after the config
+# line) | its exit code | whether it writes the standard result | the line
+# --check shows (printf %b, SEP the path separator, @ a double quote; none:
+# no line about a line of config.txt) | the exit code of --check.
+case_config_variants() {
+  local name text console rc result finding check_rc
+  while IFS='|' read -r name text console rc result finding check_rc; do
+    begin "config.txt variant: $name"
+    std_inputs "$W/run/in"
+    mkdir -p "$W/run/conf"
+    printf '%b\r\n' "${text//&/\\r\\n}" | tr @ '"' >"$W/run/conf/config.txt"
+    local before
+    before=$(snapshot)
+    run --check conf
+    expect_rc "$check_rc"
+    if [[ $finding == none ]]; then
+      grep -aq '^Config file .* line ' "$W/stdout" &&
+        fail "--check names a line: $(grep -a '^Config file .* line ' "$W/stdout" | head -n 2)"
+    else
+      printf -v finding '%b' "$finding"
+      finding=${finding//@/\"}
+      finding=${finding//SEP/$SEP}
+      grep -qaxF -- "$finding"$'\r' "$W/stdout" ||
+        fail "--check lacks: $finding; it shows: $(grep -a '^Config file .* line \|^Level' "$W/stdout")"
+    fi
+    expect_unchanged "$before"
+    run conf
+    if [[ $console == V4:* ]]; then
+      v4_after_config "${console#V4:}"
+    else
+      add '%b' "${console//PAUSE/$PAUSE}"
+    fi
+    expect_stdout "$EXP"
+    expect_rc "$rc"
+    if [[ $result == yes ]]; then
+      expect_result "$W/run/out.gdt" "$REC_STD"
+      expect_files "$W/run/in"
+    else
+      expect_no_file "$W/run/out.gdt"
+      expect_files "$W/run/in" exam.xml TOLXEDV1.GDT
+    fi
+    end
+  done <<'EOF'
+a blank after the XML folder|in &in/TOLXEDV1.GDT&out.gdt&pause on error|Detected model "M1"\r\n|0|yes|Config file "confSEPconfig.txt" line 1 "in ": a blank at its end removed; read as "in"|0
+a tab after the request|in&in/TOLXEDV1.GDT\t&out.gdt&pause on error|Detected model "M1"\r\n|0|yes|Config file "confSEPconfig.txt" line 2 "in/TOLXEDV1.GDT\t": a tab at its end removed; read as "in/TOLXEDV1.GDT"|0
+a blank and a tab after the result|in&in/TOLXEDV1.GDT&out.gdt \t&pause on error|Detected model "M1"\r\n|0|yes|Config file "confSEPconfig.txt" line 3 "out.gdt \t": 2 blanks and tabs at its end removed; read as "out.gdt"|0
+blanks around a quoted path|  @in@ &in/TOLXEDV1.GDT&out.gdt&pause on error|Detected model "M1"\r\n|0|yes|Config file "confSEPconfig.txt" line 1 "  @in@ ": 2 blanks at its start and a blank at its end removed; read as "@in@"|0
+a blank after the level word: level 0, no pause|in&in/TOLXEDV1.GDT&out.gdt&no output &colour = blue|- Unknown setting on line 5 of config file\r\nDetected model "M1"\r\n|0|yes|Level: line 4 "no output" gives level 0 (no output): never waits for a key, shows no progress lines|0
+a tab after the level word|in&in/TOLXEDV1.GDT&out.gdt&all output\t|V4:|0|yes|Config file "confSEPconfig.txt" line 4 "all output\t": a tab at its end removed; read as "all output"|0
+# on line 1: every line one further down|# xml2gdt settings&in&in/TOLXEDV1.GDT&out.gdt&pause on error|- Error locating XML file at path "# xml2gdt settings"\r\nPAUSE|255|no|Config file "confSEPconfig.txt" line 1 looks like a comment: the first four lines are the XML folder, the request, the result and the level; "# xml2gdt settings" is taken as the XML folder, as it stands|1
+; on line 1|; XML folder&in&in/TOLXEDV1.GDT&out.gdt&pause on error|- Error locating XML file at path "; XML folder"\r\nPAUSE|255|no|Config file "confSEPconfig.txt" line 1 looks like a comment: the first four lines are the XML folder, the request, the result and the level; "; XML folder" is taken as the XML folder, as it stands|1
+# on line 6: a comment, an ignored line at level 4|in&in/TOLXEDV1.GDT&out.gdt&all output&record type = 6302&# log file = x.log|V4:+ Ignored line 6 of config file\r\n|0|yes|none|0
+; on line 6: no unknown setting, no pause|in&in/TOLXEDV1.GDT&out.gdt&pause on error&record type = 6302&; old: log file = C:\\old.log|Detected model "M1"\r\n|0|yes|none|0
+EOF
+}
+
+# Relative paths are taken from the working folder: the same config.txt
+# works from one folder and not from another, and --check says where each
+# path leads from the folder it was started in.
+case_relative_paths_from_two_folders() {
+  begin "relative paths from two working folders: --check shows where they lead"
+  std_inputs "$W/run/in"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error"
+  mkdir "$W/elsewhere"
+  local before want folder
+  before=$(snapshot)
+  for folder in "$W/elsewhere" "$W/run"; do
+    run_in "$folder" "$PROG" --check "$W/run/conf"
+    EXP=
+    add_place "XML folder" in "$folder"
+    add_place "Request file" in/TOLXEDV1.GDT "$folder"
+    add_place "Result file" out.gdt "$folder"
+    while IFS= read -r want; do
+      [[ -z $want ]] || grep -qaxF -- "$want" "$W/stdout" ||
+        fail "--check from ${folder#"$W/"} lacks: $want"
+    done <<<"$EXP"
+  done
+  run_in "$W/elsewhere" "$PROG" --check "$W/run/conf"
+  grep -qaxF $'XML folder "in": cannot be read\r' "$W/stdout" ||
+    fail "--check from elsewhere finds the folder"
+  expect_rc 1
+  run_in "$W/elsewhere" "$PROG" "$W/run/conf"
+  EXP=
+  add '- Error locating XML file at path "in"\r\n%s' "$PAUSE"
+  expect_stdout "$EXP"
+  expect_rc 255
+  expect_unchanged "$before"
+  run_in "$W/run" "$PROG" "$W/run/conf"
+  expect_stdout $'Detected model "M1"\r\n'
+  expect_rc 0
+  expect_result "$W/run/out.gdt" "$REC_STD"
+  end
+}
+
+# On Linux a name in the wrong letter case is another file: --check names
+# the one that is there.
+case_letter_case_hint() {
+  if [[ ${XML2GDT_WINDOWS:-} == 1 ]]; then
+    skip "names in another letter case" "the Windows program's file system does not tell letter cases apart"
+    return
+  fi
+  begin "request and XML folder in another letter case: --check names what is there"
+  std_inputs "$W/run/in"
+  mv "$W/run/in/TOLXEDV1.GDT" "$W/run/in/tolxedv1.gdt"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error"
+  run --check conf
+  expect_rc 0
+  local want='Request file "in/TOLXEDV1.GDT": missing; "tolxedv1.gdt" is there (the names differ in letter case); a run converts without patient lines'
+  grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check lacks: $want"
+  put_config "$W/run/conf/config.txt" IN in/tolxedv1.gdt out.gdt "pause on error"
+  run --check conf
+  expect_rc 1
+  want='XML folder "IN": missing; "in" is there (the names differ in letter case)'
+  grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check lacks: $want"
+  end
+}
+
 # ---------------------------------------------------------------- main
 
 case_older_export_never_for_the_next_patient
@@ -197,5 +327,8 @@ case_require_patient
 case_config_as_saved
 case_folder_argument_with_a_quote
 case_misspelt_settings
+case_config_variants
+case_relative_paths_from_two_folders
+case_letter_case_hint
 
 finish

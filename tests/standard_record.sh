@@ -338,6 +338,37 @@ case_patient_names() {
   end
 }
 
+# A request whose length digits miscount its lines: a name counted in
+# characters, not in its UTF-8 bytes, and digits that are far off. The 6302
+# record copies the request's lines as they stand; the 6310 record writes
+# each with the digits its bytes give, so that a reader trusting them reads
+# the record through.
+case_request_with_wrong_length_digits() {
+  local type
+  for type in 6302 6310; do
+    begin "request with wrong length digits, record $type"
+    std_inputs "$W/run/in"
+    # "Müller" is 6 characters but 7 bytes: the line has 16, not 15.
+    local request=$'01330004711\r\n0153101M\xc3\xbcller\r\n0993102Jo\r\n0103103\r\n'
+    printf '%s' "$request" >"$W/run/in/TOLXEDV1.GDT"
+    std_config "$W/run/conf" "no output" "record type = $type"
+    TZ=UTC0 run conf
+    expect_rc 0
+    if [[ $type == 6302 ]]; then
+      local body=$'01330004711\r\n0153101M\xc3\xbcller\r\n0993102Jo\r\n0103103\r\n'$MODEL_M1
+      printf '%s0148100%05d\r\n%s' "$HEAD" $((${#HEAD} + 14 + $(printf '%s' "$body" | wc -c))) \
+        "$body" >"$W/expected"
+      same_bytes "result file" "$W/expected" "$W/run/out.gdt"
+    else
+      lines 3000 4711 3101 $'M\xc3\xbcller' 3102 Jo 3103 ''
+      record_6310 "$IBM_NEW$REPLY$M1_UTC"
+      expect_result "$W/run/out.gdt" "$REPLY"
+    fi
+    expect_files "$W/run/in"
+    end
+  done
+}
+
 # ---------------------------------------------------------------- main
 
 case_bundled_sample
@@ -347,5 +378,6 @@ case_date_and_time
 case_test_values
 case_character_sets
 case_patient_names
+case_request_with_wrong_length_digits
 
 finish

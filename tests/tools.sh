@@ -41,15 +41,22 @@ check_inputs() {
 }
 
 # check_head: the findings of --check for check_inputs up to the named
-# settings, with RESULT_LINE for the result folder.
+# settings, with RESULT_LINE for the result folder: each relative path with
+# the absolute one it stands for, the export's time in local time (run in
+# TZ=$CET, an hour east of UTC in winter).
 check_head() {
-  add 'XML folder "in": readable, 1 *.xml entry, the newest "in%sexam.xml" from 5.3. 2021, %s\r\n' \
-    "$SEP" "$TIME_TEXT"
+  add_place "XML folder" in
+  add 'XML folder "in": readable, 1 *.xml entry, the newest "in%sexam.xml" from 2021-03-05 15:05:33 +01:00\r\n' \
+    "$SEP"
+  add_place "Request file" in/TOLXEDV1.GDT
   add 'Request file "in/TOLXEDV1.GDT": patient number 4711\r\n'
+  add_place "Result file" out/o.gdt
   add '%s\r\n' "$1"
   add 'Record type: 6302\r\nRequest character set: ibm (the GDT default)\r\n'
   add "Character set: ibm (the request's)\r\n"
 }
+CET='CET-1CEST,M3.5.0,M10.5.0/3'
+
 
 # log_line_of FILE: sets REPLY to the one line of the log FILE without the
 # date and time; fails the case when it is not exactly one CR LF line.
@@ -116,14 +123,18 @@ case_check_healthy() {
   begin "--check, healthy set-up: findings, tables, record; exit 0; nothing changed"
   check_inputs
   keep_tree
-  run --check conf
-  check_head 'Result folder "out": writable'
+  TZ=$CET run --check conf
+  add_place "Config file" "conf${SEP}config.txt"
+  add 'Level: line 4 "pause" gives level 3 (pause): waits for a key at the end of every run\r\n'
+  check_head 'Result folder "out": writable, N free'
+  add_place "Log file" run.log
   add 'Log file "run.log": not there yet; the next run creates it\r\n'
-  add 'Archive folder "arch": writable; converted XML files are moved there\r\n'
+  add_place "Archive folder" arch
+  add 'Archive folder "arch": writable, N free; converted XML files are moved there\r\n'
   add 'Detected model "M1"\r\n'
   add 'Record of 63 bytes that a run would write to "out/o.gdt":\r\n%s' "$REC_STD"
   add 'A run would convert "in%sexam.xml" and write "out/o.gdt".\r\n' "$SEP"
-  expect_stdout "$EXP"
+  expect_check_stdout "$EXP"
   expect_rc 0
   expect_pauses 0
   expect_tree_kept
@@ -135,13 +146,14 @@ case_check_three_paths() {
   check_inputs
   printf 'x\r\n' >"$W/run/run.log"
   keep_tree
-  run --check in in/TOLXEDV1.GDT out/o.gdt
-  check_head 'Result folder "out": writable'
+  TZ=$CET run --check in in/TOLXEDV1.GDT out/o.gdt
+  add 'Level: three paths on the command line, so level 2 (pause on error): waits for a key when a run ends early or shows an error line\r\n'
+  check_head 'Result folder "out": writable, N free'
   add 'Log file: none\r\nArchive folder: none; converted XML files are deleted\r\n'
   add 'Detected model "M1"\r\n'
   add 'Record of 63 bytes that a run would write to "out/o.gdt":\r\n%s' "$REC_STD"
   add 'A run would convert "in%sexam.xml" and write "out/o.gdt".\r\n' "$SEP"
-  expect_stdout "$EXP"
+  expect_check_stdout "$EXP"
   expect_rc 0
   expect_tree_kept
   end
@@ -214,6 +226,58 @@ case_check_read_only_result_folder() {
   grep -qF 'Result folder "out": not writable'$'\r' "$W/stdout" || fail "no line for the folder"
   expect_rc 1
   expect_tree_kept
+  end
+}
+
+# A result folder and an archive on a disk with less than 1 MiB free: the
+# run could not write there, so --check says so and exits 1. The disk is a
+# tmpfs of 2 MiB and 5 inodes: first empty, then with 1.5 MiB taken, then
+# with no inode left either, so that not even the test file can be made.
+case_check_full_disk() {
+  if ((EUID != 0)) || ! command -v mount >/dev/null; then
+    skip "--check, result folder and archive on a full disk" "mounting a small tmpfs needs root"
+    return
+  fi
+  begin "--check, result folder and archive on a full disk: free space named, exit 1"
+  check_inputs
+  mkdir "$W/run/disk"
+  if ! mount -t tmpfs -o size=2m,nr_inodes=5 xml2gdt-test "$W/run/disk" 2>/dev/null; then
+    skip "--check, result folder and archive on a full disk" "cannot mount a file system here"
+    return
+  fi
+  MOUNTS+=("$W/run/disk")
+  mkdir "$W/run/disk/out" "$W/run/disk/arch"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT disk/out/o.gdt pause \
+    "archive folder = disk/arch"
+  run --check conf
+  expect_rc 0
+  local want
+  for want in 'Result folder "disk/out": writable, 2.0 MiB free' \
+    'Archive folder "disk/arch": writable, 2.0 MiB free; converted XML files are moved there'; do
+    grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check on the empty disk lacks: $want"
+  done
+  head -c 1572864 /dev/zero >"$W/run/disk/fill"
+  keep_tree
+  run --check conf
+  expect_rc 1
+  for want in \
+    'Result folder "disk/out": writable, but only 512 KiB free: a run needs at least 1 MiB there' \
+    'Archive folder "disk/arch": writable, but only 512 KiB free: a run needs at least 1 MiB there' \
+    'A run would not write a result.'; do
+    grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check on the full disk lacks: $want"
+  done
+  expect_tree_kept
+  : >"$W/run/disk/last-inode"
+  keep_tree
+  run --check conf
+  expect_rc 1
+  for want in \
+    'Result folder "disk/out": not writable, only 512 KiB free: a run needs at least 1 MiB there' \
+    'Archive folder "disk/arch": not writable, only 512 KiB free: a run needs at least 1 MiB there'; do
+    grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check with no inode left lacks: $want"
+  done
+  expect_tree_kept
+  umount "$W/run/disk" || fail "cannot unmount the tmpfs"
   end
 }
 
@@ -370,6 +434,7 @@ case_check_three_paths
 case_check_record_is_the_runs
 case_check_problems
 case_check_read_only_result_folder
+case_check_full_disk
 case_log_of_runs
 case_log_turn_over
 case_log_not_writable
