@@ -57,4 +57,3 @@ bool datedInFuture(const FileTime& time, const FileTime& now) {
 bool newestInFuture(const Exports& exports, const FileTime& now) {
   return hasNewest(exports) && exports.found.size() > 1 && datedInFuture(exports.newestTime, now);
 }
-

@@ -16,10 +16,10 @@ bool isXmlName(const std::string& name);
 
 /// What the XML folder holds.
 struct Exports {
-  bool readable = false;        // the whole folder could be listed
+  bool readable = false;           // the whole folder could be listed
   std::vector<FolderEntry> found;  // its exports, as the system delivered them
-  std::string newestPath;       // the folder + separator + the newest entry's name
-  FileTime newestTime;          // that entry's last-write time
+  std::string newestPath;          // the folder + separator + the newest entry's name
+  FileTime newestTime;             // that entry's last-write time
 };
 
 /// Lists `folder` and picks the "*.xml" entry with the latest last-write
