@@ -1,3 +1,4 @@
+#include <limits.h>
 #include <unistd.h>
 
 #include "platform/paths.h"
@@ -13,3 +14,11 @@ std::string runningProgramPath() {
 }
 
 std::string pathTextOf(const std::string& configText) { return configText; }
+
+std::string absolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::string current(PATH_MAX, '\0');
+  if (!getcwd(&current[0], current.size())) return std::string();
+  current.resize(current.find('\0'));
+  return joinPath(current, path);
+}

@@ -24,6 +24,12 @@ std::string programDirectory(const std::string& programPath);
 /// code page to UTF-8; elsewhere the bytes as they are.
 std::string pathTextOf(const std::string& configText);
 
+/// `path` as written when it is absolute (on Windows: with a drive and a
+/// separator after it, or a UNC path "\\server\..."); else made absolute from
+/// the current directory (on Windows by the system's rules, which also
+/// settle "." and ".."). Empty when the current directory cannot be told.
+std::string absolutePath(const std::string& path);
+
 /// `directory` and `name` joined with the system's path separator.
 std::string joinPath(const std::string& directory, const std::string& name);
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Prepares the static Linux release build: builds tinyxml2 from Debian's source
-# package (the version of the installed libtinyxml2-dev) as a static library
-# into <deps>/prefix, so the program carries it instead of loading it.
+# package (the version of the installed libtinyxml2-dev) and libharu
+# (scripts/libharu.sh) as static libraries into <deps>/prefix, so the program
+# carries them instead of loading them.
 #
 # Usage: scripts/release-deps.sh [DEPS_DIR]  (default: build-release/deps)
 # Then:  cmake -S . -B build-release -C cmake/linux-release.cmake \
 #          -Dtinyxml2_DIR=$PWD/build-release/deps/prefix/lib/cmake/tinyxml2
 #
-# Skipped when the library of that version is already there.
+# Skipped when the libraries of those versions are already there.
 set -euo pipefail
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -20,6 +21,7 @@ stamps="$deps/stamps"
 
 bash "$script_dir/install-deps.sh" cmake make g++ dpkg-dev libtinyxml2-dev
 bash "$script_dir/tinyxml2-source.sh" "$deps"
+bash "$script_dir/libharu.sh" "$deps"
 
 tx_version=$(dpkg-query -W -f='${source:Version}' libtinyxml2-dev)
 if [ -f "$prefix/lib/libtinyxml2.a" ] && [ -f "$stamps/tinyxml2" ] &&
