@@ -357,7 +357,7 @@ std::vector<std::string> wrapText(const std::string& text, bool bold, double siz
       continue;
     }
     if (started && !current.empty()) lines.push_back(current);
-    while (measure(word, bold, size) > width) {
+    while (word.size() > 1 && measure(word, bold, size) > width) {
       const size_t fits = fittingBytes(word, bold, size, width, measure);
       lines.push_back(word.substr(0, fits));
       word = word.substr(fits);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -83,4 +86,17 @@ TEST(PathsTest, PathTextOfConfigText) {
   }
   for (const Case& c : cases)
     EXPECT_EQ(windows ? c.onWindows : c.text, pathTextOf(c.text)) << c.text;
+}
+
+TEST(PathsTest, AbsolutePathKeepsAnAbsoluteOneAsWritten) {
+  const bool windows = pathSeparator() == '\\';
+  const std::vector<std::string> absolute =
+      windows ? std::vector<std::string>{"C:\\Praxis\\Berichte\\", "d:/b", "\\\\server\\Berichte"}
+              : std::vector<std::string>{"/srv/berichte/", "/srv/../b", "/"};
+  for (const std::string& path : absolute) EXPECT_EQ(path, absolutePath(path));
+  // A relative one lies in the current directory.
+  const std::string made = absolutePath("Berichte");
+  ASSERT_GT(made.size(), 9u);
+  EXPECT_EQ(std::string(1, pathSeparator()) + "Berichte", made.substr(made.size() - 9));
+  EXPECT_EQ(made, absolutePath(made));
 }
