@@ -329,11 +329,14 @@ class Layout {
   std::function<void()> repeat_;
 };
 
-/// The longest start of `word` no wider than `width`; at least one byte.
+/// The longest start of `word` no wider than `width`, at least one byte;
+/// ending after a hyphen or slash when one is in it.
 size_t fittingBytes(const std::string& word, bool bold, double size, double width,
                     const TextWidth& measure) {
   size_t fits = 1;
   while (fits < word.size() && measure(word.substr(0, fits + 1), bold, size) <= width) ++fits;
+  const size_t mark = word.find_last_of("-/", fits - 1);
+  if (fits < word.size() && mark != std::string::npos && mark + 1 < fits) return mark + 1;
   return fits;
 }
 

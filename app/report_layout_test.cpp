@@ -111,6 +111,9 @@ TEST(WrapTextTest, AtBlanksAndInsideOverlongWords) {
       {"eins zwei drei vier", 50, {"eins zwei", "drei vier"}},
       {"abcdefghijklmnopqrstuvwxy", 50, {"abcdefghij", "klmnopqrst", "uvwxy"}},
       {"a abcdefghijklm b", 50, {"a", "abcdefghij", "klm b"}},
+      // A word wider than a line breaks after a hyphen or slash where it can.
+      {"Hohenlohe-Langenburg", 60, {"Hohenlohe-", "Langenburg"}},
+      {"ab-cdefghijklmn/op", 50, {"ab-", "cdefghijkl", "mn/op"}},
       {"x", 1, {"x"}},  // a byte wider than the line still goes
   };
   for (const Case& c : cases)
