@@ -314,11 +314,14 @@ std::vector<ReportField> patientFields(const ReportInput& input, const Labels& w
           {winAnsiOf(words.patientNumber), text(request.patientNumber)}};
 }
 
-/// Control characters become '?' in windows-1252 text.
+/// Control characters, and the five bytes windows-1252 leaves undefined,
+/// become '?': the font has no glyph for them.
 std::string printable(std::string text) {
   for (char& c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
+    if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
+        byte == 0x90 || byte == 0x9D)
+      c = '?';
   }
   return text;
 }

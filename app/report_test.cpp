@@ -172,10 +172,10 @@ TEST(ReportContentTest, PatientFromEachRequestCharacterSet) {
       {CharacterSet::Ansi,
        "M\xFCller-L\xC4"
        "dke",
-       "Jos\xE9\x01",
+       "Jos\xE9\x01\x81",
        "M\xFCller-L\xC4"
        "dke",
-       "Jos\xE9?"},
+       "Jos\xE9??"},
   };
   for (const Case& c : cases) {
     ReportInput input = sampleInput();

@@ -21,22 +21,23 @@ stamps="$deps/stamps"
 
 bash "$script_dir/install-deps.sh" cmake make g++ dpkg-dev libtinyxml2-dev
 bash "$script_dir/tinyxml2-source.sh" "$deps"
-bash "$script_dir/libharu.sh" "$deps"
 
 tx_version=$(dpkg-query -W -f='${source:Version}' libtinyxml2-dev)
-if [ -f "$prefix/lib/libtinyxml2.a" ] && [ -f "$stamps/tinyxml2" ] &&
-   [ "$(cat "$stamps/tinyxml2")" = "$tx_version" ]; then
-  exit 0
+if ! [ -f "$prefix/lib/libtinyxml2.a" ] || ! [ -f "$stamps/tinyxml2" ] ||
+   [ "$(cat "$stamps/tinyxml2")" != "$tx_version" ]; then
+  printf 'release-deps: building tinyxml2 %s (static)\n' "$tx_version"
+  rm -rf "$deps/build/tinyxml2" "$prefix"
+  # lib/, not Debian's multiarch lib/x86_64-linux-gnu, so the path above holds.
+  cmake -S "$deps/src/tinyxml2" -B "$deps/build/tinyxml2" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_INSTALL_LIBDIR=lib \
+    -DBUILD_SHARED_LIBS=OFF \
+    -Dtinyxml2_BUILD_TESTING=OFF
+  cmake --build "$deps/build/tinyxml2" -j 2
+  cmake --install "$deps/build/tinyxml2"
+  printf '%s' "$tx_version" >"$stamps/tinyxml2"
 fi
-printf 'release-deps: building tinyxml2 %s (static)\n' "$tx_version"
-rm -rf "$deps/build/tinyxml2" "$prefix"
-# lib/, not Debian's multiarch lib/x86_64-linux-gnu, so the path above holds.
-cmake -S "$deps/src/tinyxml2" -B "$deps/build/tinyxml2" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DCMAKE_INSTALL_LIBDIR=lib \
-  -DBUILD_SHARED_LIBS=OFF \
-  -Dtinyxml2_BUILD_TESTING=OFF
-cmake --build "$deps/build/tinyxml2" -j 2
-cmake --install "$deps/build/tinyxml2"
-printf '%s' "$tx_version" >"$stamps/tinyxml2"
+
+# After tinyxml2, whose new build empties the prefix.
+bash "$script_dir/libharu.sh" "$deps"
