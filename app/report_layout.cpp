@@ -283,15 +283,15 @@ class Layout {
   void prepareFooter() {
     char widest[96];
     std::snprintf(widest, sizeof(widest), content_.pageOf.c_str(), 888, 888);
-    footerWidth_ = kContentWidth - width(widest, false, kFooterSize) - 12;
+    const double footerWidth = kContentWidth - width(widest, false, kFooterSize) - 12;
     std::string joined;
     for (const std::string& part : content_.footer)
       joined += (joined.empty() ? "" : "   \xB7   ") + part;
-    if (width(joined, false, kFooterSize) <= footerWidth_) {
+    if (width(joined, false, kFooterSize) <= footerWidth) {
       footerLines_ = {joined};
     } else {
       for (const std::string& part : content_.footer)
-        for (const std::string& line : wrapText(part, false, kFooterSize, footerWidth_, measure_))
+        for (const std::string& line : wrapText(part, false, kFooterSize, footerWidth, measure_))
           footerLines_.push_back(line);
     }
     floor_ = kMarginBottom + footerLines_.size() * lineHeight(kFooterSize) + 14;
@@ -324,7 +324,6 @@ class Layout {
   std::vector<ReportPage> pages_;
   double y_ = 0;
   double floor_ = kMarginBottom;
-  double footerWidth_ = kContentWidth;
   std::vector<std::string> footerLines_;
   std::function<void()> repeat_;
 };

@@ -85,7 +85,7 @@ if ! (cd "$downloads/dl" && apt-get "${apt_options[@]}" source -q --tar-only lib
   fail "apt-get source --tar-only libharu failed"
 fi
 [ -f "$downloads/dl/$tarball" ] ||
-  fail "Debian's libharu source package does not carry $tarball (it has: $(ls "$downloads/dl" | tr '\n' ' '));" \
+  fail "Debian's libharu source package does not carry $tarball (it has: $(find "$downloads/dl" -maxdepth 1 -type f -printf '%f '));" \
     "update scripts/libharu.sha256 to the new version after checking it"
 got_sha=$(sha_of "$downloads/dl/$tarball")
 [ "$got_sha" = "$want_sha" ] ||
