@@ -15,10 +15,14 @@ VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists
 
 all: build
 
+# The Debian packages, and libharu built from Debian's source package into
+# $(BUILD)/deps (scripts/libharu.sh; skipped once built).
 deps:
 	@bash scripts/install-deps.sh
+	@bash scripts/libharu.sh $(BUILD)/deps
 
 configure:
+	@bash scripts/libharu.sh $(BUILD)/deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXML2GDT_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
 build: configure
@@ -96,4 +100,4 @@ format-check:
 	clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(WIN_BUILD) $(RELEASE_BUILD) build-fuzz build-sanitize
+	rm -rf $(BUILD) $(WIN_BUILD) $(RELEASE_BUILD) build-fuzz build-sanitize build-deps

@@ -36,8 +36,9 @@ void addTests(const Block& block, const Text& text, std::vector<GdtTest>* tests)
 /// Sets the 6200 date and 6201 time of `record` from `time` in local time;
 /// leaves them empty when it cannot be converted to a four-digit year.
 void setExaminationTime(const FileTime& time, Record6310* record) {
-  LocalTime local;
-  if (!localTimeOf(time, &local) || local.year < 0 || local.year > 9999) return;
+  const std::optional<LocalTime> examined = examinationTimeOf(time);
+  if (!examined) return;
+  const LocalTime& local = *examined;
   char date[16];
   char clock[16];
   std::snprintf(date, sizeof(date), "%02d%02d%04d", local.day, local.month, local.year);
@@ -53,16 +54,6 @@ std::optional<std::string> requestText(const std::optional<std::string>& text, C
   return transcode(*text, from, to);
 }
 
-/// The export's texts as UTF-8: a single-byte export is read again after
-/// conversion, since the parser writes the characters of references such as
-/// "&#176;" as UTF-8 whatever the declared encoding.
-Conversion utf8ConversionOf(const Export& xml, const Conversion& conversion) {
-  if (xml.encoding == SourceEncoding::Utf8) return conversion;
-  tinyxml2::XMLDocument document;
-  if (!parseXmlDocument(toUtf8(xml.bytes, xml.encoding), &document)) return conversion;
-  return convertDocument(document);
-}
-
 /// The 6310 record: the practice system's routing IDs swapped, since it is
 /// now the receiver; every text of the request rewritten from the request's
 /// character set into the record's (one byte per character in each), its
@@ -70,7 +61,8 @@ Conversion utf8ConversionOf(const Export& xml, const Conversion& conversion) {
 /// the digits fails on a request line that miscounts them.
 std::string build6310RecordOf(const NamedSettings& named, const GdtRequest& request,
                               bool requestRead, const Export& xml, const Conversion& decoded,
-                              const FileTime& xmlLastWrite) {
+                              const FileTime& xmlLastWrite,
+                              const std::optional<FileReference>& file) {
   const CharacterSet set = recordCharacterSet(named, request, requestRead).set;
   const CharacterSet from = requestCharacterSet(named, request).set;
   const Conversion conversion = utf8ConversionOf(xml, decoded);
@@ -83,6 +75,7 @@ std::string build6310RecordOf(const NamedSettings& named, const GdtRequest& requ
   record.patientLines = transcode(request.patientLines, from, set);
   record.model = text(conversion.model);
   setExaminationTime(xmlLastWrite, &record);
+  record.file = file;
   forEachBlock(conversion, [&](const auto& block) {
     addTests(block, text, &record.tests);
     if (block.hasData) record.tableLines += tableToGdtLines(text(tableOf(block, "\xC2\xB0")));
@@ -91,6 +84,13 @@ std::string build6310RecordOf(const NamedSettings& named, const GdtRequest& requ
 }
 
 }  // namespace
+
+std::optional<LocalTime> examinationTimeOf(const FileTime& xmlLastWrite) {
+  LocalTime local;
+  if (!localTimeOf(xmlLastWrite, &local) || local.year < 0 || local.year > 9999)
+    return std::nullopt;
+  return local;
+}
 
 ChosenCharset requestCharacterSet(const NamedSettings& named, const GdtRequest& request) {
   if (named.requestCharacterSet) return {*named.requestCharacterSet, CharsetSource::kSetting};
@@ -105,6 +105,20 @@ ChosenCharset recordCharacterSet(const NamedSettings& named, const GdtRequest& r
   if (named.characterSet) return {*named.characterSet, CharsetSource::kSetting};
   if (requestRead) return {requestCharacterSet(named, request).set, CharsetSource::kRequest};
   return {CharacterSet::Ansi, CharsetSource::kDefault};
+}
+
+CharacterSet fileReferenceCharacterSet(const NamedSettings& named, const GdtRequest& request,
+                                       bool requestRead) {
+  if (named.recordType == RecordType::k6310)
+    return recordCharacterSet(named, request, requestRead).set;
+  return requestRead ? requestCharacterSet(named, request).set : CharacterSet::Ibm;
+}
+
+Conversion utf8ConversionOf(const Export& xml, const Conversion& conversion) {
+  if (xml.encoding == SourceEncoding::Utf8) return conversion;
+  tinyxml2::XMLDocument document;
+  if (!parseXmlDocument(toUtf8(xml.bytes, xml.encoding), &document)) return conversion;
+  return convertDocument(document);
 }
 
 bool decimalNumberOf(const std::string& text, std::string* number) {
@@ -134,10 +148,10 @@ std::string tableLinesOf(const Conversion& conversion) {
 
 std::string buildRecord(const NamedSettings& named, const GdtRequest& request, bool requestRead,
                         const Export& xml, const Conversion& conversion,
-                        const FileTime& xmlLastWrite) {
+                        const FileTime& xmlLastWrite, const std::optional<FileReference>& file) {
   if (named.recordType == RecordType::k6310)
-    return build6310RecordOf(named, request, requestRead, xml, conversion, xmlLastWrite);
-  return build6302Record(request.patientLines, conversion.model, tableLinesOf(conversion));
+    return build6310RecordOf(named, request, requestRead, xml, conversion, xmlLastWrite, file);
+  return build6302Record(request.patientLines, conversion.model, tableLinesOf(conversion), file);
 }
 
 bool fitsLengthField(const std::string& record) { return record.size() <= kMaxRecordBytes; }

@@ -1,11 +1,13 @@
 #ifndef XML2GDT_APP_RECORD_H_
 #define XML2GDT_APP_RECORD_H_
 
+#include <optional>
 #include <string>
 
 #include "app/config.h"
 #include "app/conversion.h"
 #include "gdt/charset.h"
+#include "gdt/record.h"
 #include "gdt/request.h"
 #include "platform/clock.h"
 
@@ -32,6 +34,23 @@ ChosenCharset requestCharacterSet(const NamedSettings& named, const GdtRequest& 
 ChosenCharset recordCharacterSet(const NamedSettings& named, const GdtRequest& request,
                                  bool requestRead);
 
+/// The examination's date and time that the 6310 record states (6200,
+/// 6201): the XML file's last write in local time; none when that cannot be
+/// told with a four-digit year.
+std::optional<LocalTime> examinationTimeOf(const FileTime& xmlLastWrite);
+
+/// The character set of the lines that reference the report from the
+/// record: the 6310 record's own; for the 6302 record the request's
+/// (requestCharacterSet), code page 437 when no request was read.
+CharacterSet fileReferenceCharacterSet(const NamedSettings& named, const GdtRequest& request,
+                                       bool requestRead);
+
+/// The export's texts as UTF-8: `conversion` when the export is UTF-8; a
+/// single-byte export read again after conversion, since the parser writes
+/// the characters of references such as "&#176;" as UTF-8 whatever the
+/// declared encoding.
+Conversion utf8ConversionOf(const Export& xml, const Conversion& conversion);
+
 /// Whether `text`, blanks and tabs around it removed, is a decimal number:
 /// an optional sign, digits, optionally a '.' or ',' and more digits. Sets
 /// `*number` to the trimmed text when it is.
@@ -47,10 +66,13 @@ std::string tableLinesOf(const Conversion& conversion);
 /// bytes as they came. With 6310: every text in the record's character set,
 /// the request's decoded by the request's character set and the export's by
 /// its declared encoding (character references included), dated by the XML
-/// file's last-write time `xmlLastWrite` in local time.
+/// file's last-write time `xmlLastWrite` in local time. `file`, when given,
+/// adds the lines that reference the report, its contents already in
+/// fileReferenceCharacterSet.
 std::string buildRecord(const NamedSettings& named, const GdtRequest& request, bool requestRead,
                         const Export& xml, const Conversion& conversion,
-                        const FileTime& xmlLastWrite);
+                        const FileTime& xmlLastWrite,
+                        const std::optional<FileReference>& file = std::nullopt);
 
 /// Whether `record` fits the five digits of its length field.
 bool fitsLengthField(const std::string& record);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -211,5 +212,61 @@ TEST(RecordTest, RequestTextsInTheRecordsCharacterSet) {
     const std::string record = buildRecord(named, request, true, xml, conversion, {});
     EXPECT_NE(std::string::npos, record.find(c.receiver)) << record;
     EXPECT_NE(std::string::npos, record.find(c.lines)) << record;
+  }
+}
+
+TEST(RecordTest, FileReferenceCharacterSetIsTheRecordsOwn) {
+  GdtRequest ansiRequest;
+  ansiRequest.characterSet = "3";
+  const GdtRequest plainRequest;
+  NamedSettings setting6310 = standardRecord();
+  setting6310.characterSet = CharacterSet::SevenBit;
+  NamedSettings requestSetting;
+  requestSetting.requestCharacterSet = CharacterSet::SevenBit;
+  struct Case {
+    const char* name;
+    NamedSettings named;
+    const GdtRequest* request;
+    bool requestRead;
+    CharacterSet set;
+  } cases[] = {
+      {"6302, request with 9206 3", {}, &ansiRequest, true, CharacterSet::Ansi},
+      {"6302, request without 9206", {}, &plainRequest, true, CharacterSet::Ibm},
+      {"6302, request character set setting", requestSetting, &ansiRequest, true,
+       CharacterSet::SevenBit},
+      {"6302, no request", {}, &plainRequest, false, CharacterSet::Ibm},
+      {"6310, the request's", standardRecord(), &ansiRequest, true, CharacterSet::Ansi},
+      {"6310, no request", standardRecord(), &plainRequest, false, CharacterSet::Ansi},
+      {"6310, character set setting", setting6310, &ansiRequest, true, CharacterSet::SevenBit},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.set, fileReferenceCharacterSet(c.named, *c.request, c.requestRead)) << c.name;
+}
+
+TEST(RecordTest, FileReferenceInBothRecordTypes) {
+  Export xml;
+  parseExport(
+      "<D><nsCommon:Common><nsCommon:ModelName>XR</nsCommon:ModelName></nsCommon:Common>"
+      "<nsTM:Measure><nsTM:TM><nsTM:R><nsTM:Average><nsTM:IOP_mmHg unit=\"mmHg\">15"
+      "</nsTM:IOP_mmHg></nsTM:Average></nsTM:R></nsTM:TM></nsTM:Measure></D>",
+      &xml);
+  const Conversion conversion = convertDocument(xml.document);
+  GdtRequest request;
+  request.patientLines = "01330004711\r\n";
+  const FileReference file = {"r", "PDF", "Examination report", "/b/r.pdf"};
+  const std::string lines =
+      "0106302r\r\n0126303PDF\r\n0276304Examination report\r\n0176305/b/r.pdf\r\n";
+  for (const NamedSettings& named : {NamedSettings(), standardRecord()}) {
+    const std::string without = buildRecord(named, request, true, xml, conversion, {});
+    const std::string with = buildRecord(named, request, true, xml, conversion, {}, file);
+    // The lines go before the first test (6310) or table line (6302).
+    const size_t at = without.find(named.recordType == RecordType::k6310 ? "8410" : "6228") - 3;
+    std::string expected = without;
+    expected.insert(at, lines);
+    char length[8];
+    std::snprintf(length, sizeof(length), "%05zu", with.size());
+    expected.replace(20, 5, length);
+    EXPECT_EQ(expected, with);
+    EXPECT_EQ(without.size() + lines.size(), with.size());
   }
 }

@@ -58,6 +58,12 @@ std::string withLength(const std::string& header, const std::string& body) {
   return header + "0148100" + padded(recordLength, 5) + "\r\n" + body;
 }
 
+/// The 6302 to 6305 lines of `file`.
+std::string fileReferenceLines(const FileReference& file) {
+  return fieldLine("6302", file.id) + fieldLine("6303", file.format) +
+         fieldLine("6304", file.description) + fieldLine("6305", file.path);
+}
+
 }  // namespace
 
 std::string makeGdt6228Line(const std::string& text) {
@@ -91,8 +97,11 @@ std::string tableToGdtLines(const std::string& table) {
 }
 
 std::string build6302Record(const std::string& patientLines, const std::string& model,
-                            const std::string& tableLines) {
-  return withLength("01380006302\r\n", patientLines + fieldLine("8402", model) + tableLines);
+                            const std::string& tableLines,
+                            const std::optional<FileReference>& file) {
+  std::string body = patientLines + fieldLine("8402", model);
+  if (file) body += fileReferenceLines(*file);
+  return withLength("01380006302\r\n", body + tableLines);
 }
 
 std::string build6310Record(const Record6310& record) {
@@ -107,6 +116,7 @@ std::string build6310Record(const Record6310& record) {
     body += fieldLine("6200", record.date);
     body += fieldLine("6201", record.time);
   }
+  if (record.file) body += fileReferenceLines(*record.file);
   for (const GdtTest& test : record.tests) {
     body += fieldLine("8410", test.id);
     if (!test.label.empty()) body += fieldLine("8411", test.label);

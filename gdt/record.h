@@ -16,11 +16,22 @@ std::string makeGdt6228Line(const std::string& text);
 /// lines, one per table line; an empty table gives none.
 std::string tableToGdtLines(const std::string& table);
 
+/// The four lines that reference a file (the examination report) from a
+/// record, each content already in the record's character set.
+struct FileReference {
+  std::string id;           // 6302: the file's name without its extension
+  std::string format;       // 6303: e.g. "PDF"
+  std::string description;  // 6304: what the file holds
+  std::string path;         // 6305: where the practice system finds it
+};
+
 /// The whole 6302 record: 8000 line, 8100 line with the record's byte
 /// length, the patient lines, the 8402 model line (the model cut to 990
-/// bytes, CR and LF made blanks), then the 6228 table lines.
+/// bytes, CR and LF made blanks), the 6302 to 6305 lines of `file` when
+/// given, then the 6228 table lines.
 std::string build6302Record(const std::string& patientLines, const std::string& model,
-                            const std::string& tableLines);
+                            const std::string& tableLines,
+                            const std::optional<FileReference>& file = std::nullopt);
 
 /// One test block of a 6310 record.
 struct GdtTest {
@@ -41,6 +52,7 @@ struct Record6310 {
   std::string model;                    // 8402
   std::string date;                     // 6200 DDMMYYYY; empty: no 6200 and 6201 lines
   std::string time;                     // 6201 HHMMSS
+  std::optional<FileReference> file;    // 6302 to 6305; unset: no such lines
   std::vector<GdtTest> tests;
   std::string tableLines;  // complete 6228 lines
 };
@@ -48,8 +60,9 @@ struct Record6310 {
 /// The whole 6310 record: 8000, 8100 (the record's byte length), 8315?,
 /// 8316?, 9206, 9218?, the patient lines (each written with the length
 /// digits its bytes give, whatever the request stated), 8402, 6200 and 6201,
-/// one 8410/8411?/8420/8421? block per test, then the 6228 lines. Each
-/// content is cut to 990 bytes, CR and LF made blanks.
+/// 6302 to 6305 when a file is referenced, one 8410/8411?/8420/8421? block
+/// per test, then the 6228 lines. Each content is cut to 990 bytes, CR and
+/// LF made blanks.
 std::string build6310Record(const Record6310& record);
 
 /// The most content one line can carry: its three digits state at most 999.

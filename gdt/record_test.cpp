@@ -148,3 +148,43 @@ TEST(RecordTest, PatientLinesOf6310StateTheirTrueLength) {
                            std::string(990, 'x') + "\r\n";
   EXPECT_NE(std::string::npos, built.find("01092063\r\n" + want + "0098402\r\n")) << built;
 }
+
+TEST(RecordTest, FileReferenceAfterTheModelAndTheDateBeforeTestsAndTables) {
+  const FileReference report = {"4711_20261215_094112", "PDF", "Untersuchungsbericht",
+                                "C:\\Berichte\\4711_20261215_094112.pdf"};
+  const std::string lines =
+      "02963024711_20261215_094112\r\n0126303PDF\r\n0296304Untersuchungsbericht\r\n"
+      "0456305C:\\Berichte\\4711_20261215_094112.pdf\r\n";
+  const std::string patient = "01330004711\r\n";
+  const std::string tables = "0116228REF\r\n0116228KER\r\n";
+
+  // Unset: the record as before, byte for byte; set: the four lines between
+  // the 8402 line and the first 6228 line, every length true.
+  const std::string without = build6302Record(patient, "XR", tables);
+  EXPECT_EQ(without, build6302Record(patient, "XR", tables, std::nullopt));
+  EXPECT_EQ("01380006302\r\n014810000075\r\n01330004711\r\n0118402XR\r\n" + tables, without);
+  const std::string with = build6302Record(patient, "XR", tables, report);
+  EXPECT_EQ("01380006302\r\n014810000190\r\n01330004711\r\n0118402XR\r\n" + lines + tables, with);
+  EXPECT_EQ(190u, with.size());
+
+  Record6310 record;
+  record.patientLines = patient;
+  record.model = "XR";
+  record.date = "15122026";
+  record.time = "094112";
+  record.tests = {{"TM_R_IOP", "", "15", ""}};
+  record.tableLines = tables;
+  const std::string head = "01092063\r\n014921802.10\r\n" + patient +
+                           "0118402XR\r\n017620015122026\r\n0156201094112\r\n";
+  const std::string rest = "0178410TM_R_IOP\r\n011842015\r\n" + tables;
+  EXPECT_EQ(head + rest, build6310Record(record).substr(27));
+  record.file = report;
+  const std::string referenced = build6310Record(record);
+  EXPECT_EQ(head + lines + rest, referenced.substr(27));
+  char length[16];
+  std::snprintf(length, sizeof(length), "0148100%05zu\r\n", referenced.size());
+  EXPECT_EQ(length, referenced.substr(13, 14));
+  // Without a date the lines follow the 8402 line.
+  record.date.clear();
+  EXPECT_NE(std::string::npos, build6310Record(record).find("0118402XR\r\n" + lines + "0178410"));
+}

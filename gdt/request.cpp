@@ -19,7 +19,9 @@ GdtRequest parseRequest(const std::vector<std::string>& lines) {
       member = &request.lastName;
     else if (field == "3102")
       member = &request.firstName;
-    else if (field != "3103" && field != "3105" && field != "3110")
+    else if (field == "3103")
+      member = &request.birthDate;
+    else if (field != "3105" && field != "3110")
       continue;
     if (member) *member = line.substr(7);
     request.patientLines += line + "\r\n";

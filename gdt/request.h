@@ -11,6 +11,7 @@ struct GdtRequest {
   std::string patientNumber;  // the last 3000 content
   std::string lastName;       // the last 3101 content
   std::string firstName;      // the last 3102 content
+  std::string birthDate;      // the last 3103 content (DDMMYYYY as the request writes it)
   /// The 9218, 3000, 3101, 3102, 3103, 3105 and 3110 lines in file order,
   /// each as read followed by CR LF.
   std::string patientLines;

@@ -37,6 +37,7 @@ TEST(RequestTest, CollectsPatientFieldsInFileOrder) {
   EXPECT_EQ("4711", request.patientNumber);
   EXPECT_EQ("Beispiel ", request.lastName);
   EXPECT_EQ("Anna", request.firstName);
+  EXPECT_EQ("12081964", request.birthDate);
   EXPECT_EQ("02.10", request.gdtVersion);
   EXPECT_TRUE(request.hasPatientNumber);
   // Length digits are copied as they stand, even when wrong.

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 
 build=build-sanitize
 bash scripts/install-deps.sh
+bash scripts/libharu.sh "$build/deps"
 
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXML2GDT_WERROR=ON \

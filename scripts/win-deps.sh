@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares the Windows cross-build: installs the mingw-w64 toolchain and wine,
-# then cross-builds tinyxml2 (from Debian's source package) and GoogleTest
-# (from Debian's /usr/src/googletest) as static libraries into <deps>/prefix.
+# then cross-builds tinyxml2 (from Debian's source package), libharu
+# (scripts/libharu.sh) and GoogleTest (from Debian's /usr/src/googletest) as
+# static libraries into <deps>/prefix.
 #
 # Usage: scripts/win-deps.sh [DEPS_DIR]  (default: build-win/deps in the project)
 # Then:  cmake -S . -B build-win \
@@ -31,7 +32,8 @@ is_root() { [ "$(id -u)" -eq 0 ]; }
 # wine provides /usr/bin/wine, wine64 the 64-bit loader it starts; recommends
 # are skipped (fonts, 32-bit wine, ... are not needed for console programs).
 packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-          dpkg-dev cmake make googletest libtinyxml2-dev)
+          dpkg-dev cmake make googletest libtinyxml2-dev libz-mingw-w64-dev xz-utils
+          poppler-utils qpdf)
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
@@ -83,7 +85,10 @@ if ! stamp_ok tinyxml2 "$tx_version" "$prefix/lib/libtinyxml2.a"; then
   stamp_set tinyxml2 "$tx_version"
 fi
 
-# --- 4. GoogleTest (with GoogleMock), static --------------------------------------
+# --- 4. libharu, static (its own stamp) ------------------------------------------
+bash "$script_dir/libharu.sh" "$deps" "$toolchain"
+
+# --- 5. GoogleTest (with GoogleMock), static --------------------------------------
 gt_version=$(dpkg-query -W -f='${Version}' googletest)
 if ! stamp_ok googletest "$gt_version" "$prefix/lib/libgtest.a"; then
   log "cross-building googletest $gt_version"

@@ -1,0 +1,94 @@
+#ifndef XML2GDT_APP_REPORT_H_
+#define XML2GDT_APP_REPORT_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/conversion.h"
+#include "app/report_file.h"
+#include "gdt/charset.h"
+#include "gdt/request.h"
+#include "platform/clock.h"
+
+// What the examination report says, before it is laid out on pages. Every
+// text is in windows-1252, the report font's WinAnsi encoding, with '?' for
+// a character it lacks.
+
+/// A label and its value.
+struct ReportField {
+  std::string label;
+  std::string value;
+};
+
+/// One line of a table: its label, then one cell per column for the right
+/// eye and for the left eye; an empty cell is a value the export lacks.
+struct ReportRow {
+  std::string label;
+  std::vector<std::string> right;
+  std::vector<std::string> left;
+};
+
+/// A column of a table.
+struct ReportColumn {
+  std::string heading;
+  std::string unit;  // the unit of its values; empty: none stated
+};
+
+/// A table with the right eye's columns beside the left eye's; both eyes
+/// have the same columns.
+struct ReportTable {
+  std::vector<ReportColumn> columns;  // one eye's columns
+  std::vector<ReportRow> rows;
+};
+
+/// The section of one measurement block.
+struct ReportSection {
+  std::string heading;
+  ReportTable table;
+  std::vector<ReportField> notes;  // values of the whole block, below the table
+};
+
+/// The whole content of a report.
+struct ReportContent {
+  std::string title;
+  std::vector<ReportField> header;  // the patient, the examination, the device
+  std::string rightEye;             // heading over the right eye's columns
+  std::string leftEye;              // heading over the left eye's columns
+  std::vector<ReportSection> sections;
+  std::string noData;               // shown when there is no section
+  std::vector<std::string> footer;  // the export, the program, when the report was made
+  std::string continued;            // added to a heading repeated on a later page
+  std::string pageOf;               // "%d" "%d": the page and the page count
+  LocalTime made;                   // when the report was made, also for the document's date
+};
+
+/// What a report is made from.
+struct ReportInput {
+  ReportLanguage language = ReportLanguage::kGerman;
+  /// The request's patient fields and the character set they are in; no
+  /// patient is shown when none of the number, the names or the date of
+  /// birth is there (also when no request was read).
+  GdtRequest request;
+  CharacterSet requestSet = CharacterSet::Ibm;
+  /// The export's model and blocks, their texts in UTF-8 (utf8ConversionOf).
+  Conversion conversion;
+  std::optional<LocalTime> examined;  // the 6310 record's 6200/6201; none: left blank
+  std::string exportName;             // the export's file name, UTF-8
+  std::string version;                // programVersion()
+  LocalTime made;                     // when the report is made
+};
+
+/// The content of the report for `input`: the title; the header (name,
+/// first name, date of birth and patient number, or "no patient"; the
+/// examination's date and time; the device model); one section per block
+/// that found data, each value as the record states it (decimal numbers
+/// trimmed of blanks, as the 6310 record writes them), with the units the
+/// export gives; the footer.
+ReportContent reportContentOf(const ReportInput& input);
+
+/// `utf8` in windows-1252 for the report font: a character it lacks, and a
+/// control character, become '?'.
+std::string winAnsiOf(const std::string& utf8);
+
+#endif  // XML2GDT_APP_REPORT_H_

@@ -1,0 +1,376 @@
+#include "app/report_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const double kContentWidth = kPageWidth - kMarginLeft - kMarginRight;
+
+const double kTitleSize = 17;
+const double kLabelSize = 9;
+const double kValueSize = 10;
+const double kHeadingSize = 12;
+const double kEyeSize = 9.5;
+const double kColumnSize = 8.5;
+const double kCellSize = 9.5;
+const double kFooterSize = 7.5;
+
+const double kLabelGray = 0.35;
+const double kRuleGray = 0.3;
+const double kLightRuleGray = 0.8;
+const double kHeadBoxGray = 0.92;
+
+const double kColumnGap = 18;  // between the two columns of a field grid
+const double kEyeGap = 14;     // between the right and the left eye's columns
+const double kCellPad = 3;     // inside a table cell, each side
+
+/// The height of one line of text at `size`.
+double lineHeight(double size) { return size * 1.3; }
+
+enum class Align { kLeft, kCenter, kRight };
+
+/// A cell of a band: where its lines go and in which font.
+struct BandCell {
+  double x;
+  double width;
+  Align align;
+  bool bold;
+  double size;
+  double gray;
+  std::vector<std::string> lines;
+};
+
+/// Lays out the pages top down; a band of cells is placed line by line, so
+/// a page break can fall inside it.
+class Layout {
+ public:
+  Layout(const ReportContent& content, const TextWidth& measure)
+      : content_(content), measure_(measure) {}
+
+  std::vector<ReportPage> run() {
+    prepareFooter();
+    pages_.emplace_back();
+    y_ = kPageHeight - kMarginTop;
+    title();
+    fieldGrid(content_.header);
+    rule(kMarginLeft, kMarginLeft + kContentWidth, 0.5, kLightRuleGray, 4);
+    for (const ReportSection& section : content_.sections) sectionOf(section);
+    if (content_.sections.empty()) {
+      space(14);
+      band({cell(kMarginLeft, kContentWidth, Align::kLeft, false, kValueSize, 0, content_.noData)},
+           kValueSize);
+    }
+    footers();
+    return pages_;
+  }
+
+ private:
+  ReportPage& page() { return pages_.back(); }
+
+  double width(const std::string& text, bool bold, double size) const {
+    return measure_(text, bold, size);
+  }
+
+  BandCell cell(double x, double cellWidth, Align align, bool bold, double size, double gray,
+                const std::string& text) const {
+    return {x,
+            cellWidth,
+            align,
+            bold,
+            size,
+            gray,
+            wrapText(text, bold, size, std::max(cellWidth, 1.0), measure_)};
+  }
+
+  /// Starts a new page, on which `repeat_` restates what is being laid out.
+  void newPage() {
+    pages_.emplace_back();
+    y_ = kPageHeight - kMarginTop;
+    if (repeat_) {
+      const std::function<void()> repeat = repeat_;
+      repeat_ = nullptr;  // a repeat never breaks a page: it is short
+      repeat();
+      repeat_ = repeat;
+    }
+  }
+
+  /// Moves down by `height`, or to a new page when that is less room than
+  /// there is.
+  void space(double height) {
+    if (y_ - height < floor_)
+      newPage();
+    else
+      y_ -= height;
+  }
+
+  /// Makes sure `height` fits below; a new page when it does not.
+  void keep(double height) {
+    if (y_ - height < floor_) newPage();
+  }
+
+  /// Places the cells side by side, line by line, with lines of
+  /// `lineSize`'s height; returns the y where the band ends.
+  double band(const std::vector<BandCell>& cells, double lineSize) {
+    const double step = lineHeight(lineSize);
+    size_t lines = 0;
+    for (const BandCell& c : cells) lines = std::max(lines, c.lines.size());
+    for (size_t i = 0; i < lines; ++i) {
+      keep(step);
+      for (const BandCell& c : cells) {
+        if (i >= c.lines.size() || c.lines[i].empty()) continue;
+        PlacedText text;
+        text.size = c.size;
+        text.bold = c.bold;
+        text.gray = c.gray;
+        text.text = c.lines[i];
+        text.width = width(c.lines[i], c.bold, c.size);
+        text.x = c.x;
+        if (c.align == Align::kCenter) text.x = c.x + (c.width - text.width) / 2;
+        if (c.align == Align::kRight) text.x = c.x + c.width - text.width;
+        text.y = y_ - step / 2 - 0.36 * lineSize;
+        page().texts.push_back(text);
+      }
+      y_ -= step;
+    }
+    return y_;
+  }
+
+  /// A horizontal rule at the current height, then `below` of space.
+  void rule(double x1, double x2, double lineWidth, double gray, double below) {
+    page().rules.push_back({x1, y_, x2, y_, lineWidth, gray});
+    space(below);
+  }
+
+  void title() {
+    band({cell(kMarginLeft, kContentWidth, Align::kLeft, true, kTitleSize, 0, content_.title)},
+         kTitleSize);
+    space(3);
+    rule(kMarginLeft, kMarginLeft + kContentWidth, 1.2, 0, 8);
+  }
+
+  /// Label and value pairs in two columns, the first half in the left one.
+  void fieldGrid(const std::vector<ReportField>& fields) {
+    const double columnWidth = (kContentWidth - kColumnGap) / 2;
+    const size_t rows = (fields.size() + 1) / 2;
+    // Each column's labels take the room its longest one needs, at most half.
+    double labelWidth[2] = {0, 0};
+    for (size_t index = 0; index < fields.size(); ++index) {
+      double& widest = labelWidth[index < rows ? 0 : 1];
+      widest = std::max(widest, width(fields[index].label, false, kLabelSize) + 12);
+    }
+    for (double& widest : labelWidth) widest = std::min(widest, columnWidth / 2);
+    for (size_t r = 0; r < rows; ++r) {
+      std::vector<BandCell> cells;
+      for (size_t side = 0; side < 2; ++side) {
+        const size_t index = side * rows + r;
+        if (index >= fields.size()) continue;
+        const double x = kMarginLeft + side * (columnWidth + kColumnGap);
+        cells.push_back(cell(x, labelWidth[side] - 6, Align::kLeft, false, kLabelSize, kLabelGray,
+                             fields[index].label));
+        cells.push_back(cell(x + labelWidth[side], columnWidth - labelWidth[side], Align::kLeft,
+                             true, kValueSize, 0, fields[index].value));
+      }
+      band(cells, kValueSize);
+      space(2);
+    }
+  }
+
+  /// The geometry of a section's table.
+  struct Columns {
+    double labelWidth;
+    double columnWidth;
+    double leftEyeX;  // where the left eye's columns start
+  };
+
+  Columns columnsOf(const ReportTable& table) const {
+    double labelWidth = 0;
+    for (const ReportRow& row : table.rows)
+      labelWidth = std::max(labelWidth, width(row.label, false, kCellSize) + 2 * kCellPad);
+    labelWidth = std::min(std::max(labelWidth, 48.0), kContentWidth / 4);
+    const size_t count = std::max<size_t>(table.columns.size(), 1);
+    const double columnWidth = (kContentWidth - labelWidth - kEyeGap) / (2 * count);
+    return {labelWidth, columnWidth, kMarginLeft + labelWidth + count * columnWidth + kEyeGap};
+  }
+
+  /// The section's heading; `more` adds the word for a repeated one.
+  void heading(const ReportSection& section, bool more) {
+    band({cell(kMarginLeft, kContentWidth, Align::kLeft, true, kHeadingSize, 0,
+               section.heading + (more ? content_.continued : ""))},
+         kHeadingSize);
+    space(1);
+    rule(kMarginLeft, kMarginLeft + kContentWidth, 0.75, kRuleGray, 4);
+  }
+
+  /// The eyes' headings and the column headings of `table`.
+  void tableHead(const ReportTable& table, const Columns& at) {
+    const size_t count = table.columns.size();
+    const double eyeWidth = count * at.columnWidth;
+    const double rightX = kMarginLeft + at.labelWidth;
+    band({cell(rightX, eyeWidth, Align::kCenter, true, kEyeSize, 0, content_.rightEye),
+          cell(at.leftEyeX, eyeWidth, Align::kCenter, true, kEyeSize, 0, content_.leftEye)},
+         kEyeSize);
+    page().rules.push_back({rightX + kCellPad, y_, rightX + eyeWidth - kCellPad, y_, 0.5, 0});
+    page().rules.push_back(
+        {at.leftEyeX + kCellPad, y_, at.leftEyeX + eyeWidth - kCellPad, y_, 0.5, 0});
+    space(2);
+    std::vector<BandCell> headings;
+    std::vector<BandCell> units;
+    for (double eyeX : {rightX, at.leftEyeX}) {
+      for (size_t c = 0; c < count; ++c) {
+        const double x = eyeX + c * at.columnWidth + kCellPad;
+        const ReportColumn& column = table.columns[c];
+        headings.push_back(cell(x, at.columnWidth - 2 * kCellPad, Align::kCenter, true, kColumnSize,
+                                0.2, column.heading));
+        units.push_back(cell(x, at.columnWidth - 2 * kCellPad, Align::kCenter, false, kColumnSize,
+                             kLabelGray, column.unit.empty() ? "" : "(" + column.unit + ")"));
+      }
+    }
+    // Headings stand on the unit line: a shorter one starts lower.
+    size_t lines = 0;
+    for (const BandCell& heading : headings) lines = std::max(lines, heading.lines.size());
+    for (BandCell& heading : headings)
+      heading.lines.insert(heading.lines.begin(), lines - heading.lines.size(), std::string());
+    const double top = y_;
+    const size_t pageIndex = pages_.size();
+    space(1);
+    band(headings, kColumnSize);
+    band(units, kColumnSize);
+    if (pages_.size() == pageIndex)
+      page().boxes.push_back({kMarginLeft, y_ - 1, kContentWidth, top - y_ + 1, kHeadBoxGray});
+    space(1);
+  }
+
+  /// One row of `table`, then a light rule under it.
+  void tableRow(const ReportRow& row, const Columns& at) {
+    std::vector<BandCell> cells = {cell(kMarginLeft + kCellPad, at.labelWidth - 2 * kCellPad,
+                                        Align::kLeft, false, kCellSize, 0.2, row.label)};
+    const std::vector<std::string>* eyes[] = {&row.right, &row.left};
+    const double eyeX[] = {kMarginLeft + at.labelWidth, at.leftEyeX};
+    for (size_t e = 0; e < 2; ++e)
+      for (size_t c = 0; c < eyes[e]->size(); ++c)
+        cells.push_back(cell(eyeX[e] + c * at.columnWidth + kCellPad, at.columnWidth - 2 * kCellPad,
+                             Align::kCenter, false, kCellSize, 0, (*eyes[e])[c]));
+    space(1.5);
+    band(cells, kCellSize);
+    space(1.5);
+    page().rules.push_back({kMarginLeft, y_, kMarginLeft + kContentWidth, y_, 0.3, kLightRuleGray});
+  }
+
+  void sectionOf(const ReportSection& section) {
+    const Columns at = columnsOf(section.table);
+    space(16);
+    // The heading stays with the table's heading rows and its first row.
+    keep(lineHeight(kHeadingSize) * 2 + lineHeight(kEyeSize) + lineHeight(kColumnSize) * 3 +
+         lineHeight(kCellSize) * 2 + 12);
+    heading(section, false);
+    tableHead(section.table, at);
+    repeat_ = [this, &section, at]() {
+      heading(section, true);
+      tableHead(section.table, at);
+    };
+    for (const ReportRow& row : section.table.rows) tableRow(row, at);
+    repeat_ = [this, &section]() { heading(section, true); };
+    if (!section.notes.empty()) {
+      space(6);
+      fieldGrid(section.notes);
+    }
+    repeat_ = nullptr;
+  }
+
+  /// The footer's lines: its parts joined, or each on lines of its own
+  /// when they do not fit one; room is left for the page number.
+  void prepareFooter() {
+    char widest[96];
+    std::snprintf(widest, sizeof(widest), content_.pageOf.c_str(), 888, 888);
+    const double footerWidth = kContentWidth - width(widest, false, kFooterSize) - 12;
+    std::string joined;
+    for (const std::string& part : content_.footer)
+      joined += (joined.empty() ? "" : "   \xB7   ") + part;
+    if (width(joined, false, kFooterSize) <= footerWidth) {
+      footerLines_ = {joined};
+    } else {
+      for (const std::string& part : content_.footer)
+        for (const std::string& line : wrapText(part, false, kFooterSize, footerWidth, measure_))
+          footerLines_.push_back(line);
+    }
+    floor_ = kMarginBottom + footerLines_.size() * lineHeight(kFooterSize) + 14;
+  }
+
+  /// The footer of every page, with "page n of m".
+  void footers() {
+    for (size_t n = 0; n < pages_.size(); ++n) {
+      ReportPage& on = pages_[n];
+      double y = kMarginBottom + footerLines_.size() * lineHeight(kFooterSize) + 4;
+      on.rules.push_back({kMarginLeft, y, kMarginLeft + kContentWidth, y, 0.5, kLightRuleGray});
+      for (size_t i = 0; i < footerLines_.size(); ++i) {
+        y -= lineHeight(kFooterSize);
+        const double baseline = y + 0.3 * kFooterSize;
+        on.texts.push_back({kMarginLeft, baseline, kFooterSize, false, kLabelGray, footerLines_[i],
+                            width(footerLines_[i], false, kFooterSize)});
+        if (i + 1 < footerLines_.size()) continue;
+        char number[96];
+        std::snprintf(number, sizeof(number), content_.pageOf.c_str(), static_cast<int>(n + 1),
+                      static_cast<int>(pages_.size()));
+        const double numberWidth = width(number, false, kFooterSize);
+        on.texts.push_back({kMarginLeft + kContentWidth - numberWidth, baseline, kFooterSize, false,
+                            kLabelGray, number, numberWidth});
+      }
+    }
+  }
+
+  const ReportContent& content_;
+  const TextWidth& measure_;
+  std::vector<ReportPage> pages_;
+  double y_ = 0;
+  double floor_ = kMarginBottom;
+  std::vector<std::string> footerLines_;
+  std::function<void()> repeat_;
+};
+
+/// The longest start of `word` no wider than `width`, at least one byte;
+/// ending after a hyphen or slash when one is in it.
+size_t fittingBytes(const std::string& word, bool bold, double size, double width,
+                    const TextWidth& measure) {
+  size_t fits = 1;
+  while (fits < word.size() && measure(word.substr(0, fits + 1), bold, size) <= width) ++fits;
+  const size_t mark = word.find_last_of("-/", fits - 1);
+  if (fits < word.size() && mark != std::string::npos && mark + 1 < fits) return mark + 1;
+  return fits;
+}
+
+}  // namespace
+
+std::vector<std::string> wrapText(const std::string& text, bool bold, double size, double width,
+                                  const TextWidth& measure) {
+  std::vector<std::string> lines;
+  std::string current;
+  bool started = false;  // `current` holds a word, perhaps an empty one
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    const std::string joined = started ? current + " " + word : word;
+    if (measure(joined, bold, size) <= width) {
+      current = joined;
+      started = true;
+      continue;
+    }
+    if (started && !current.empty()) lines.push_back(current);
+    while (word.size() > 1 && measure(word, bold, size) > width) {
+      const size_t fits = fittingBytes(word, bold, size, width, measure);
+      lines.push_back(word.substr(0, fits));
+      word = word.substr(fits);
+    }
+    current = word;
+    started = true;
+  }
+  lines.push_back(current);
+  return lines;
+}
+
+std::vector<ReportPage> layoutReport(const ReportContent& content, const TextWidth& measure) {
+  return Layout(content, measure).run();
+}

@@ -1,0 +1,73 @@
+#ifndef XML2GDT_APP_REPORT_LAYOUT_H_
+#define XML2GDT_APP_REPORT_LAYOUT_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/report.h"
+
+// The report laid out on A4 pages: every text placed, none beyond the
+// margins, none cut. Lengths are PDF points (1/72 inch); y counts from the
+// bottom of the page, a text's y is its baseline.
+
+const double kPageWidth = 595.276;  // A4, 210 mm
+const double kPageHeight = 841.89;  // A4, 297 mm
+const double kMarginLeft = 56.7;    // 20 mm
+const double kMarginRight = 56.7;
+const double kMarginTop = 48.0;
+const double kMarginBottom = 36.0;
+
+/// A text at one place, in one font.
+struct PlacedText {
+  double x = 0;
+  double y = 0;
+  double size = 10;
+  bool bold = false;
+  double gray = 0;   // 0 black to 1 white
+  std::string text;  // windows-1252
+  double width = 0;  // as the font measures it
+};
+
+/// A straight line.
+struct PlacedRule {
+  double x1 = 0;
+  double y1 = 0;
+  double x2 = 0;
+  double y2 = 0;
+  double width = 0.5;
+  double gray = 0;
+};
+
+/// A filled rectangle (a table's header background).
+struct PlacedBox {
+  double x = 0;
+  double y = 0;  // the bottom edge
+  double width = 0;
+  double height = 0;
+  double gray = 0.9;
+};
+
+/// One page.
+struct ReportPage {
+  std::vector<PlacedBox> boxes;
+  std::vector<PlacedRule> rules;
+  std::vector<PlacedText> texts;
+};
+
+/// The width of a windows-1252 text in the report font (Helvetica, or
+/// Helvetica-Bold) at `size` points.
+typedef std::function<double(const std::string& text, bool bold, double size)> TextWidth;
+
+/// `text` cut into lines no wider than `width`: at blanks, and a word wider
+/// than a line into pieces; an empty text is one empty line.
+std::vector<std::string> wrapText(const std::string& text, bool bold, double size, double width,
+                                  const TextWidth& measure);
+
+/// `content` laid out on as many pages as it needs (at least one): title
+/// and header first, then the sections; a page break repeats the section's
+/// heading (with content.continued) and its table's heading rows; every
+/// page ends in the footer with its page number.
+std::vector<ReportPage> layoutReport(const ReportContent& content, const TextWidth& measure);
+
+#endif  // XML2GDT_APP_REPORT_LAYOUT_H_

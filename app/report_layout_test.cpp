@@ -1,0 +1,180 @@
+#include "app/report_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/report_pdf.h"
+
+namespace {
+
+/// A plain width: every byte 5 points wide at size 10.
+double fixedWidth(const std::string& text, bool, double size) { return text.size() * size / 2; }
+
+/// A content of `readings` tonometry readings per eye, a patient whose last
+/// name is `lastName`.
+ReportContent contentWith(size_t readings, const std::string& lastName) {
+  ReportContent content;
+  content.title = "Untersuchungsbericht";
+  content.header = {{"Name", lastName},
+                    {"Vorname", "Anna"},
+                    {"Geburtsdatum", "12.08.1964"},
+                    {"Patientennummer", "4711"},
+                    {"Untersuchung", "15.12.2026 09:41:12"},
+                    {"Ger\xE4t", "XR-3 Combi"}};
+  content.rightEye = "Rechtes Auge (OD)";
+  content.leftEye = "Linkes Auge (OS)";
+  ReportSection refraction;
+  refraction.heading = "Refraktion";
+  refraction.table.columns = {{"Sph\xE4re", "D"}, {"Zylinder", "D"}, {"Achse", "deg"}};
+  refraction.table.rows = {{"Median", {"-1.25", "-0.50", "90"}, {"-1.00", "-0.25", "85"}}};
+  refraction.notes = {{"PD fern", "62.0 mm"}, {"PD nah", "59.5 mm"}};
+  ReportSection tonometry;
+  tonometry.heading = "Tonometrie";
+  tonometry.table.columns = {{"IOD", "mmHg"}, {"Pachymetrie", "mm"}};
+  for (size_t i = 0; i < readings; ++i) {
+    const std::string n = std::to_string(i + 1);
+    tonometry.table.rows.push_back({"Messung " + n, {"R" + n, "0.5" + n}, {"L" + n, "0.6" + n}});
+  }
+  tonometry.table.rows.push_back({"Mittelwert", {"15", "0.552"}, {"17", "0.560"}});
+  content.sections = {refraction, tonometry};
+  content.footer = {"Export: exam.xml", "xml2gdt 1.0.0", "Bericht erstellt am 15.12.2026"};
+  content.continued = " (Fortsetzung)";
+  content.pageOf = "Seite %d von %d";
+  return content;
+}
+
+/// Every text of `pages`, in order, each with its page number from 1.
+std::vector<std::pair<size_t, std::string>> textsOf(const std::vector<ReportPage>& pages) {
+  std::vector<std::pair<size_t, std::string>> texts;
+  for (size_t p = 0; p < pages.size(); ++p)
+    for (const PlacedText& text : pages[p].texts) texts.push_back({p + 1, text.text});
+  return texts;
+}
+
+bool hasText(const std::vector<ReportPage>& pages, size_t page, const std::string& text) {
+  for (const auto& placed : textsOf(pages))
+    if (placed.first == page && placed.second == text) return true;
+  return false;
+}
+
+/// Problems of the placing: a text beyond the margins, and two texts that
+/// overlap.
+std::vector<std::string> placingProblems(const std::vector<ReportPage>& pages) {
+  std::vector<std::string> problems;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    const std::vector<PlacedText>& texts = pages[p].texts;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const PlacedText& a = texts[i];
+      if (a.x < kMarginLeft - 0.01 || a.x + a.width > kPageWidth - kMarginRight + 0.01 ||
+          a.y < kMarginBottom || a.y + a.size > kPageHeight - kMarginTop + 0.01)
+        problems.push_back("outside the margins: " + a.text);
+      for (size_t j = i + 1; j < texts.size(); ++j) {
+        const PlacedText& b = texts[j];
+        const bool apartX = a.x + a.width <= b.x || b.x + b.width <= a.x;
+        const bool apartY =
+            a.y + 0.75 * a.size <= b.y - 0.2 * b.size || b.y + 0.75 * b.size <= a.y - 0.2 * a.size;
+        if (!apartX && !apartY) problems.push_back("overlap: " + a.text + " / " + b.text);
+      }
+    }
+  }
+  return problems;
+}
+
+/// The bytes of the texts that start with `first` and hold only bytes of
+/// `alphabet` after it, blanks dropped.
+std::string piecesOf(const std::vector<ReportPage>& pages, const std::string& first,
+                     const std::string& alphabet) {
+  std::string joined;
+  for (const auto& placed : textsOf(pages)) {
+    if (placed.second.compare(0, first.size(), first) != 0 ||
+        placed.second.find_first_not_of(alphabet + " ", first.size()) != std::string::npos)
+      continue;
+    for (char c : placed.second)
+      if (c != ' ') joined += c;
+  }
+  return joined;
+}
+
+}  // namespace
+
+TEST(WrapTextTest, AtBlanksAndInsideOverlongWords) {
+  struct Case {
+    std::string text;
+    double width;  // 5 points a byte
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", 50, {""}},
+      {"kurz", 50, {"kurz"}},
+      {"genau zehn", 50, {"genau zehn"}},
+      {"eins zwei drei vier", 50, {"eins zwei", "drei vier"}},
+      {"abcdefghijklmnopqrstuvwxy", 50, {"abcdefghij", "klmnopqrst", "uvwxy"}},
+      {"a abcdefghijklm b", 50, {"a", "abcdefghij", "klm b"}},
+      // A word wider than a line breaks after a hyphen or slash where it can.
+      {"Hohenlohe-Langenburg", 60, {"Hohenlohe-", "Langenburg"}},
+      {"ab-cdefghijklmn/op", 50, {"ab-", "cdefghijkl", "mn/op"}},
+      {"x", 1, {"x"}},  // a byte wider than the line still goes
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.lines, wrapText(c.text, false, 10, c.width, fixedWidth)) << c.text;
+}
+
+TEST(ReportLayoutTest, AnOrdinaryExaminationIsOnePage) {
+  for (size_t readings : {3, 10}) {
+    const std::vector<ReportPage> pages =
+        layoutReport(contentWith(readings, "Beispiel"), helveticaWidth());
+    ASSERT_EQ(1u, pages.size()) << readings;
+    EXPECT_EQ(std::vector<std::string>(), placingProblems(pages)) << readings;
+    for (const char* text : {"Untersuchungsbericht", "Beispiel", "4711", "Refraktion", "-1.25",
+                             "(deg)", "62.0 mm", "Mittelwert", "0.560", "Seite 1 von 1"})
+      EXPECT_TRUE(hasText(pages, 1, text)) << text;
+    EXPECT_TRUE(hasText(pages, 1, "R" + std::to_string(readings))) << readings;
+  }
+}
+
+TEST(ReportLayoutTest, LongContentContinuesOnMorePagesWithHeadingsAgain) {
+  const std::vector<ReportPage> pages =
+      layoutReport(contentWith(120, "Beispiel"), helveticaWidth());
+  ASSERT_GE(pages.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(), placingProblems(pages));
+  for (size_t p = 1; p <= pages.size(); ++p) {
+    EXPECT_TRUE(
+        hasText(pages, p, "Seite " + std::to_string(p) + " von " + std::to_string(pages.size())))
+        << p;
+    EXPECT_TRUE(hasText(pages, p,
+                        "Export: exam.xml   \xB7   xml2gdt 1.0.0   \xB7   Bericht "
+                        "erstellt am 15.12.2026"))
+        << p;
+    if (p > 1) {
+      EXPECT_TRUE(hasText(pages, p, "Tonometrie (Fortsetzung)")) << p;
+      EXPECT_TRUE(hasText(pages, p, "Linkes Auge (OS)")) << p;
+      EXPECT_TRUE(hasText(pages, p, "(mmHg)")) << p;
+    }
+  }
+  // Every reading once, in order.
+  std::string expected;
+  for (int i = 1; i <= 120; ++i) expected += "R" + std::to_string(i);
+  EXPECT_EQ(expected, piecesOf(pages, "R", "0123456789"));
+}
+
+TEST(ReportLayoutTest, LongValuesWrapAndAreNeverCut) {
+  // Words of a name beyond a line, and one word longer than a line.
+  std::string name;
+  for (int i = 0; i < 40; ++i) name += "Wwwwwwwww ";
+  name += std::string(300, 'W');
+  const std::vector<ReportPage> pages = layoutReport(contentWith(10, name), helveticaWidth());
+  EXPECT_EQ(std::vector<std::string>(), placingProblems(pages));
+  std::string expected;
+  for (char c : name)
+    if (c != ' ') expected += c;
+  EXPECT_EQ(expected, piecesOf(pages, "", "Ww"));
+
+  // A name of 990 bytes in each field of the header takes more than a page.
+  ReportContent huge = contentWith(3, std::string(990, 'W'));
+  for (ReportField& field : huge.header) field.value = std::string(990, 'W');
+  const std::vector<ReportPage> many = layoutReport(huge, helveticaWidth());
+  EXPECT_GE(many.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(), placingProblems(many));
+  EXPECT_EQ(std::string(6 * 990, 'W'), piecesOf(many, "", "W"));
+}

@@ -1,0 +1,59 @@
+#include "app/report_pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/record.h"
+#include "measure/xml_access.h"
+#include "platform/text.h"
+#include "tests/sample_files.h"
+
+namespace {
+
+/// The content of the sample's report, with `readings` more tonometry
+/// readings on the right eye.
+ReportContent sampleContent(size_t readings) {
+  ReportInput input;
+  input.request = parseRequest(splitTextLines(kSampleRequest));
+  Export xml;
+  EXPECT_TRUE(parseXmlDocument(kSampleExport, &xml.document));
+  input.conversion = convertDocument(xml.document);
+  for (size_t i = 0; i < readings; ++i)
+    input.conversion.tonometry.right.pressure.readings.push_back(std::to_string(20 + i));
+  input.examined = LocalTime{2026, 12, 15, 9, 41, 12};
+  input.exportName = "exam-2026-12-15-0941.xml";
+  input.version = "1.0.0";
+  input.made = LocalTime{2026, 12, 15, 9, 41, 13};
+  return reportContentOf(input);
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+}  // namespace
+
+TEST(ReportPdfTest, TheSampleIsOneA4PageTheSameEachTime) {
+  std::string pdf;
+  ASSERT_TRUE(renderReportPdf(sampleContent(0), &pdf));
+  EXPECT_EQ("%PDF-1.", pdf.substr(0, 7));
+  EXPECT_EQ("%%EOF\n", pdf.substr(pdf.size() - 6));
+  EXPECT_NE(std::string::npos, pdf.find("/MediaBox [ 0 0 595.276 841.89001 ]"));
+  EXPECT_NE(std::string::npos, pdf.find("/Count 1\n"));
+  EXPECT_EQ(2u, countOf(pdf, "/BaseFont /Helvetica"));
+  EXPECT_EQ(2u, countOf(pdf, "/Encoding /WinAnsiEncoding"));
+  EXPECT_NE(std::string::npos, pdf.find("/CreationDate (D:20261215094113)"));
+  std::string again;
+  ASSERT_TRUE(renderReportPdf(sampleContent(0), &again));
+  EXPECT_EQ(pdf, again);
+}
+
+TEST(ReportPdfTest, ManyReadingsMakeMorePages) {
+  std::string pdf;
+  ASSERT_TRUE(renderReportPdf(sampleContent(100), &pdf));
+  EXPECT_NE(std::string::npos, pdf.find("/Count 3\n"));
+  EXPECT_EQ(3u, countOf(pdf, "/Type /Page\n"));
+}
