@@ -408,12 +408,11 @@ void Check::describeConversion() {
                    ": in use by another program; a run waits up to 5 seconds for it");
   if (xmlLoad_ != LoadOutcome::kLoaded)
     return problem("XML file " + quoted(exports_.newestPath) + ": cannot be loaded");
-  const Conversion conversion = convertDocument(xml_.document);
-  line("Detected model " + quoted(conversion.model));
-  report_.text += reportOf(conversion);
+  const RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+  line("Detected model " + quoted(input.readings->asRead.model));
+  report_.text += reportOf(input.readings->asRead);
   // The record a run would write, built by the very function a run uses.
-  const std::string record = buildRecord(settings_.named, request_.request, wasRead(request_), xml_,
-                                         conversion, exports_.newestTime);
+  const std::string record = buildRecord(input);
   if (!fitsLengthField(record))
     return problem("Record of " + std::to_string(record.size()) +
                    " bytes: too long for its length field");

@@ -60,6 +60,21 @@ bool setArchiveFolder(const std::string& value, const std::string&, NamedSetting
   return setPath(value, &settings->archiveFolder);
 }
 
+bool setReportFolder(const std::string& value, const std::string&, NamedSettings* settings) {
+  return setPath(value, &settings->reportFolder);
+}
+
+bool setReportFolderInRecord(const std::string& value, const std::string&,
+                             NamedSettings* settings) {
+  return setPath(value, &settings->reportFolderInRecord);
+}
+
+bool setReportLanguage(const std::string&, const std::string& word, NamedSettings* settings) {
+  if (word != "de" && word != "en") return false;
+  settings->reportLanguage = word == "en" ? ReportLanguage::kEnglish : ReportLanguage::kGerman;
+  return true;
+}
+
 bool setRequirePatient(const std::string&, const std::string& word, NamedSettings* settings) {
   if (word != "yes" && word != "no") return false;
   settings->requirePatient = word == "yes";
@@ -92,6 +107,9 @@ const NamedSetting kNamedSettings[] = {
     {"archive folder", "the path of a folder", setArchiveFolder},
     {"require patient", "yes or no", setRequirePatient},
     {"settle time", "milliseconds from 100 to 60000", setSettleTime},
+    {"report folder", "the path of a folder", setReportFolder},
+    {"report folder in record", "the path of a folder", setReportFolderInRecord},
+    {"report language", "de or en", setReportLanguage},
 };
 
 /// The setting named `name` (any letter case); null when there is none.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/report_file.h"
 #include "gdt/charset.h"
 
 /// How much a run tells and when it waits for a key, from line 4 of
@@ -51,6 +52,9 @@ struct NamedSettings {
   std::string archiveFolder;                        // empty: none
   bool requirePatient = false;                      // a run without a patient number ends early
   int settleTimeMs = kDefaultSettleTimeMs;          // --watch: how long a file must rest
+  std::string reportFolder;                         // empty: no report
+  std::string reportFolderInRecord;                 // empty: the report folder as written
+  ReportLanguage reportLanguage = ReportLanguage::kGerman;
 };
 
 /// The settings of one run.

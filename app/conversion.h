@@ -4,6 +4,8 @@
 #include <tinyxml2.h>
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "gdt/charset.h"
@@ -20,7 +22,10 @@ struct Export {
   tinyxml2::XMLDocument document;                  // entities decoded, whitespace kept
   SourceEncoding encoding = SourceEncoding::Utf8;  // as its declaration names it
   FileIdentity identity;                           // the file that was opened
-  std::string bytes;  // the file as read, kept when its encoding is single-byte
+  /// A single-byte export's text converted to UTF-8 and parsed again, since
+  /// the parser writes the characters of references such as "&#176;" as
+  /// UTF-8 whatever the declared encoding; unset for a UTF-8 export.
+  std::unique_ptr<tinyxml2::XMLDocument> utf8Document;
 };
 
 /// How loading an export ended.
@@ -31,8 +36,12 @@ enum class LoadOutcome {
 };
 
 /// Reads the regular file at `path` (at most kMaxXmlBytes) into `xml` and
-/// parses it. Sets the identity when the file was opened.
+/// parses it (parseExport). Sets the identity when the file was opened.
 LoadOutcome loadExport(const std::string& path, Export* xml);
+
+/// Parses the export `bytes` into `xml`, a single-byte export also as
+/// UTF-8; false when it is not well-formed or has no element.
+bool parseExport(const std::string& bytes, Export* xml);
 
 /// What a device XML document yields: the model and the measurement blocks.
 struct Conversion {
@@ -63,6 +72,19 @@ const char kDegreeByte[] = "\xB0";
 
 /// Decodes the model name and the blocks of a loaded document.
 Conversion convertDocument(const tinyxml2::XMLDocument& document);
+
+/// The two readings of an export.
+struct Readings {
+  /// Its bytes as they came: the console and the 6302 record.
+  Conversion asRead;
+  /// Its texts as UTF-8, when they differ from asRead (a single-byte export).
+  std::optional<Conversion> utf8Only;
+  /// Its texts as UTF-8: the 6310 record and the report.
+  const Conversion& utf8() const { return utf8Only ? *utf8Only : asRead; }
+};
+
+/// Decodes the loaded export `xml` in both readings.
+Readings readingsOf(const Export& xml);
 
 /// The text tables of the blocks that hold data, in block order: the
 /// console report.

@@ -14,6 +14,12 @@ namespace {
 /// The most a journal may hold: far more than any hand-off writes.
 const size_t kMaxJournalBytes = 1024 * 1024;
 
+/// How many names of the report are tried before its folder counts as full.
+const int kMaxReportAttempts = 10000;
+
+/// The ending of the report's temporary file.
+const char kReportTemporaryEnding[] = ".tmp";
+
 /// The name an input has while it is handed over: one that no run picks up,
 /// and this process's own.
 std::string takenPathOf(const std::string& path) {
@@ -224,8 +230,10 @@ class HandOff {
   HandOffReport perform();
 
  private:
-  bool planJournal();
+  HandOffOutcome planJournal();
+  bool planReport();
   HandOffOutcome prepare();
+  HandOffOutcome placeReport(bool* nameTaken);
   HandOffOutcome takeRequest();
   HandOffOutcome takeExport();
   HandOffOutcome archive();
@@ -241,12 +249,28 @@ class HandOff {
   Patience& patience_;
   Journal journal_;
   bool journalWritten_ = false;
+  std::string record_;           // the record handed over
+  int reportAttempt_ = 1;        // the first report name to try
+  std::string reportTemporary_;  // the report before its rename
+  std::string recordCopy_;       // the record's copy in the archive folder
   HandOffReport report_;
 };
 
 HandOffReport HandOff::perform() {
-  if (!planJournal()) return fail(HandOffOutcome::kNotArchived);
-  HandOffOutcome outcome = prepare();
+  HandOffOutcome outcome = HandOffOutcome::kDelivered;
+  for (bool nameTaken = true; nameTaken;) {
+    nameTaken = false;
+    outcome = planJournal();
+    if (outcome == HandOffOutcome::kDelivered) outcome = prepare();
+    if (outcome == HandOffOutcome::kDelivered) outcome = placeReport(&nameTaken);
+    if (!nameTaken) break;
+    // The report's name was taken meanwhile (by another run, or a second
+    // device's watcher sharing the folder): all again under the next one.
+    Recovery notes;
+    if (!undo(plan_.resultPath, journal_, &notes)) return fail(HandOffOutcome::kReportNotWritten);
+    journalWritten_ = false;
+    ++reportAttempt_;
+  }
   if (outcome == HandOffOutcome::kDelivered) outcome = takeRequest();
   if (outcome == HandOffOutcome::kDelivered) outcome = takeExport();
   if (outcome == HandOffOutcome::kDelivered) outcome = archive();
@@ -256,12 +280,15 @@ HandOffReport HandOff::perform() {
   if (outcome != HandOffOutcome::kDelivered) return fail(outcome);
   finish();
   report_.outcome = HandOffOutcome::kDelivered;
+  report_.record = record_;
   return report_;
 }
 
 /// Names every file the hand-off will make or rename before any is touched.
-/// False when the archive folder has no free name left.
-bool HandOff::planJournal() {
+HandOffOutcome HandOff::planJournal() {
+  journal_ = Journal();
+  report_ = HandOffReport();
+  record_ = plan_.record;
   journal_.resultTemporary = temporaryPathOf(plan_.resultPath);
   // Taken inputs an earlier hand-off delivered but could not delete.
   Journal earlier;
@@ -276,14 +303,15 @@ bool HandOff::planJournal() {
   const std::string taken = takenPathOf(plan_.xmlPath);
   const bool archived = !plan_.archiveFolder.empty();
   journal_.moves.push_back({JournalMove::Kind::kTakeExport, plan_.xmlPath, taken, !archived});
+  if (!planReport()) return HandOffOutcome::kReportNotWritten;
   if (archived) {
     const std::string target = freeArchivePath(nameOfPath(plan_.xmlPath), plan_.archiveFolder);
     report_.archivedPath = target.empty() ? plan_.archiveFolder : target;
-    if (target.empty()) return false;
+    if (target.empty()) return HandOffOutcome::kNotArchived;
     journal_.moves.push_back({JournalMove::Kind::kArchive, taken, target, false});
-    const std::string copy = recordCopyPath(target);
-    journal_.files.push_back({copy, plan_.record.size(), contentHash(plan_.record)});
-    journal_.temporaries.push_back(temporaryPathOf(copy));
+    recordCopy_ = recordCopyPath(target);
+    journal_.files.push_back({recordCopy_, record_.size(), contentHash(record_)});
+    journal_.temporaries.push_back(temporaryPathOf(recordCopy_));
   }
   for (const std::string& other : plan_.others) {
     const std::string target = freeSetAsidePath(folderOfPath(other), nameOfPath(other));
@@ -292,13 +320,34 @@ bool HandOff::planJournal() {
     else
       journal_.moves.push_back({JournalMove::Kind::kAside, other, target, false});
   }
-  return true;
+  return HandOffOutcome::kDelivered;
+}
+
+/// The report's name, the first free one from the attempt due, and the
+/// record that references it; false when no name is free.
+bool HandOff::planReport() {
+  if (!plan_.report) return true;
+  const ReportFile& report = *plan_.report;
+  for (; reportAttempt_ <= kMaxReportAttempts; ++reportAttempt_) {
+    const std::string name = report.nameOf(reportAttempt_);
+    report_.reportPath = joinPath(report.folder, name);
+    // A name that cannot be looked at is tried: the rename never replaces.
+    const PathKind kind = kindOf(report_.reportPath);
+    if (kind != PathKind::kMissing && kind != PathKind::kUnknown) continue;
+    record_ = report.recordFor(name);
+    reportTemporary_ =
+        report_.reportPath + "." + std::to_string(currentProcessId()) + kReportTemporaryEnding;
+    journal_.files.push_back({report_.reportPath, report.bytes.size(), contentHash(report.bytes)});
+    journal_.temporaries.push_back(reportTemporary_);
+    return true;
+  }
+  return false;
 }
 
 /// The result's temporary file, then the journal, both on the disk.
 HandOffOutcome HandOff::prepare() {
   removeFile(journal_.resultTemporary);  // left by a run that was cut short
-  switch (writeNewFile(journal_.resultTemporary, plan_.record)) {
+  switch (writeNewFile(journal_.resultTemporary, record_)) {
     case WriteOutcome::kWritten:
       break;
     case WriteOutcome::kOpenFailed:
@@ -316,6 +365,29 @@ HandOffOutcome HandOff::prepare() {
       break;
   }
   return HandOffOutcome::kResultNotWritten;
+}
+
+/// The report complete on the disk under its name, and that name on the
+/// disk, before the record that references it can appear. `nameTaken` when
+/// another took its name meanwhile.
+HandOffOutcome HandOff::placeReport(bool* nameTaken) {
+  if (!plan_.report) return HandOffOutcome::kDelivered;
+  removeFile(reportTemporary_);
+  if (writeNewFile(reportTemporary_, plan_.report->bytes) != WriteOutcome::kWritten)
+    return HandOffOutcome::kReportNotWritten;
+  switch (moveWithoutReplacing(reportTemporary_, report_.reportPath, Durability::kBatch)) {
+    case MoveOutcome::kMoved:
+      break;
+    case MoveOutcome::kTargetTaken:
+      *nameTaken = true;
+      return HandOffOutcome::kReportNotWritten;
+    case MoveOutcome::kMissing:
+    case MoveOutcome::kInUse:
+    case MoveOutcome::kFailed:
+      return HandOffOutcome::kReportNotWritten;
+  }
+  return flushFolder(plan_.report->folder) ? HandOffOutcome::kDelivered
+                                           : HandOffOutcome::kReportNotWritten;
 }
 
 MoveOutcome HandOff::movePatiently(const std::string& from, const std::string& to,
@@ -383,7 +455,7 @@ HandOffOutcome HandOff::archive() {
   if (!move) return HandOffOutcome::kDelivered;
   if (movePatiently(move->from, move->to, Durability::kNow) != MoveOutcome::kMoved)
     return HandOffOutcome::kNotArchived;
-  report_.recordCopyFailed = !placeNewFile(journal_.files.front().path, plan_.record);
+  report_.recordCopyFailed = !placeNewFile(recordCopy_, record_);
   return HandOffOutcome::kDelivered;
 }
 
@@ -467,6 +539,8 @@ HandOffLine failureOf(const HandOffReport& report, const HandOffPlan& plan) {
       return {"XML file vanished during the run", plan.xmlPath};
     case HandOffOutcome::kNotArchived:
       return {"archiving input XML file", report.archivedPath};
+    case HandOffOutcome::kReportNotWritten:
+      return {"writing report file", report.reportPath};
   }
   return {"opening output GDT file", plan.resultPath};
 }

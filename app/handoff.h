@@ -1,6 +1,8 @@
 #ifndef XML2GDT_APP_HANDOFF_H_
 #define XML2GDT_APP_HANDOFF_H_
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,23 @@ enum class RequestSeen {
   kOther,    // something that is no request file (a folder, say): left alone
 };
 
+/// A report a hand-off places in the report folder before the result that
+/// references it appears.
+struct ReportFile {
+  std::string folder;
+  std::string bytes;
+  /// The name the report takes at the `attempt`-th try (from 1): an earlier
+  /// name already taken is never overwritten.
+  std::function<std::string(int attempt)> nameOf;
+  /// The record that references the report under `name`.
+  std::function<std::string(const std::string& name)> recordFor;
+};
+
 /// What a hand-off puts in place and what it takes away.
 struct HandOffPlan {
   std::string resultPath;
-  std::string record;
+  std::string record;  // the result; with a report, its recordFor gives it
+  std::optional<ReportFile> report;
   std::string xmlPath;  // the export converted
   std::string requestPath;
   RequestSeen requestSeen = RequestSeen::kMissing;
@@ -45,6 +60,7 @@ enum class HandOffOutcome {
   kXmlNotTaken,       // the export could not be renamed
   kXmlGone,           // the export vanished: another run took it
   kNotArchived,       // the export could not be moved into the archive folder
+  kReportNotWritten,  // the report could not be written, flushed or renamed
 };
 
 /// An export of the listing that a hand-off set aside.
@@ -57,6 +73,8 @@ struct SetAsideExport {
 struct HandOffReport {
   HandOffOutcome outcome = HandOffOutcome::kResultNotOpened;
   std::string archivedPath;       // where the export goes in the archive folder
+  std::string reportPath;         // where the report goes in the report folder
+  std::string record;             // the record handed over
   bool recordCopyFailed = false;  // the copy of the record beside it was not written
   std::vector<SetAsideExport> setAside;
   bool xmlKept = false;      // delivered, but the taken export is not deleted yet
@@ -66,13 +84,15 @@ struct HandOffReport {
   std::vector<std::string> putAside;
 };
 
-/// Hands `plan.record` over as the result and takes the inputs away:
-/// writes the result's temporary file and the journal, takes the request
+/// Hands the record over as the result and takes the inputs away: writes
+/// the result's temporary file and the journal, places the report (under
+/// its first free name, flushed, renamed, its folder flushed; a name taken
+/// meanwhile starts the hand-off again with the next), takes the request
 /// (only while it holds the bytes read) and the export, moves the export
 /// into the archive folder, sets the other exports aside, renames the
 /// temporary file over the result, and deletes the taken inputs. Waits for
 /// inputs another program holds open as long as `patience` lasts. Unless
-/// delivered, everything done is undone.
+/// delivered, everything done is undone, the report too.
 HandOffReport handOver(const HandOffPlan& plan, Patience* patience);
 
 /// A line a run prints about its hand-off: "- Error <what> "<path>"", or

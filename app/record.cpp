@@ -6,7 +6,6 @@
 
 #include "gdt/record.h"
 #include "measure/quantity.h"
-#include "measure/xml_access.h"
 #include "platform/text.h"
 
 namespace {
@@ -33,10 +32,9 @@ void addTests(const Block& block, const Text& text, std::vector<GdtTest>* tests)
   });
 }
 
-/// Sets the 6200 date and 6201 time of `record` from `time` in local time;
-/// leaves them empty when it cannot be converted to a four-digit year.
-void setExaminationTime(const FileTime& time, Record6310* record) {
-  const std::optional<LocalTime> examined = examinationTimeOf(time);
+/// Sets the 6200 date and 6201 time of `record` from `examined`; leaves them
+/// empty when there is none.
+void setExaminationTime(const std::optional<LocalTime>& examined, Record6310* record) {
   if (!examined) return;
   const LocalTime& local = *examined;
   char date[16];
@@ -59,13 +57,11 @@ std::optional<std::string> requestText(const std::optional<std::string>& text, C
 /// character set into the record's (one byte per character in each), its
 /// lines with length digits that state their bytes: a reader that trusts
 /// the digits fails on a request line that miscounts them.
-std::string build6310RecordOf(const NamedSettings& named, const GdtRequest& request,
-                              bool requestRead, const Export& xml, const Conversion& decoded,
-                              const FileTime& xmlLastWrite,
-                              const std::optional<FileReference>& file) {
-  const CharacterSet set = recordCharacterSet(named, request, requestRead).set;
-  const CharacterSet from = requestCharacterSet(named, request).set;
-  const Conversion conversion = utf8ConversionOf(xml, decoded);
+std::string build6310RecordOf(const RecordInput& input) {
+  const GdtRequest& request = input.request;
+  const CharacterSet set = recordCharacterSet(input.named, request, input.requestRead).set;
+  const CharacterSet from = requestCharacterSet(input.named, request).set;
+  const Conversion& conversion = input.readings->utf8();
   auto text = [set](const std::string& utf8) { return transcode(utf8, SourceEncoding::Utf8, set); };
   Record6310 record;
   record.receiver = requestText(request.senderId, from, set);
@@ -74,8 +70,8 @@ std::string build6310RecordOf(const NamedSettings& named, const GdtRequest& requ
   record.gdtVersionLine = !request.hasGdtVersion;
   record.patientLines = transcode(request.patientLines, from, set);
   record.model = text(conversion.model);
-  setExaminationTime(xmlLastWrite, &record);
-  record.file = file;
+  setExaminationTime(input.examined, &record);
+  record.file = input.file;
   forEachBlock(conversion, [&](const auto& block) {
     addTests(block, text, &record.tests);
     if (block.hasData) record.tableLines += tableToGdtLines(text(tableOf(block, "\xC2\xB0")));
@@ -114,13 +110,6 @@ CharacterSet fileReferenceCharacterSet(const NamedSettings& named, const GdtRequ
   return requestRead ? requestCharacterSet(named, request).set : CharacterSet::Ibm;
 }
 
-Conversion utf8ConversionOf(const Export& xml, const Conversion& conversion) {
-  if (xml.encoding == SourceEncoding::Utf8) return conversion;
-  tinyxml2::XMLDocument document;
-  if (!parseXmlDocument(toUtf8(xml.bytes, xml.encoding), &document)) return conversion;
-  return convertDocument(document);
-}
-
 bool decimalNumberOf(const std::string& text, std::string* number) {
   const std::string trimmed = trimBlanks(text);
   if (trimmed.empty()) return false;
@@ -146,12 +135,22 @@ std::string tableLinesOf(const Conversion& conversion) {
   return lines;
 }
 
-std::string buildRecord(const NamedSettings& named, const GdtRequest& request, bool requestRead,
-                        const Export& xml, const Conversion& conversion,
-                        const FileTime& xmlLastWrite, const std::optional<FileReference>& file) {
-  if (named.recordType == RecordType::k6310)
-    return build6310RecordOf(named, request, requestRead, xml, conversion, xmlLastWrite, file);
-  return build6302Record(request.patientLines, conversion.model, tableLinesOf(conversion), file);
+RecordInput recordInputOf(const ConverterSettings& settings, const RequestReading& request,
+                          const Export& xml, const FileTime& xmlLastWrite) {
+  RecordInput input;
+  input.named = settings.named;
+  input.request = request.request;
+  input.requestRead = wasRead(request);
+  input.readings = std::make_shared<const Readings>(readingsOf(xml));
+  input.examined = examinationTimeOf(xmlLastWrite);
+  return input;
+}
+
+std::string buildRecord(const RecordInput& input) {
+  if (input.named.recordType == RecordType::k6310) return build6310RecordOf(input);
+  const Conversion& conversion = input.readings->asRead;
+  return build6302Record(input.request.patientLines, conversion.model, tableLinesOf(conversion),
+                         input.file);
 }
 
 bool fitsLengthField(const std::string& record) { return record.size() <= kMaxRecordBytes; }

@@ -1,11 +1,13 @@
 #ifndef XML2GDT_APP_RECORD_H_
 #define XML2GDT_APP_RECORD_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/config.h"
 #include "app/conversion.h"
+#include "app/steps.h"
 #include "gdt/charset.h"
 #include "gdt/record.h"
 #include "gdt/request.h"
@@ -45,12 +47,6 @@ std::optional<LocalTime> examinationTimeOf(const FileTime& xmlLastWrite);
 CharacterSet fileReferenceCharacterSet(const NamedSettings& named, const GdtRequest& request,
                                        bool requestRead);
 
-/// The export's texts as UTF-8: `conversion` when the export is UTF-8; a
-/// single-byte export read again after conversion, since the parser writes
-/// the characters of references such as "&#176;" as UTF-8 whatever the
-/// declared encoding.
-Conversion utf8ConversionOf(const Export& xml, const Conversion& conversion);
-
 /// Whether `text`, blanks and tabs around it removed, is a decimal number:
 /// an optional sign, digits, optionally a '.' or ',' and more digits. Sets
 /// `*number` to the trimmed text when it is.
@@ -60,19 +56,34 @@ bool decimalNumberOf(const std::string& text, std::string* number);
 /// the export gave them.
 std::string tableLinesOf(const Conversion& conversion);
 
-/// The record a run writes for the export `xml` (decoded into `conversion`)
-/// and the request (`requestRead` when a request file was read). With
-/// `record type = 6302`: the request's lines, the model and the tables, their
-/// bytes as they came. With 6310: every text in the record's character set,
-/// the request's decoded by the request's character set and the export's by
-/// its declared encoding (character references included), dated by the XML
-/// file's last-write time `xmlLastWrite` in local time. `file`, when given,
-/// adds the lines that reference the report, its contents already in
-/// fileReferenceCharacterSet.
-std::string buildRecord(const NamedSettings& named, const GdtRequest& request, bool requestRead,
-                        const Export& xml, const Conversion& conversion,
-                        const FileTime& xmlLastWrite,
-                        const std::optional<FileReference>& file = std::nullopt);
+/// What a record is built from: the one value that a run and --check
+/// assemble (recordInputOf) and the record builder reads.
+struct RecordInput {
+  NamedSettings named;       // the record type and the character sets
+  GdtRequest request;        // its patient lines and routing IDs
+  bool requestRead = false;  // a request file was read
+  /// The export, as read and as UTF-8; shared, so that the input is
+  /// cheap to copy.
+  std::shared_ptr<const Readings> readings;
+  /// The examination's date and time: the XML file's last write in local
+  /// time; none when it cannot be told.
+  std::optional<LocalTime> examined;
+  std::optional<FileReference> file;  // the report the record references
+};
+
+/// The input of the record for the export `xml` (last written at
+/// `xmlLastWrite`) and the request `request`, with `settings`.
+RecordInput recordInputOf(const ConverterSettings& settings, const RequestReading& request,
+                          const Export& xml, const FileTime& xmlLastWrite);
+
+/// The record a run writes for `input`. With `record type = 6302`: the
+/// request's lines, the model and the tables, their bytes as they came.
+/// With 6310: every text in the record's character set, the request's
+/// decoded by the request's character set and the export's by its declared
+/// encoding (character references included), dated by the examination time.
+/// A file reference adds the lines that reference the report, its contents
+/// already in fileReferenceCharacterSet.
+std::string buildRecord(const RecordInput& input);
 
 /// Whether `record` fits the five digits of its length field.
 bool fitsLengthField(const std::string& record);

@@ -11,18 +11,18 @@
 
 namespace {
 
-/// The export parsed from `bytes`, as loadExport leaves it.
-void parseExport(const std::string& bytes, Export* xml) {
-  EXPECT_TRUE(parseXmlDocument(bytes, &xml->document)) << bytes;
-  xml->encoding = sourceEncodingOf(bytes);
-  if (xml->encoding != SourceEncoding::Utf8) xml->bytes = bytes;
-}
-
-/// The conversion of the document `bytes`.
-Conversion conversionOf(const std::string& bytes) {
+/// The input of the record for the export `bytes` and `request` (read when
+/// `requestRead`), with `named`.
+RecordInput inputOf(const NamedSettings& named, const GdtRequest& request, bool requestRead,
+                    const std::string& bytes) {
   Export xml;
-  parseExport(bytes, &xml);
-  return convertDocument(xml.document);
+  EXPECT_TRUE(parseExport(bytes, &xml)) << bytes;
+  RecordInput input;
+  input.named = named;
+  input.request = request;
+  input.requestRead = requestRead;
+  input.readings = std::make_shared<const Readings>(readingsOf(xml));
+  return input;
 }
 
 /// The lines of `record` (without CR LF) whose field is one of a test block.
@@ -120,26 +120,24 @@ TEST(RecordTest, DecimalNumbers) {
 }
 
 TEST(RecordTest, Record6302StaysWhateverTheCharacterSets) {
-  Export xml;
-  parseExport(
+  const std::string bytes =
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><D><nsCommon:Common><nsCommon:ModelName>"
-      "M\xE4 &#176;</nsCommon:ModelName></nsCommon:Common><nsKM:Measure/></D>",
-      &xml);
-  const Conversion conversion = convertDocument(xml.document);
+      "M\xE4 &#176;</nsCommon:ModelName></nsCommon:Common><nsKM:Measure/></D>";
   GdtRequest request;
   request.patientLines = "01330004711\r\n0153101Wei~\r\n";
   request.senderId = "EDV1";
   request.characterSet = "1";
   // The bytes as they came: the model's reference as the parser expands it.
   const std::string today =
-      build6302Record(request.patientLines, "M\xE4 \xC2\xB0", tableLinesOf(conversion));
+      build6302Record(request.patientLines, "M\xE4 \xC2\xB0",
+                      tableLinesOf(inputOf({}, request, true, bytes).readings->asRead));
   for (CharacterSet set : {CharacterSet::SevenBit, CharacterSet::Ibm, CharacterSet::Ansi}) {
     NamedSettings named;
     named.characterSet = set;
     named.requestCharacterSet = set;
-    EXPECT_EQ(today, buildRecord(named, request, true, xml, conversion, {}));
+    EXPECT_EQ(today, buildRecord(inputOf(named, request, true, bytes)));
   }
-  EXPECT_EQ(today, buildRecord({}, request, true, xml, conversion, {}));
+  EXPECT_EQ(today, buildRecord(inputOf({}, request, true, bytes)));
 }
 
 // A character reference names its character in any declared encoding; the
@@ -147,20 +145,20 @@ TEST(RecordTest, Record6302StaysWhateverTheCharacterSets) {
 TEST(RecordTest, CharacterReferencesInASingleByteExport) {
   for (const char* encoding : {"ISO-8859-1", "ISO-8859-15", "windows-1252", "UTF-8"}) {
     const bool utf8 = std::string(encoding) == "UTF-8";
-    Export xml;
-    parseExport(std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
-                    "\"?><D><nsCommon:Common><nsCommon:ModelName>" + (utf8 ? "\xC3\xA4" : "\xE4") +
-                    " &#176; &#xE4;&amp;</nsCommon:ModelName></nsCommon:Common></D>",
-                &xml);
-    const Conversion conversion = convertDocument(xml.document);
+    const std::string bytes = std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
+                              "\"?><D><nsCommon:Common><nsCommon:ModelName>" +
+                              (utf8 ? "\xC3\xA4" : "\xE4") +
+                              " &#176; &#xE4;&amp;</nsCommon:ModelName></nsCommon:Common></D>";
     NamedSettings named = standardRecord();
     named.characterSet = CharacterSet::Ansi;
-    EXPECT_NE(std::string::npos, buildRecord(named, GdtRequest(), false, xml, conversion, {})
-                                     .find("8402\xE4 \xB0 \xE4&\r\n"))
+    EXPECT_NE(
+        std::string::npos,
+        buildRecord(inputOf(named, GdtRequest(), false, bytes)).find("8402\xE4 \xB0 \xE4&\r\n"))
         << encoding;
     named.characterSet = CharacterSet::Ibm;
-    EXPECT_NE(std::string::npos, buildRecord(named, GdtRequest(), false, xml, conversion, {})
-                                     .find("8402\x84 \xF8 \x84&\r\n"))
+    EXPECT_NE(
+        std::string::npos,
+        buildRecord(inputOf(named, GdtRequest(), false, bytes)).find("8402\x84 \xF8 \x84&\r\n"))
         << encoding;
   }
 }
@@ -168,7 +166,8 @@ TEST(RecordTest, CharacterReferencesInASingleByteExport) {
 TEST(RecordTest, TestBlocksOnlyForMeasuredNumbers) {
   // Settings are numbers but no tests; a value that is no number, an empty
   // one and readings without a summary give none either.
-  const Conversion conversion = conversionOf(
+  const RecordInput input = inputOf(
+      standardRecord(), GdtRequest(), false,
       "<D><nsREF:Measure><nsREF:DiopterStep unit=\"D\">0.25</nsREF:DiopterStep>"
       "<nsREF:VD unit=\"mm\">n/a</nsREF:VD>"
       "<nsREF:REF><nsREF:R><nsREF:Median><nsREF:Sphere unit=\"D\"> -1,25\t</nsREF:Sphere>"
@@ -176,9 +175,7 @@ TEST(RecordTest, TestBlocksOnlyForMeasuredNumbers) {
       "</nsREF:REF><nsREF:PD><nsREF:Near unit=\"\xC2\xB5m\">59.5</nsREF:Near></nsREF:PD>"
       "</nsREF:Measure><nsTM:Measure><CCT><R><List><CCT_mm unit=\"mm\">0.5</CCT_mm></List></R>"
       "</CCT></nsTM:Measure></D>");
-  Export xml;
-  const std::string record =
-      buildRecord(standardRecord(), GdtRequest(), false, xml, conversion, {});
+  const std::string record = buildRecord(input);
   EXPECT_EQ(
       std::vector<std::string>({"0208410REF_PD_NEAR", "0148411PD(N)", "013842059.5", "0118421\xB5m",
                                 "0188410REF_R_SPH", "0218411Right sphere", "0148420-1,25",
@@ -193,8 +190,6 @@ TEST(RecordTest, RequestTextsInTheRecordsCharacterSet) {
   request.patientLines = "01330004711\r\n0193101Wei~m}ller\r\n0133102J|rg\r\n";
   request.senderId = "PRAX{S";
   request.characterSet = "1";
-  const Export xml;
-  const Conversion conversion = conversionOf("<D/>");
   struct Case {
     std::optional<CharacterSet> set;
     const char* receiver;  // the record's 8315 line
@@ -209,7 +204,7 @@ TEST(RecordTest, RequestTextsInTheRecordsCharacterSet) {
   for (const Case& c : cases) {
     NamedSettings named = standardRecord();
     named.characterSet = c.set;
-    const std::string record = buildRecord(named, request, true, xml, conversion, {});
+    const std::string record = buildRecord(inputOf(named, request, true, "<D/>"));
     EXPECT_NE(std::string::npos, record.find(c.receiver)) << record;
     EXPECT_NE(std::string::npos, record.find(c.lines)) << record;
   }
@@ -244,21 +239,20 @@ TEST(RecordTest, FileReferenceCharacterSetIsTheRecordsOwn) {
 }
 
 TEST(RecordTest, FileReferenceInBothRecordTypes) {
-  Export xml;
-  parseExport(
+  const std::string bytes =
       "<D><nsCommon:Common><nsCommon:ModelName>XR</nsCommon:ModelName></nsCommon:Common>"
       "<nsTM:Measure><nsTM:TM><nsTM:R><nsTM:Average><nsTM:IOP_mmHg unit=\"mmHg\">15"
-      "</nsTM:IOP_mmHg></nsTM:Average></nsTM:R></nsTM:TM></nsTM:Measure></D>",
-      &xml);
-  const Conversion conversion = convertDocument(xml.document);
+      "</nsTM:IOP_mmHg></nsTM:Average></nsTM:R></nsTM:TM></nsTM:Measure></D>";
   GdtRequest request;
   request.patientLines = "01330004711\r\n";
   const FileReference file = {"r", "PDF", "Examination report", "/b/r.pdf"};
   const std::string lines =
       "0106302r\r\n0126303PDF\r\n0276304Examination report\r\n0176305/b/r.pdf\r\n";
   for (const NamedSettings& named : {NamedSettings(), standardRecord()}) {
-    const std::string without = buildRecord(named, request, true, xml, conversion, {});
-    const std::string with = buildRecord(named, request, true, xml, conversion, {}, file);
+    RecordInput input = inputOf(named, request, true, bytes);
+    const std::string without = buildRecord(input);
+    input.file = file;
+    const std::string with = buildRecord(input);
     // The lines go before the first test (6310) or table line (6302).
     const size_t at = without.find(named.recordType == RecordType::k6310 ? "8410" : "6228") - 3;
     std::string expected = without;

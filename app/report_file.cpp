@@ -39,6 +39,12 @@ std::string reportFileName(const std::string& patientNumber, const LocalTime& ex
   return name + ".pdf";
 }
 
+std::string reportNameWithoutPatient(const std::string& name, const std::string& patientNumber) {
+  // The patient part keeps one byte per byte of the number; then a '_'.
+  const size_t patient = patientNumber.empty() ? 7 : patientNumber.size();
+  return name.size() > patient + 1 ? name.substr(patient + 1) : name;
+}
+
 std::string reportPathInRecord(const std::string& folderInRecord, const std::string& reportFolder,
                                const std::string& fileName) {
   const std::string& folder = folderInRecord.empty() ? reportFolder : folderInRecord;

@@ -20,6 +20,11 @@ enum class ReportLanguage { kGerman, kEnglish };
 std::string reportFileName(const std::string& patientNumber, const LocalTime& examined,
                            int attempt);
 
+/// The report's file name `name` (of the patient number `patientNumber`)
+/// without its patient-number part, as the run log keeps it:
+/// "<yyyymmdd>_<hhmmss>.pdf", with its "_<attempt>" if it has one.
+std::string reportNameWithoutPatient(const std::string& name, const std::string& patientNumber);
+
 /// The report's path as the practice system sees it: `folderInRecord` (the
 /// `report folder in record` setting) when not empty, else `reportFolder`
 /// (the report folder as written, made absolute), joined with `fileName` by

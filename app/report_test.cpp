@@ -15,10 +15,8 @@ namespace {
 /// The conversion of the export `bytes`, its texts in UTF-8.
 Conversion conversionOf(const std::string& bytes) {
   Export xml;
-  EXPECT_TRUE(parseXmlDocument(bytes, &xml.document));
-  xml.encoding = sourceEncodingOf(bytes);
-  if (xml.encoding != SourceEncoding::Utf8) xml.bytes = bytes;
-  return utf8ConversionOf(xml, convertDocument(xml.document));
+  EXPECT_TRUE(parseExport(bytes, &xml));
+  return readingsOf(xml).utf8();
 }
 
 /// What a run with the sample export and request makes a report from.

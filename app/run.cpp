@@ -8,6 +8,7 @@
 #include "app/handoff.h"
 #include "app/patience.h"
 #include "app/record.h"
+#include "app/report_plan.h"
 #include "app/run_log.h"
 #include "platform/console.h"
 #include "platform/lock.h"
@@ -30,13 +31,14 @@ class Run {
  private:
   bool takeTurn();
   bool finishEarlierHandOff();
-  bool archiveFolderReady();
+  bool foldersReady();
+  bool reportPathFits();
   bool locateXml();
   bool chooseXml();
   bool readRequestFile();
   bool loadXml();
   bool resultIsNoInput();
-  void handOver(const std::string& record);
+  void handOver();
   void print(const HandOffLine& line);
   void logRun();
   /// Ends a run that cannot convert: the inputs stay.
@@ -50,6 +52,7 @@ class Run {
   Exports exports_;
   RequestReading request_;
   Export xml_;
+  RecordInput input_;
   size_t recordBytes_ = 0;
   HandOffReport handOff_;
   bool handingOver_ = false;
@@ -57,16 +60,14 @@ class Run {
 };
 
 RunOutcome Run::perform() {
-  if (!takeTurn() || !finishEarlierHandOff() || !archiveFolderReady() || !locateXml() ||
-      !readRequestFile() || !loadXml())
+  if (!takeTurn() || !finishEarlierHandOff() || !foldersReady() || !locateXml() ||
+      !readRequestFile() || !reportPathFits() || !loadXml())
     return endEarly();
-  const Conversion conversion = convertDocument(xml_.document);
+  input_ = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+  const Conversion& conversion = input_.readings->asRead;
   reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + reportOf(conversion));
-  const std::string record = buildRecord(settings_.named, request_.request, wasRead(request_), xml_,
-                                         conversion, exports_.newestTime);
-  recordBytes_ = record.size();
   outcome_.end = RunEnd::kReachedResult;
-  handOver(record);
+  handOver();
   logRun();
   return outcome_;
 }
@@ -101,11 +102,28 @@ bool Run::finishEarlierHandOff() {
   return recovery.outcome != RecoveryOutcome::kFailed;
 }
 
-/// An archive folder that is set must be there before anything is written.
-bool Run::archiveFolderReady() {
+/// An archive or report folder that is set must be there before anything
+/// is written.
+bool Run::foldersReady() {
   const std::string& archive = settings_.named.archiveFolder;
-  if (archive.empty() || !archiveFolderMissing(archive)) return true;
-  reporter_.fatal("archive folder not found", archive);
+  const std::string& report = settings_.named.reportFolder;
+  if (!archive.empty() && archiveFolderMissing(archive))
+    reporter_.fatal("archive folder not found", archive);
+  else if (!report.empty() && archiveFolderMissing(report))
+    reporter_.fatal("report folder not found", report);
+  else
+    return true;
+  return false;
+}
+
+/// The record must be able to state where the report is: a folder whose
+/// path its character set lacks ends the run before anything is touched.
+bool Run::reportPathFits() {
+  if (settings_.named.reportFolder.empty()) return true;
+  std::string path;
+  const std::string name = reportNameOf(request_.request, exports_.newestTime, 1);
+  if (reportPathInRecordOf(settings_.named, request_, name, &path)) return true;
+  reporter_.fatal("report path cannot be written in the record's character set", path);
   return false;
 }
 
@@ -196,14 +214,28 @@ bool Run::resultIsNoInput() {
   return true;
 }
 
-/// Puts the record in place as the result and takes the inputs away, or
-/// leaves everything as it was.
-void Run::handOver(const std::string& record) {
+/// Puts the record, and the report it references, in place and takes the
+/// inputs away, or leaves everything as it was.
+void Run::handOver() {
   const std::string& result = settings_.outputGdtPath;
-  if (!fitsLengthField(record))
+  HandOffPlan plan = handOffPlanOf(settings_, exports_, request_, buildRecord(input_));
+  ReportFile report;
+  std::string path;
+  switch (prepareReport(settings_, input_, nameOfPath(exports_.newestPath), &report, &path)) {
+    case ReportPreparation::kNone:
+      break;
+    case ReportPreparation::kReady:
+      plan.record = report.recordFor(report.nameOf(1));
+      plan.report = report;
+      break;
+    case ReportPreparation::kPathNotWritable:
+    case ReportPreparation::kNotRendered:
+      return reporter_.error("writing report file", joinPath(report.folder, report.nameOf(1)));
+  }
+  recordBytes_ = plan.record.size();
+  if (!fitsLengthField(plan.record))
     return reporter_.error("GDT record too long for output file", result);
   if (!resultIsNoInput()) return;
-  const HandOffPlan plan = handOffPlanOf(settings_, exports_, request_, record);
   handingOver_ = true;
   handOff_ = ::handOver(plan, &patience_);
   handingOver_ = false;
@@ -231,6 +263,9 @@ void Run::logRun() {
   if (outcome_.delivered)
     entry.inputs = handOff_.requestKept ? InputsLeft::kRequestKept : InputsLeft::kDeleted;
   for (const SetAsideExport& aside : handOff_.setAside) entry.setAside += !aside.newPath.empty();
+  if (outcome_.delivered && !handOff_.reportPath.empty())
+    entry.report =
+        reportNameWithoutPatient(nameOfPath(handOff_.reportPath), request_.request.patientNumber);
   writeRunLog(settings_.named.logFile, entry);
 }
 

@@ -42,7 +42,8 @@ std::string runLogLine(const RunLogEntry& entry) {
   return timeText(entry.time) + '\t' + field(programVersion()) + '\t' + field(entry.outcome) +
          '\t' + (entry.xmlName.empty() ? "-" : field(entry.xmlName)) + '\t' +
          std::to_string(entry.recordBytes) + '\t' + inputsText(entry.inputs) + '\t' +
-         std::to_string(entry.setAside) + "\r\n";
+         std::to_string(entry.setAside) + '\t' +
+         (entry.report.empty() ? "-" : field(entry.report)) + "\r\n";
 }
 
 bool appendRunLog(const std::string& path, const std::string& line, uint64_t limit) {

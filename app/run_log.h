@@ -23,15 +23,16 @@ struct RunLogEntry {
   size_t recordBytes = 0;  // the record built; 0 when none was built
   InputsLeft inputs = InputsLeft::kKept;
   size_t setAside = 0;  // other exports set aside
+  std::string report;   // the report's file name without its patient part; empty: none
 };
 
 /// The size beyond which a log is turned over.
 const uint64_t kMaxRunLogBytes = 1024 * 1024;
 
 /// The log line for `entry`: date and time, version, outcome, XML file name,
-/// record bytes, what became of the inputs and how many other exports were
-/// set aside, separated by tabs, ending in CR LF. A tab, CR or LF inside a
-/// field becomes a blank.
+/// record bytes, what became of the inputs, how many other exports were set
+/// aside and the report's name ("-" for none), separated by tabs, ending in
+/// CR LF. A tab, CR or LF inside a field becomes a blank.
 std::string runLogLine(const RunLogEntry& entry);
 
 /// Appends `line` to the log at `path`. When the log would grow beyond

@@ -31,23 +31,28 @@ RunLogEntry sampleEntry() {
 TEST(RunLogLineTest, FieldsInOrderSeparatedByTabs) {
   const std::string v = programVersion();
   RunLogEntry entry = sampleEntry();
-  EXPECT_EQ("2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t0\r\n",
+  EXPECT_EQ("2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t0\t-\r\n",
             runLogLine(entry));
   entry.setAside = 12;
-  EXPECT_EQ("2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t12\r\n",
+  EXPECT_EQ("2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t12\t-\r\n",
             runLogLine(entry));
   entry.setAside = 0;
+  entry.report = "20261215_094112_2.pdf";
+  EXPECT_EQ("2026-03-05 09:07:01\t" + v +
+                "\tconverted\texam.xml\t63\tinputs deleted\t0\t20261215_094112_2.pdf\r\n",
+            runLogLine(entry));
+  entry.report.clear();
 
   entry.outcome = "Error loading input XML file \"in\tx\r\ny.xml\"";
   entry.xmlName = "";
   entry.recordBytes = 0;
   entry.inputs = InputsLeft::kKept;
   EXPECT_EQ("2026-03-05 09:07:01\t" + v +
-                "\tError loading input XML file \"in x  y.xml\"\t-\t0\tinputs kept\t0\r\n",
+                "\tError loading input XML file \"in x  y.xml\"\t-\t0\tinputs kept\t0\t-\r\n",
             runLogLine(entry));
 
   entry.inputs = InputsLeft::kRequestKept;
-  EXPECT_NE(std::string::npos, runLogLine(entry).find("\trequest kept\t0\r\n"));
+  EXPECT_NE(std::string::npos, runLogLine(entry).find("\trequest kept\t0\t-\r\n"));
 }
 
 TEST(AppendRunLogTest, AppendsAndTurnsOverBeyondTheLimit) {

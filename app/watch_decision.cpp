@@ -120,7 +120,7 @@ WatchDecision decide(const Look& look, int settleMs, WatchMemory* memory) {
   ++memory->looks;
   if (!look.exportsListed) memory->exportsKnown = false;
   if (!look.requestFolderThere) memory->requestKnown = false;
-  if (!look.exportsListed || !look.requestFolderThere || !look.archiveThere) {
+  if (!look.exportsListed || !look.requestFolderThere || !look.archiveThere || !look.reportThere) {
     memory->exportSettling.reset();
     memory->waitingShown = false;
     return decision;

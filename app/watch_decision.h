@@ -67,6 +67,7 @@ struct Look {
   bool exportsListed = false;       // the XML folder was listed completely
   bool requestFolderThere = false;  // the request's folder is there
   bool archiveThere = true;         // the archive folder, when one is set
+  bool reportThere = true;          // the report folder, when one is set
   std::vector<SeenExport> exports;  // in the order of the listing
   bool requestThere = false;
   Version request;

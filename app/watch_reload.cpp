@@ -41,8 +41,10 @@ std::optional<ConverterSettings> reloadedSettings(const ConverterSettings& defau
     if (note.kind == ConfigNote::Kind::kUnknown || note.kind == ConfigNote::Kind::kInvalid)
       return std::nullopt;
   const std::string& archive = fresh.named.archiveFolder;
+  const std::string& report = fresh.named.reportFolder;
   if (!isFolder(fresh.xmlDirectory) || !isFolder(folderOfPath(fresh.inputGdtPath)) ||
-      !isFolder(folderOfPath(fresh.outputGdtPath)) || (!archive.empty() && !isFolder(archive)))
+      !isFolder(folderOfPath(fresh.outputGdtPath)) || (!archive.empty() && !isFolder(archive)) ||
+      (!report.empty() && !isFolder(report)))
     return std::nullopt;
   return fresh;
 }

@@ -37,4 +37,7 @@ void FolderFaults::note(const ConverterSettings& settings, bool listed, Look* lo
   const std::string& archive = settings.named.archiveFolder;
   look->archiveThere =
       archive.empty() || archiveFolder_.update(!archiveFolderMissing(archive), archive, logFile);
+  const std::string& report = settings.named.reportFolder;
+  look->reportThere =
+      report.empty() || reportFolder_.update(!archiveFolderMissing(report), report, logFile);
 }

@@ -62,6 +62,7 @@ class FolderFaults {
   FolderFault xmlFolder_{"watching XML folder", "XML folder is back"};
   FolderFault requestFolder_{"watching request folder", "Request folder is back"};
   FolderFault archiveFolder_{"archive folder not found", "Archive folder is back"};
+  FolderFault reportFolder_{"report folder not found", "Report folder is back"};
 };
 
 #endif  // XML2GDT_APP_WATCH_VIEW_H_

@@ -119,16 +119,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The standard record in each character set, from a UTF-8 and a Latin-1
   // reading of the same texts.
-  NamedSettings named;
-  named.recordType = RecordType::k6310;
-  FileTime time;
-  time.major = 1614953133;
-  for (CharacterSet set : {CharacterSet::SevenBit, CharacterSet::Ibm, CharacterSet::Ansi}) {
-    named.characterSet = set;
-    for (SourceEncoding encoding : {SourceEncoding::Utf8, SourceEncoding::Latin1}) {
-      xml.encoding = encoding;
-      xml.bytes = encoding == SourceEncoding::Utf8 ? std::string() : bytes;
-      checkStandardRecord(buildRecord(named, GdtRequest(), false, xml, conversion, time));
+  RecordInput input;
+  input.named.recordType = RecordType::k6310;
+  LocalTime examined;
+  examined.year = 2021;
+  examined.month = 3;
+  examined.day = 5;
+  input.examined = examined;
+  Readings utf8;
+  utf8.asRead = conversion;
+  Readings latin1 = utf8;
+  tinyxml2::XMLDocument latin1Document;
+  if (parseXmlDocument(toUtf8(bytes, SourceEncoding::Latin1), &latin1Document))
+    latin1.utf8Only = convertDocument(latin1Document);
+  for (const Readings& readings : {utf8, latin1}) {
+    input.readings = std::make_shared<const Readings>(readings);
+    for (CharacterSet set : {CharacterSet::SevenBit, CharacterSet::Ibm, CharacterSet::Ansi}) {
+      input.named.characterSet = set;
+      checkStandardRecord(buildRecord(input));
     }
   }
   return 0;

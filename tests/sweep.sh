@@ -78,6 +78,7 @@ make_fixture() {
     big-record)
       put_xml "$t/in/exam.xml" "$(xml_doc "$(common M1)<nsREF:Measure><nsREF:REF><nsREF:R><nsREF:Median><nsREF:Sphere>$(pattern 88000)</nsREF:Sphere></nsREF:Median></nsREF:R></nsREF:REF></nsREF:Measure>")" ;;
     archive) mkdir "$t/arch" ;;
+    report) mkdir "$t/reports" ;;
     # The export cannot be taken by the user the run is made as (65534): a
     # sticky folder, the file root's. The request is that user's.
     export-untakable)
@@ -87,7 +88,7 @@ make_fixture() {
       chown 65534:65534 "$t/in/TOLXEDV1.GDT" ;;
   esac
 }
-FIXTURES=(no-result old-result older-export big-record archive)
+FIXTURES=(no-result old-result older-export big-record archive report)
 if [[ -n $OTHER_VOLUME ]]; then
   FIXTURES+=(archive-elsewhere)
 else
@@ -112,6 +113,9 @@ new_run() {
   ARCH=$D/arch RUN_AS=()
   case $fixture in
     archive) settings=("archive folder = $ARCH") ;;
+    # The record names the folder as the practice system sees it: the same
+    # record in every run.
+    report) settings=("report folder = $D/reports" "report folder in record = \\\\server\\Berichte") ;;
     archive-elsewhere)
       ARCH=$OTHER_VOLUME/$(basename "$D")
       mkdir "$ARCH"
@@ -126,6 +130,10 @@ new_run() {
     ${settings[@]+"${settings[@]}"} "require patient = yes"
 }
 
+# The report the sample makes: the patient of its request, the export's
+# last-write time in local time.
+REPORT=4711_$(date -d "$STAMP" +%Y%m%d_%H%M%S).pdf
+
 # paths_of PID: the strace path filter naming every file and folder the
 # conversion of $D may touch; the taken inputs carry the program's PID.
 paths_of() {
@@ -135,7 +143,8 @@ paths_of() {
     "$D/out.gdt.journal.tmp" "$D/in/exam.xml.taken-$1" "$D/in/TOLXEDV1.GDT.taken-$1" \
     "$D/in/older.xml.not-converted" "$D/in/exam.xml.taken-$1.part" "$ARCH" "$ARCH/" \
     "$ARCH/exam.xml" "$ARCH/exam.GDT" "$ARCH/exam.GDT.tmp" "$ARCH/exam.xml.part" \
-    "$D/in/TOLXEDV1.GDT.not-converted" "$D/in/exam.xml.not-converted"; do
+    "$D/in/TOLXEDV1.GDT.not-converted" "$D/in/exam.xml.not-converted" "$D/reports" \
+    "$D/reports/" "$D/reports/$REPORT" "$D/reports/$REPORT.$1.tmp"; do
     printf -- '-P\n%s\n' "$p"
   done
 }
@@ -190,6 +199,12 @@ result_state() {
 leftovers() {
   find "$D" "$ARCH" \( -name '*.tmp' -o -name '*.journal' -o -name '*.taken-*' -o -name '*.part' \) \
     -printf '%P ' 2>/dev/null
+  [[ -d $D/reports ]] && find "$D/reports" -mindepth 1 ! -name "$REPORT" -printf 'reports/%P '
+}
+
+# whole_pdf FILE: FILE is a PDF from its first line to its last.
+whole_pdf() {
+  [[ -f $1 && $(head -c 5 "$1") == %PDF- && $(tail -c 7 "$1" | tr -d '\r\n') == *%%EOF ]]
 }
 
 # final_state FIXTURE DELIVERIES: sets WHY when the files after both runs are
@@ -204,6 +219,8 @@ final_state() {
     WHY="delivered $2 times"
   elif [[ -n $left ]]; then
     WHY="left over: $left"
+  elif [[ $1 == report ]] && ! whole_pdf "$D/reports/$REPORT"; then
+    WHY="the report is not there, whole"
   elif ((expected == 0)); then
     cmp -s "$t/in/exam.xml" "$D/in/exam.xml" && cmp -s "$t/in/TOLXEDV1.GDT" "$D/in/TOLXEDV1.GDT" ||
       WHY="the inputs are not as they were"
@@ -470,8 +487,8 @@ case_poller() {
 # The path filter of a run, for the process number given: a script the
 # wrapper in convert() calls (no filter for the order case, which reads all).
 # shellcheck disable=SC2016  # the script's own expansions
-printf '#!/usr/bin/env bash\nD=$(pwd -P) ARCH=$D/arch\n[[ -d $D/arch ]] || ARCH=%q/$(basename "$D")\n%s\npaths_of "$1"\n' \
-  "${OTHER_VOLUME:-/nonexistent}" "$(declare -f paths_of)" >"$ROOT/paths"
+printf '#!/usr/bin/env bash\nD=$(pwd -P) ARCH=$D/arch REPORT=%q\n[[ -d $D/arch ]] || ARCH=%q/$(basename "$D")\n%s\npaths_of "$1"\n' \
+  "$REPORT" "${OTHER_VOLUME:-/nonexistent}" "$(declare -f paths_of)" >"$ROOT/paths"
 printf '#!/usr/bin/env bash\n' >"$ROOT/no-paths"
 chmod 755 "$ROOT/paths" "$ROOT/no-paths"
 SWEEP_PATHS=$ROOT/paths

@@ -306,7 +306,7 @@ case_log_of_runs() {
     expect_rc "$rc"
     log_line_of "$W/run/logs/run.log"
     outcome=${outcome//SEP/$SEP}
-    [[ $REPLY == "$VERSION"$'\t'"$outcome"$'\t'"$name"$'\t'"$bytes"$'\t'"$inputs"$'\t'"$aside" ]] ||
+    [[ $REPLY == "$VERSION"$'\t'"$outcome"$'\t'"$name"$'\t'"$bytes"$'\t'"$inputs"$'\t'"$aside"$'\t-' ]] ||
       fail "log line '$REPLY'"
     if grep -qE "4711|Doe|$BIRTH" "$W/run/logs/run.log"; then fail "patient data in the log"; fi
     expect_files "$W/run/logs" run.log
@@ -335,7 +335,7 @@ case_log_turn_over() {
     expect_rc 0
     same_bytes "run.log.1" "$W/old.log" "$W/run/run.log.1"
     log_line_of "$W/run/run.log"
-    [[ $REPLY == "$VERSION"$'\tconverted\texam.xml\t63\tinputs deleted\t0' ]] || fail "log line '$REPLY'"
+    [[ $REPLY == "$VERSION"$'\tconverted\texam.xml\t63\tinputs deleted\t0\t-' ]] || fail "log line '$REPLY'"
     end
   done
   begin "run log with room for the line: appended, not turned over"
