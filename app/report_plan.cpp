@@ -24,8 +24,8 @@ std::string reportFolderInRecord(const NamedSettings& named) {
 }
 
 std::string reportNameOf(const GdtRequest& request, const FileTime& xmlLastWrite, int attempt) {
-  return reportFileName(request.patientNumber, examinationTimeOf(xmlLastWrite).value_or(LocalTime()),
-                        attempt);
+  return reportFileName(request.patientNumber,
+                        examinationTimeOf(xmlLastWrite).value_or(LocalTime()), attempt);
 }
 
 std::optional<std::string> reportPathInRecordOf(const NamedSettings& named,
@@ -57,7 +57,8 @@ ReportPreparation prepareReport(const ConverterSettings& settings, const RecordI
   report.exportName = exportName;
   report.version = programVersion();
   localTimeOf(currentTime(), &report.made);
-  if (!renderReportPdf(reportContentOf(report), &file->bytes)) return ReportPreparation::kNotRendered;
+  if (!renderReportPdf(reportContentOf(report), &file->bytes))
+    return ReportPreparation::kNotRendered;
   file->folder = named.reportFolder;
   file->nameOf = nameOf;
   file->recordFor = [&input](const std::string& name) {

@@ -22,8 +22,7 @@ enum class ReportPreparation {
 /// as long as `file`). On kPathNotWritable `path` is the path the record
 /// would state, in UTF-8.
 ReportPreparation prepareReport(const ConverterSettings& settings, const RecordInput& input,
-                                const std::string& exportName, ReportFile* file,
-                                std::string* path);
+                                const std::string& exportName, ReportFile* file, std::string* path);
 
 /// The report's folder as the record states it when `report folder in
 /// record` is not set: the report folder as written, made absolute when it

@@ -7,7 +7,9 @@
 #      (listing them with their times, renaming each);
 #   3. a conversion of an export with 10,000 refraction readings per eye
 #      (stored, not printed), against cp of that export;
-#   4. the resident mode (--watch): scripts/bench_watch.sh.
+#   4. a conversion of the sample that writes its examination report (a PDF)
+#      too, against the same conversion without one;
+#   5. the resident mode (--watch): scripts/bench_watch.sh.
 # Before each timed run the inputs are linked back into place (--prepare), so
 # both sides of a comparison pay the same set-up.
 # Usage: bench.sh <program> [<program to compare, e.g. the development build>]
@@ -29,7 +31,14 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 in=$scratch/in
 mkdir -p "$in" "$scratch/sample/xml" "$scratch/many/xml" "$scratch/many/gdt" \
-  "$scratch/big/xml"
+  "$scratch/big/xml" "$scratch/report/xml" "$scratch/report/reports"
+# The report case reads config.txt, with and without a report folder.
+for with in with without; do
+  mkdir "$scratch/report/$with"
+  printf '%s\r\n' "$scratch/report/xml" "$scratch/report/TOLXEDV1.GDT" "$scratch/report/EDV1TOLX.GDT" \
+    "no output" > "$scratch/report/$with/config.txt"
+done
+printf 'report folder = %s\r\n' "$scratch/report/reports" >> "$scratch/report/with/config.txt"
 cp "$root/examples/exam-2026-12-15-0941.xml" "$in/sample.xml"
 cp "$root/examples/TOLXEDV1.GDT" "$in/TOLXEDV1.GDT"
 
@@ -68,6 +77,9 @@ case \$1 in
           ln -f "$in/TOLXEDV1.GDT" "$scratch/many/gdt/TOLXEDV1.GDT" ;;
   big)    ln -f "$in/big.xml" "$scratch/big/xml/exam.xml"
           ln -f "$in/TOLXEDV1.GDT" "$scratch/big/TOLXEDV1.GDT" ;;
+  report) ln -f "$in/sample.xml" "$scratch/report/xml/exam.xml"
+          ln -f "$in/TOLXEDV1.GDT" "$scratch/report/TOLXEDV1.GDT"
+          rm -f "$scratch/report/reports/"*.pdf ;;
 esac
 EOF
 
@@ -100,6 +112,13 @@ for case in many big; do
     exit 1
   fi
 done
+
+bash "$scratch/relink.sh" report
+"$program" "$scratch/report/with" > /dev/null
+if [ -e "$scratch/report/TOLXEDV1.GDT" ] || [ -z "$(ls "$scratch/report/reports")" ]; then
+  echo "bench: the conversion with a report did not convert, or wrote no report" >&2
+  exit 1
+fi
 
 # measure NAME ROUNDS WARMUP RUNS CASE COMMAND...: times the commands after
 # relinking CASE, in ROUNDS rounds that alternate the order of the commands,
@@ -155,6 +174,9 @@ measure many 6 1 5 many "$many_convert" "$many_find"
 big_convert=$(convert "$program" big)
 big_cp="cp $scratch/big/xml/exam.xml $scratch/big/EDV1TOLX.GDT"
 measure big 6 1 8 big "$big_convert" "$big_cp"
+report_with="$(printf '%q %q' "$program" "$scratch/report/with")"
+report_without="$(printf '%q %q' "$program" "$scratch/report/without")"
+measure report 10 5 50 report "$report_with" "$report_without"
 
 # row NAME LABEL COMMAND OTHER_LABEL OTHER_COMMAND TARGET: one line of the
 # table: the median over the rounds of each command's median, the median
@@ -192,5 +214,7 @@ row many "conversion, 99,999 older *.xml set aside" "$many_convert" \
 row big "conversion, 10,000 refraction readings/eye" "$big_convert" \
   "cp of the export ($(($(wc -c < "$in/big.xml") / 1024)) KiB)" "$big_cp" -
 echo "(refraction readings are stored, not printed; the result is the sample's)"
+row report "conversion of the sample with its report" "$report_with" \
+  "the same without a report" "$report_without" 1.5
 
 bash "$root/scripts/bench_watch.sh" "$program"

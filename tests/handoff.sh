@@ -482,6 +482,46 @@ case_archive_full() {
   end
 }
 
+# A result that cannot be written: its folder on a full disk, or not
+# writable for the run's user. Nothing is handed over, exit code -1.
+case_result_not_written() {
+  local how before
+  for how in "on a full disk" "not writable"; do
+    begin "result folder $how: its error line, nothing handed over, exit -1"
+    std_inputs "$W/run/in"
+    if [[ $how == "on a full disk" ]]; then
+      if ! full_disk "$W/run/out"; then
+        skip "result folder $how" "cannot mount a file system here"
+        continue
+      fi
+      add 'Detected model "M1"\r\n- Error writing output GDT file "out/out.gdt"\r\n%s' "$PAUSE"
+    else
+      if ((${#RUNNER[@]})) || [[ $(id -u) != 0 ]] || ! command -v setpriv >/dev/null; then
+        skip "result folder $how" "needs root and setpriv to run as another user, no runner"
+        continue
+      fi
+      mkdir "$W/run/out"
+      chmod 755 "$ROOT" "$W"
+      chown -R 65534:65534 "$W/run/in"
+      add 'Detected model "M1"\r\n- Error opening output GDT file "out/out.gdt"\r\n%s' "$PAUSE"
+    fi
+    before=$(cd "$W/run/in" && find . -printf '%p %s\n' | sort)
+    if [[ $how == "not writable" ]]; then
+      run_in "$W/run" setpriv --reuid=65534 --regid=65534 --clear-groups \
+        "$PROG" in in/TOLXEDV1.GDT out/out.gdt
+    else
+      run in in/TOLXEDV1.GDT out/out.gdt
+    fi
+    expect_rc 255
+    expect_stdout "$EXP"
+    [[ $(cd "$W/run/in" && find . -printf '%p %s\n' | sort) == "$before" ]] || fail "the inputs changed"
+    expect_no_file "$W/run/out/out.gdt"
+    expect_no_file "$W/run/out/out.gdt.tmp"
+    expect_no_file "$W/run/out/out.gdt.journal"
+    end
+  done
+}
+
 # ---------------------------------------------------------------- main
 
 case_read_only_folder
@@ -494,5 +534,6 @@ case_export_dates
 case_request_rewritten
 case_cut_short
 case_archive_full
+case_result_not_written
 
 finish

@@ -80,6 +80,10 @@ normalized() {
         -e 's/\(from: [0-9]*\.[0-9]*\. [0-9]*, \).*\(\r\)$/\1<clock>\2/'
 }
 
+# Record lines with the report's path taken out: it names the folder the
+# program ran in, and the length of the record with it.
+without_report_path() { grep -av '^...\(6305\|8100\)' "$1"; }
+
 # has_line FILE LINE: FILE holds LINE, ended by CR LF.
 has_line() { grep -qxF -- "$2"$'\r' "$1"; }
 
@@ -98,8 +102,8 @@ cmp -s "$work/unpacked/sample/$sample_xml" "$root/examples/$sample_xml" ||
   problems+=("sample/$sample_xml is not the bundled export")
 cmp -s "$work/unpacked/sample/TOLXEDV1.GDT" "$root/examples/TOLXEDV1.GDT" ||
   problems+=("sample/TOLXEDV1.GDT is not the bundled request")
-printf 'sample\r\nsample%sTOLXEDV1.GDT\r\nsample%sEDV1TOLX.GDT\r\nall output\r\n' "$sep" "$sep" \
-  > "$work/config.want"
+printf 'sample\r\nsample%sTOLXEDV1.GDT\r\nsample%sEDV1TOLX.GDT\r\nall output\r\nreport folder = sample\r\n' \
+  "$sep" "$sep" > "$work/config.want"
 cmp -s "$work/unpacked/sample/config.txt" "$work/config.want" ||
   problems+=("sample/config.txt: $(sed -n 'l 0' "$work/unpacked/sample/config.txt" | tr '\n' ' ')")
 check "$(basename "$archive") holds the program, README.md, config.txt and the sample" \
@@ -172,16 +176,32 @@ problems=()
   problems+=("the development program ended with $(cat "$work/reference.code")")
 if [ ! -f "$work/unpacked/sample/EDV1TOLX.GDT" ]; then
   problems+=("no sample/EDV1TOLX.GDT")
-elif ! cmp -s "$work/reference/sample/EDV1TOLX.GDT" "$work/unpacked/sample/EDV1TOLX.GDT"; then
+elif ! cmp -s <(without_report_path "$work/reference/sample/EDV1TOLX.GDT") \
+  <(without_report_path "$work/unpacked/sample/EDV1TOLX.GDT"); then
   problems+=("sample/EDV1TOLX.GDT is not the development program's record:"
-    "$(cmp "$work/reference/sample/EDV1TOLX.GDT" "$work/unpacked/sample/EDV1TOLX.GDT" 2>&1)")
+    "$(diff <(without_report_path "$work/reference/sample/EDV1TOLX.GDT") \
+      <(without_report_path "$work/unpacked/sample/EDV1TOLX.GDT") | head -n 4)")
+fi
+# The report beside it, one page, referenced by the record with its full path.
+report=$(cd "$work/unpacked/sample" && find . -name '4711_*.pdf' -printf '%P')
+if [ -z "$report" ]; then
+  problems+=("no report sample/4711_<date>_<time>.pdf")
+else
+  grep -aqF "${report%.pdf}"$'\r' "$work/unpacked/sample/EDV1TOLX.GDT" ||
+    problems+=("the result does not reference $report")
+  grep -aq "^...6305.*[/\\]unpacked[/\\]sample[/\\]$report"$'\r$' "$work/unpacked/sample/EDV1TOLX.GDT" ||
+    problems+=("the result's 6305 line is not the report's full path")
+  if command -v pdfinfo > /dev/null; then
+    pdfinfo "$work/unpacked/sample/$report" 2>&1 | grep -q '^Pages: *1$' ||
+      problems+=("$report is no one-page PDF")
+  fi
 fi
 head -c 11 "$work/unpacked/sample/EDV1TOLX.GDT" 2> /dev/null | grep -qx 01380006302 ||
   problems+=("the result is no 6302 record")
 grep -aqF $'01330004711\r' "$work/unpacked/sample/EDV1TOLX.GDT" 2> /dev/null ||
   problems+=("the result does not name the sample's patient 4711")
 left=$(cd "$work/unpacked/sample" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')
-[ "$left" = "EDV1TOLX.GDT config.txt " ] || problems+=("sample holds: $left")
+[ "$left" = "$report EDV1TOLX.GDT config.txt " ] || problems+=("sample holds: $left")
 has_line "$work/run.console" "+ Written output GDT file \"sample${sep}EDV1TOLX.GDT\"" ||
   problems+=("no line saying the result was written")
 [ "$(grep -c 'Press any key to continue' "$work/run.console")" = 1 ] ||
@@ -189,7 +209,7 @@ has_line "$work/run.console" "+ Written output GDT file \"sample${sep}EDV1TOLX.G
 cmp -s <(normalized "$work/reference.console") <(normalized "$work/run.console") ||
   problems+=("console differs from the development program's:"
     "$(diff <(normalized "$work/reference.console") <(normalized "$work/run.console") | head -n 6)")
-check "xml2gdt sample: exit 0, the development program's record, export and request gone" \
+check "xml2gdt sample: exit 0, the development program's record and its report, export and request gone" \
   ${problems[@]+"${problems[@]}"}
 
 # --- Again, without unpacking anew --------------------------------------------------
