@@ -10,9 +10,8 @@
 #          -DCMAKE_PREFIX_PATH=$PWD/build-win/deps/prefix
 #
 # Every step is skipped when its result is already there, so re-runs are quick.
-# Outside DEPS_DIR it only installs Debian packages and adds one apt source
-# file (deb-src entries for the already configured Debian archive, see
-# scripts/tinyxml2-source.sh).
+# Outside DEPS_DIR it only installs Debian packages; the sources come through
+# an apt configuration of its own (scripts/debian-source.sh).
 set -euo pipefail
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
