@@ -18,6 +18,13 @@ std::optional<std::string> pathInRecord(const NamedSettings& named, const GdtReq
 
 }  // namespace
 
+FileReference reportReferenceFor(const RecordInput& input, const std::string& name) {
+  std::string utf8;
+  const std::optional<std::string> path =
+      pathInRecord(input.named, input.request, input.requestRead, name, &utf8);
+  return reportReference(name, input.named.reportLanguage, path.value_or(utf8));
+}
+
 std::string reportFolderInRecord(const NamedSettings& named) {
   const std::string& folder = named.reportFolder;
   return isRelativePath(folder) ? absolutePathOf(folder) : folder;
@@ -63,10 +70,7 @@ ReportPreparation prepareReport(const ConverterSettings& settings, const RecordI
   file->nameOf = nameOf;
   file->recordFor = [&input](const std::string& name) {
     RecordInput referencing = input;
-    std::string utf8;
-    referencing.file = reportReference(
-        name, input.named.reportLanguage,
-        pathInRecord(input.named, input.request, input.requestRead, name, &utf8).value_or(utf8));
+    referencing.file = reportReferenceFor(input, name);
     return buildRecord(referencing);
   };
   return ReportPreparation::kReady;

@@ -24,6 +24,11 @@ enum class ReportPreparation {
 ReportPreparation prepareReport(const ConverterSettings& settings, const RecordInput& input,
                                 const std::string& exportName, ReportFile* file, std::string* path);
 
+/// The lines that reference the report named `name` of the examination
+/// `input`, in the record's character set (its path as far as that set can
+/// hold it).
+FileReference reportReferenceFor(const RecordInput& input, const std::string& name);
+
 /// The report's folder as the record states it when `report folder in
 /// record` is not set: the report folder as written, made absolute when it
 /// is relative.
