@@ -217,8 +217,10 @@ TEST(NonAsciiPathTest, EveryFileOperationInAFolderNamedGeraete) {
 
   // The listing gives the name as UTF-8.
   std::vector<FolderEntry> entries;
+  // The system lists "." and ".." on Windows: only the file is wanted.
   EXPECT_TRUE(listFolder(
-      folder, [](const std::string& name) { return name != "Archiv-\xC3\x9F"; }, &entries));
+      folder, [](const std::string& name) { return name.find(".xml") != std::string::npos; },
+      &entries));
   ASSERT_EQ(1u, entries.size());
   EXPECT_EQ(pruefung, entries[0].name);
 
