@@ -6,6 +6,7 @@
 #include "app/conversion.h"
 #include "app/handoff.h"
 #include "app/record.h"
+#include "app/report_plan.h"
 #include "app/reporter.h"
 #include "app/steps.h"
 #include "platform/console.h"
@@ -408,10 +409,14 @@ void Check::describeConversion() {
                    ": in use by another program; a run waits up to 5 seconds for it");
   if (xmlLoad_ != LoadOutcome::kLoaded)
     return problem("XML file " + quoted(exports_.newestPath) + ": cannot be loaded");
-  const RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+  RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
   line("Detected model " + quoted(input.readings->asRead.model));
   report_.text += reportOf(input.readings->asRead);
-  // The record a run would write, built by the very function a run uses.
+  // The record a run would write, built by the very function a run uses,
+  // naming the report as a run's first try would.
+  if (!settings_.named.reportFolder.empty())
+    input.file = reportReferenceFor(
+        input, reportNameOf(request_.request, exports_.newestTime, kFirstReportAttempt));
   const std::string record = buildRecord(input);
   if (!fitsLengthField(record))
     return problem("Record of " + std::to_string(record.size()) +

@@ -7,6 +7,9 @@
 #include "app/handoff.h"
 #include "app/record.h"
 
+/// The first try of a report's name: the one without a number.
+const int kFirstReportAttempt = 1;
+
 /// How preparing a conversion's report ended.
 enum class ReportPreparation {
   kNone,             // no report folder is set
