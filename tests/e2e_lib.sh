@@ -176,8 +176,9 @@ check_gdt() {
 # check_6310 FILE: a strict reading of a 6310 record: the line form of
 # check_gdt, then the fields in their order: 8000 (6310), 8100, 8315?, 8316?,
 # 9206 (1, 2 or 3), 9218?, the patient lines (a 9218 among the lines so far),
-# 8402, 6200 (DDMMYYYY), 6201 (HHMMSS), test blocks of 8410, 8411?, 8420 (a
-# decimal number), 8421?, then 6228 lines.
+# 8402, 6200 (DDMMYYYY), 6201 (HHMMSS), the reference to a report (6302,
+# 6303, 6304, 6305)?, test blocks of 8410, 8411?, 8420 (a decimal number),
+# 8421?, then 6228 lines.
 check_6310() {
   local line fields='' field content name=${1#"$W/"}
   check_gdt "$1"
@@ -195,7 +196,7 @@ check_6310() {
     esac
   done <"$1"
   local patient='(9218|3000|3101|3102|3103|3105|3110) '
-  local order="^8000 8100 (8315 )?(8316 )?9206 ($patient)*8402 6200 6201 "
+  local order="^8000 8100 (8315 )?(8316 )?9206 ($patient)*8402 6200 6201 (6302 6303 6304 6305 )?"
   order+='(8410 (8411 )?8420 (8421 )?)*(6228 )*$'
   [[ $fields =~ $order ]] || fail "$name: fields out of order: $fields"
   [[ ${fields%%8402*} == *9218* ]] || fail "$name: no 9218 line before 8402"

@@ -1,0 +1,604 @@
+#!/usr/bin/env bash
+# End-to-end checks of the examination report (`report folder = <folder>`):
+# the PDF of the bundled sample as qpdf, pdfinfo and pdftotext read it (the
+# patient's names from a request in each GDT character set, every value of
+# each table, both languages); the four lines that reference it in both
+# records, in their place, with true lengths; its name and the path the
+# record states; a run without the setting; a report folder that is missing
+# or cannot be written; a path the record's character set cannot hold; a
+# hand-off undone with its report; --watch.
+#
+# Under a runner (the Windows program under wine) the cases that need a
+# second user or strace on the program are skipped; XML2GDT_NO_TRACER=1
+# leaves out the one that needs strace (a sanitizer's leak check cannot run
+# under a tracer).
+#
+# Usage: bash tests/report.sh PROGRAM
+# shellcheck source=tests/e2e_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+# shellcheck source=tests/report_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/report_lib.sh"
+
+# ---------------------------------------------------------------- helpers
+
+# A zone one hour east of UTC in winter, two in summer.
+CET='CET-1CEST,M3.5.0,M10.5.0/3'
+# The sample was exported at 09:41:12 in winter in the zone CET.
+SAMPLE_STAMP='2026-12-15 08:41:12 UTC'
+SAMPLE_XML=exam-2026-12-15-0941.xml
+VERSION=$(${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --version </dev/null 2>/dev/null | tr -d '\r')
+
+# The patient's names, with every umlaut the German character sets share.
+LAST='Weißmüller-Jäger' FIRST='Jörg Ümit-Änne Öz'
+
+# lines FIELD CONTENT...: sets REPLY to one GDT line per pair, the length
+# digits counted here.
+lines() {
+  local out=''
+  while (($# >= 2)); do
+    printf -v out '%s%03d%s%s\r\n' "$out" $((${#2} + 9)) "$1" "$2"
+    shift 2
+  done
+  REPLY=$out
+}
+# iconv's name of a character set: a 9206 digit, "none" (a request without
+# 9206 is code page 437) or a setting word.
+iconv_name() {
+  case $1 in 1 | 7-bit) echo DIN_66003 ;; 2 | ibm | none) echo CP437 ;; 3 | ansi) echo CP1252 ;; esac
+}
+# in_set SET TEXT: TEXT (UTF-8) in the character set SET; the 7-bit set has
+# no '\': a path written in it has '/' for each.
+in_set() {
+  local text=$2
+  [[ $(iconv_name "$1") == DIN_66003 ]] && text=${text//\\//}
+  printf '%s' "$text" | iconv -f UTF-8 -t "$(iconv_name "$1")"
+}
+# request SET NUMBER: a request in SET (a 9206 digit, or "none" for code
+# page 437 without 9206) for the patient NUMBER ("-": no patient number)
+# with the names LAST and FIRST, born 12.08.1964; into $W/request.
+request() {
+  local head='' args=()
+  if [[ $1 != none ]]; then
+    lines 9206 "$1"
+    head=$REPLY
+  fi
+  [[ $2 == - ]] || args=(3000 "$(in_set "$1" "$2")")
+  lines ${args[@]+"${args[@]}"} 3101 "$(in_set "$1" "$LAST")" 3102 "$(in_set "$1" "$FIRST")" 3103 12081964
+  printf '%s%s' "$head" "$REPLY" >"$W/request"
+}
+# sample_inputs: the sample export, as exported at SAMPLE_STAMP, and the
+# request $W/request in $W/run/in.
+sample_inputs() {
+  rm -rf "$W/run/in"
+  mkdir "$W/run/in"
+  cp "$EXAMPLES/$SAMPLE_XML" "$W/run/in/"
+  touch -d "$SAMPLE_STAMP" "$W/run/in/$SAMPLE_XML"
+  cp "$W/request" "$W/run/in/TOLXEDV1.GDT"
+}
+# small_inputs: an export of model M1 without measurements at STAMP, and
+# the request $W/request, in $W/run/in.
+small_inputs() {
+  put_xml "$W/run/in/exam.xml" "$(xml_doc "$(common M1)")"
+  cp "$W/request" "$W/run/in/TOLXEDV1.GDT"
+}
+# report_config WORD SETTING...: config.txt in $W/run/conf for in/ and the
+# result out.gdt, with the level WORD and the settings after line 4.
+report_config() { put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "$@"; }
+# absolute FOLDER: how the program makes the relative FOLDER of $W/run
+# absolute (in DOS form under wine).
+absolute() { where_run "$W/run/$1"; }
+
+# the_report DIR: REPORT is the only entry of DIR, a PDF report; fails when
+# DIR holds anything else (a temporary file, a second report).
+the_report() {
+  local entries
+  entries=$(find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n')
+  REPORT=$1/$entries
+  [[ $entries =~ ^[^$'\n']+\.pdf$ ]] || fail "entries of ${1#"$W/"}: [${entries//$'\n'/ }], expected one report"
+}
+# no_pdf_anywhere: no PDF under $W.
+no_pdf_anywhere() {
+  local pdfs
+  pdfs=$(cd "$W" && find . -name '*.pdf')
+  [[ -z $pdfs ]] || fail "a PDF was written: ${pdfs//$'\n'/ }"
+}
+
+# expect_reference RECORD WITHOUT TYPE ID DESCRIPTION PATH: RECORD is
+# WITHOUT (the record the same run writes without a report) with the lines
+# 6302 ID, 6303 PDF, 6304 DESCRIPTION and 6305 PATH (in the record's
+# character set) after its 8402 line (record TYPE 6302; before the first
+# 6228 line) or its 6201 line (6310; after 6200 and 8402, before the first
+# 8410 line), its 8100 line stating its new length; and a record the strict
+# readers take.
+expect_reference() {
+  local record=$1 without=$2 anchor=8402 before after expected
+  [[ $3 == 6310 ]] && anchor=6201
+  grep -qa "^...$anchor" "$without" || fail "${without#"$W/"} has no $anchor line"
+  before=$(sed -n "1,/^...$anchor/p" "$without"; printf x)
+  after=$(sed "1,/^...$anchor/d" "$without"; printf x)
+  lines 6302 "$4" 6303 PDF 6304 "$5" 6305 "$6"
+  expected=${before%x}$REPLY${after%x}
+  printf -v expected '%s%05d%s' "${expected:0:20}" ${#expected} "${expected:25}"
+  printf '%s' "$expected" >"$W/expected"
+  same_bytes "result file ${record#"$W/"}" "$W/expected" "$record"
+  if [[ $3 == 6310 ]]; then check_6310 "$record"; else check_gdt "$record"; fi
+}
+# expect_lines FILE FIELD CONTENT...: each pair is a whole line of FILE, once.
+expect_lines() {
+  local file=$1 want count
+  shift
+  while (($# >= 2)); do
+    printf -v want '%03d%s%s\r' $((${#2} + 9)) "$1" "$2"
+    count=$(grep -caxF -- "$want" "$file")
+    [[ $count == 1 ]] || fail "${file#"$W/"} holds the line $(printf '%s' "$want" | sed -n 'l 0') $count times"
+    shift 2
+  done
+}
+# content_of FILE FIELD: the content of the first FIELD line of FILE.
+content_of() { grep -a "^...$2" "$1" | head -n 1 | cut -c8- | tr -d '\r'; }
+
+# The report's words in each language: the title; the titles of the
+# sections REF, KM and TM and the labels of their rows; the footer's words;
+# WORDS: the header's labels with their values, the tables' heads, the
+# values outside the tables with their labels.
+words_of() {
+  if [[ $1 == en ]]; then
+    TITLE='Examination report' REF=Refraction KM=Keratometry TM='Tonometry and pachymetry'
+    AVERAGE=Average CYLINDER=Cylinder READING=Reading MADE='Report made on' PAGE='Page 1 of 1'
+    WORDS=("Name $LAST" "First name $FIRST" 'Date of birth 12.08.1964' 'Patient number 4711'
+      'Examination 15.12.2026 09:41:12' 'Device XR-3 Combi'
+      'Right eye (OD)' 'Left eye (OS)' Sphere Cylinder Axis 'equivalent' Radius Power
+      IOP 'IOP corrected' Pachymetry
+      'PD far 62.0 mm' 'PD near 59.5 mm' 'Vertex distance 12.00 mm'
+      'Cylinder notation minus cylinder (-)' 'Refractive index 1.3375')
+  else
+    TITLE=Untersuchungsbericht REF=Refraktion KM=Keratometrie TM='Tonometrie und Pachymetrie'
+    AVERAGE=Mittelwert CYLINDER=Zylinder READING=Messung MADE='Bericht erstellt am'
+    PAGE='Seite 1 von 1'
+    WORDS=("Name $LAST" "Vorname $FIRST" 'Geburtsdatum 12.08.1964' 'Patientennummer 4711'
+      'Untersuchung 15.12.2026 09:41:12' 'Gerät XR-3 Combi'
+      'Rechtes Auge (OD)' 'Linkes Auge (OS)' Sphäre Zylinder Achse 'Äquivalent' Radius Brechkraft
+      IOD 'IOD korrigiert' Pachymetrie
+      'PD fern 62.0 mm' 'PD nah 59.5 mm' 'Hornhautscheitelabstand 12.00 mm'
+      'Zylinderschreibweise Minuszylinder (-)' 'Brechungsindex 1.3375')
+  fi
+}
+
+# expect_sample_report PDF LANGUAGE: the report of the sample export for the
+# patient of request(), made today (the zone CET), as a reader sees it.
+expect_sample_report() {
+  local pdf=$1 rows footer made
+  report_check "$pdf" 1
+  words_of "$2"
+  [[ $(report_text "$pdf" | head -n 1) == "$TITLE" ]] || fail "title: $(report_text "$pdf" | head -n 1)"
+  report_has_words "$pdf" "${WORDS[@]}"
+  # The footer: the export's name, the program's name and version, the
+  # date and time the report was made (the run was a moment ago), the page.
+  footer=$(report_text "$pdf" | tr -s ' ' | grep -F "Export: $SAMPLE_XML")
+  if [[ $footer =~ " $VERSION ".*"$MADE "([0-9]{2}\.[0-9]{2}\.[0-9]{4})\ [0-9]{2}:[0-9]{2}:[0-9]{2}.*"$PAGE" ]]; then
+    made=${BASH_REMATCH[1]}
+    [[ $made == "$(TZ=$CET date +%d.%m.%Y)" || $made == "$(TZ=$CET date -d '-5 minutes' +%d.%m.%Y)" ]] ||
+      fail "made on $made, not today"
+  else
+    fail "footer: [$footer]"
+  fi
+  rows=$(report_rows "$pdf" "$REF")
+  [[ $rows == 'Median|-1.25|-0.50|90|-1.50|-1.00|-0.25|85|-1.13' ]] || fail "$REF rows: [$rows]"
+  rows=$(report_rows "$pdf" "$KM" | tr '\n' '/')
+  [[ $rows == "Radius 1|7.80|43.25|180|7.85|43.00|5/Radius 2|7.65|44.00|90|7.70|43.75|95/$AVERAGE|7.72|43.75||7.78|43.50|/$CYLINDER||-0.75|180||-0.75|5/" ]] ||
+    fail "$KM rows: [$rows]"
+  rows=$(report_rows "$pdf" "$TM" | tr '\n' '/')
+  [[ $rows == "$READING 1|14|15.5|0.551|17|17.0|0.560/$READING 2|15|16.0|0.553|18||0.561/$READING 3|16|||||/$AVERAGE|15|15.8|0.552|17|17.0|0.560/" ]] ||
+    fail "$TM rows: [$rows]"
+}
+
+# ---------------------------------------------------------------- cases
+
+# The sample export with a request in each GDT character set, in each
+# record type and language: first without the setting (today's record, no
+# PDF anywhere), then with it: the same console, the record with the four
+# lines, and the report as a reader sees it.
+case_sample_report() {
+  local what set type language extra
+  while IFS='|' read -r what set type language; do
+    begin "the sample's report: request in $what, record $type, report language $language"
+    request "$set" 4711
+    sample_inputs
+    report_config "pause on error" "record type = $type"
+    TZ=$CET run conf
+    expect_rc 0
+    no_pdf_anywhere
+    cp "$W/run/out.gdt" "$W/without.gdt"
+    cp "$W/stdout" "$W/without.out"
+    rm "$W/run/out.gdt"
+    sample_inputs
+    mkdir "$W/run/rep"
+    extra=()
+    [[ $language == unset ]] || extra=("report language = $language")
+    report_config "pause on error" "record type = $type" "report folder = rep" ${extra[@]+"${extra[@]}"}
+    TZ=$CET run conf
+    expect_rc 0
+    same_bytes "console" "$W/without.out" "$W/stdout"
+    expect_files "$W/run/in"
+    the_report "$W/run/rep"
+    [[ ${REPORT##*/} == 4711_20261215_094112.pdf ]] || fail "report named ${REPORT##*/}"
+    local description=Untersuchungsbericht
+    [[ $language == en ]] && description='Examination report'
+    expect_reference "$W/run/out.gdt" "$W/without.gdt" "$type" 4711_20261215_094112 "$description" \
+      "$(in_set "$set" "$(absolute rep)${SEP}4711_20261215_094112.pdf")"
+    expect_sample_report "$REPORT" "${language/unset/de}"
+    end
+  done <<'EOF'
+DIN 66003 (9206 = 1)|1|6302|unset
+code page 437 (9206 = 2)|2|6310|de
+windows-1252 (9206 = 3)|3|6302|en
+code page 437 without 9206|none|6310|en
+EOF
+}
+
+# Settings of the report without a report folder: nothing changes.
+case_unset() {
+  begin "no report folder, the other report settings set: today's record byte for byte, no PDF"
+  cp "$EXAMPLES/TOLXEDV1.GDT" "$W/request"
+  sample_inputs
+  report_config "no output" "record type = 6310" 'report folder in record = \\server\Berichte' \
+    "report language = en"
+  TZ=$CET run conf
+  expect_rc 0
+  same_bytes "result file" "$EXAMPLES/EDV1TOLX-6310.GDT" "$W/run/out.gdt" && check_6310 "$W/run/out.gdt"
+  expect_files "$W/run" conf in out.gdt
+  expect_files "$W/run/in"
+  no_pdf_anywhere
+  end
+}
+
+# The path the record states (6305): the report folder made absolute, or
+# `report folder in record`; joined by '\' after a drive or a folder with
+# a '\' in it, else by '/', by nothing after a separator; in the record's
+# character set, the 7-bit set writing '/' for '\'. The expected folder
+# part is UTF-8, @ABS@ the report folder made absolute and joined.
+case_path_in_record() {
+  local what type set request_set folder in_record want name=4711_20210305_140533.pdf
+  while IFS='|' read -r what type set request_set folder in_record want; do
+    begin "6305 path: $what"
+    request "$request_set" 4711
+    small_inputs
+    mkdir "$W/run/rep"
+    local extra=("record type = $type" "report folder = $folder")
+    [[ $set == - ]] || extra+=("character set = $set")
+    [[ $in_record == - ]] || extra+=("report folder in record = $in_record")
+    report_config "no output" "${extra[@]}"
+    TZ=UTC0 run conf
+    expect_rc 0
+    the_report "$W/run/rep"
+    [[ ${REPORT##*/} == "$name" ]] || fail "report named ${REPORT##*/}"
+    want=${want/@ABS@/$(absolute rep)$SEP}
+    [[ $set == - ]] && set=$request_set
+    expect_lines "$W/run/out.gdt" 6302 "${name%.pdf}" 6303 PDF 6304 Untersuchungsbericht \
+      6305 "$(in_set "$set" "$want$name")"
+    if [[ $type == 6310 ]]; then check_6310 "$W/run/out.gdt"; else check_gdt "$W/run/out.gdt"; fi
+    end
+  done <<'EOF'
+a relative report folder, made absolute|6302|-|none|rep|-|@ABS@
+a report folder ending in a separator: none added|6302|-|none|rep/|-|@ABS@
+a 7-bit record writes '/' for every '\'|6302|-|1|rep|-|@ABS@
+report folder in record: a share|6310|-|2|rep|\\server\Berichte|\\server\Berichte\
+report folder in record ending in '\'|6310|ansi|2|rep|\\server\Berichte\|\\server\Berichte\
+report folder in record without '\': joined by '/'|6302|-|3|rep|/mnt/berichte|/mnt/berichte/
+report folder in record ending in '/'|6310|-|3|rep|/mnt/berichte/|/mnt/berichte/
+report folder in record with a drive: joined by '\'|6310|-|2|rep|D:/Befunde|D:/Befunde\
+report folder in record quoted, umlaut and blank: windows-1252|6310|ansi|2|rep|"\\server\Befunde Ärzte"|\\server\Befunde Ärzte\
+the same in code page 437|6310|ibm|3|rep|\\server\Befunde Ärzte|\\server\Befunde Ärzte\
+the same in a 7-bit record: '/' for '\'|6310|7-bit|2|rep|\\server\Befunde Ärzte|\\server\Befunde Ärzte\
+EOF
+}
+
+# The report's name: the patient number (in the request's character set)
+# with each character but ASCII letters, digits and '-' made '_', the
+# examination's local date and time; "unknown" without a patient number.
+# The 6310 record states the same date and time, the report the number.
+case_names() {
+  local what set number zone stamp want date time
+  while IFS='|' read -r what set number zone stamp want; do
+    begin "report name: $what"
+    request "$set" "$number"
+    small_inputs
+    touch -d "$stamp" "$W/run/in/exam.xml"
+    mkdir "$W/run/rep"
+    report_config "no output" "record type = 6310" "report folder = rep"
+    TZ=$zone run conf
+    expect_rc 0
+    the_report "$W/run/rep"
+    [[ ${REPORT##*/} == "$want" ]] || fail "report named ${REPORT##*/}, expected $want"
+    date=${want%_*} date=${date##*_} time=${want##*_} time=${time%.pdf}
+    expect_lines "$W/run/out.gdt" 6200 "${date:6:2}${date:4:2}${date:0:4}" 6201 "$time" \
+      6302 "${want%.pdf}" 6305 "$(in_set "$set" "$(absolute rep)$SEP$want")"
+    check_6310 "$W/run/out.gdt"
+    if [[ $number == - ]]; then
+      # The names of a request without a patient number, as in the record.
+      report_has_words "$REPORT" "Name $LAST"
+    else
+      report_has_words "$REPORT" "Patientennummer $number"
+    fi
+    report_has_words "$REPORT" "Untersuchung ${date:6:2}.${date:4:2}.${date:0:4} ${time:0:2}:${time:2:2}:${time:4:2}"
+    end
+  done <<EOF
+the examination time in UTC|none|4711|UTC0|2021-12-31 23:05:00 UTC|4711_20211231_230500.pdf
+the same export in CET: the next day's local date|none|4711|$CET|2021-12-31 23:05:00 UTC|4711_20220101_000500.pdf
+summer time|none|4711|$CET|2021-07-31 23:30:59.9 UTC|4711_20210801_013059.pdf
+umlaut, slash and blank in the number, code page 437|none|Mü/ller 7|UTC0|$STAMP|M__ller_7_20210305_140533.pdf
+umlaut and underscore in the number, 7-bit|1|Ä-12_b|UTC0|$STAMP|_-12_b_20210305_140533.pdf
+umlaut, slash and sharp s, windows-1252|3|Jörg/ß|UTC0|$STAMP|J_rg___20210305_140533.pdf
+no patient number|2|-|UTC0|$STAMP|unknown_20210305_140533.pdf
+EOF
+  # Without a request the report says so where the names would stand.
+  begin "report name: no request at all"
+  request none 4711
+  small_inputs
+  rm "$W/run/in/TOLXEDV1.GDT"
+  mkdir "$W/run/rep"
+  report_config "no output" "report folder = rep"
+  TZ=UTC0 run conf
+  expect_rc 0
+  the_report "$W/run/rep"
+  [[ ${REPORT##*/} == unknown_20210305_140533.pdf ]] || fail "report named ${REPORT##*/}"
+  expect_lines "$W/run/out.gdt" 6302 unknown_20210305_140533 \
+    6305 "$(absolute rep)${SEP}unknown_20210305_140533.pdf"
+  report_has_words "$REPORT" "Patient kein Patient"
+  end
+}
+
+# inputs: each file of $W/run/in with its inode, size, last-write time and
+# bytes.
+inputs() { (cd "$W/run/in" && find . -type f -printf '%p %i %s %T@\n' -exec md5sum {} + | sort); }
+# reports_but NAME: each file of $W/run/rep but NAME with its inode, size,
+# last-write time and bytes.
+reports_but() {
+  (cd "$W/run/rep" && find . -type f ! -name "$1" -printf '%p %i %s %T@\n' -exec md5sum {} + | sort)
+}
+
+# A name taken twice: the report gets "_3"; the two there stay as they are.
+case_name_taken() {
+  local before name=4711_20210305_140533
+  begin "report name taken twice: the new one is _3, the others untouched"
+  request none 4711
+  small_inputs
+  mkdir "$W/run/rep"
+  printf 'an earlier report' >"$W/run/rep/$name.pdf"
+  printf 'another earlier report' >"$W/run/rep/${name}_2.pdf"
+  touch -d '2021-03-05 15:00:00 UTC' "$W/run/rep/$name.pdf" "$W/run/rep/${name}_2.pdf"
+  before=$(reports_but "${name}_3.pdf")
+  report_config "no output" "report folder = rep"
+  TZ=UTC0 run conf
+  expect_rc 0
+  expect_files "$W/run/rep" "$name.pdf" "${name}_2.pdf" "${name}_3.pdf"
+  [[ $(reports_but "${name}_3.pdf") == "$before" ]] || fail "the reports already there changed"
+  report_check "$W/run/rep/${name}_3.pdf"
+  expect_lines "$W/run/out.gdt" 6302 "${name}_3" 6305 "$(absolute rep)$SEP${name}_3.pdf"
+  check_gdt "$W/run/out.gdt"
+  end
+}
+
+# A report folder that is not there ends the run before anything is
+# touched, with the early end's pause (level 1 pauses for nothing else).
+case_folder_missing() {
+  local what folder before
+  while IFS='|' read -r what folder; do
+    begin "report folder $what: an early end, nothing touched"
+    request none 4711
+    small_inputs
+    printf 'no folder' >"$W/run/a-file"
+    # The run log, outside the files that must stay, gains its line.
+    report_config "pause on fatal error" "report folder = $folder" "log file = ../run.log"
+    before=$(snapshot)
+    run conf
+    expect_rc 255
+    add '- Error report folder not found "%s"\r\n%s' "$folder" "$PAUSE"
+    expect_stdout "$EXP"
+    expect_unchanged "$before"
+    [[ $(cut -f3 "$W/run.log") == "Error report folder not found \"$folder\"" ]] ||
+      fail "log outcome: $(cut -f3 "$W/run.log")"
+    end
+  done <<'EOF'
+missing|nowhere
+a file|a-file
+EOF
+}
+
+# A report that cannot be written: the run ends with its error, nothing
+# handed over, no temporary file left in the report folder.
+case_report_not_written() {
+  local how before
+  for how in "not writable for the run's user" "on a full disk"; do
+    begin "report folder $how: - Error writing report file, nothing handed over"
+    request none 4711
+    small_inputs
+    local as=()
+    if [[ $how == not* ]]; then
+      if ((${#RUNNER[@]})); then
+        skip "report folder $how" "not under a runner"
+        continue
+      elif [[ $(id -u) != 0 ]] || ! command -v setpriv >/dev/null; then
+        skip "report folder $how" "needs root and setpriv to run as another user"
+        continue
+      fi
+      # The user owns every folder but the report folder, root's.
+      chmod 755 "$ROOT" "$W"
+      mkdir "$W/run/rep"
+      chown -R 65534:65534 "$W/run/in" "$W/run"
+      chown 0:0 "$W/run/rep"
+      as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    elif ! full_disk "$W/run/rep"; then
+      skip "report folder $how" "cannot mount a file system here"
+      continue
+    fi
+    report_config "pause on error" "report folder = rep"
+    before=$(inputs)
+    TZ=UTC0 run_in "$W/run" ${as[@]+"${as[@]}"} "$PROG" conf
+    expect_rc 255
+    add 'Detected model "M1"\r\n- Error writing report file "rep%s4711_20210305_140533.pdf"\r\n%s' \
+      "$SEP" "$PAUSE"
+    expect_stdout "$EXP"
+    [[ $(inputs) == "$before" ]] ||
+      fail "the inputs changed"
+    expect_files "$W/run" conf in rep
+    if [[ $how == not* ]]; then expect_files "$W/run/rep"; else expect_files "$W/run/rep" filler; fi
+    end
+  done
+}
+
+# A path that the record's character set cannot hold ends the run before
+# anything is touched. The console names the path in UTF-8, as config.txt
+# has it.
+case_path_outside_set() {
+  local what type set request_set folder in_record shown before
+  while IFS='|' read -r what type set request_set folder in_record shown; do
+    begin "6305 path outside the record's character set: $what"
+    request "$request_set" 4711
+    small_inputs
+    mkdir "$W/run/$folder"
+    local extra=("record type = $type" "report folder = $folder")
+    [[ $set == - ]] || extra+=("character set = $set")
+    [[ $in_record == - ]] || extra+=("report folder in record = $in_record")
+    report_config "pause on error" "${extra[@]}"
+    before=$(snapshot)
+    # wine names the files of Linux through the locale's character set.
+    LC_ALL=C.UTF-8 TZ=UTC0 run conf
+    expect_rc 255
+    shown=${shown/@ABS@/$(absolute "$folder")$SEP}
+    add "- Error report path cannot be written in the record's character set \"%s4711_20210305_140533.pdf\"\\r\\n%s" \
+      "$shown" "$PAUSE"
+    expect_stdout "$EXP"
+    expect_unchanged "$before"
+    end
+  done <<'EOF'
+é in a 7-bit record|6310|7-bit|2|rep|C:\Befunde\é|C:\Befunde\é\
+€ in code page 437, the request's set in a 6302 record|6302|-|none|rep|\\server\€|\\server\€\
+ő in windows-1252|6310|ansi|2|rep|\\server\Befunde\ő|\\server\Befunde\ő\
+the report folder itself: é in a 7-bit request's 6302 record|6302|-|1|rép|-|@ABS@
+EOF
+}
+
+# A hand-off that is undone after its report was in place removes the
+# report: the archive folder on a full disk, and (Linux, strace) a request
+# rewritten while the run held back its taking.
+case_undone_handoff() {
+  local before
+  begin "archive folder on a full disk: nothing handed over, no report left"
+  if full_disk "$W/run/arch"; then
+    request none 4711
+    small_inputs
+    mkdir "$W/run/rep"
+    report_config "pause on error" "archive folder = arch" "report folder = rep"
+    before=$(inputs)
+    run conf
+    expect_rc 255
+    add 'Detected model "M1"\r\n- Error archiving input XML file "arch%sexam.xml"\r\n%s' "$SEP" "$PAUSE"
+    expect_stdout "$EXP"
+    [[ $(inputs) == "$before" ]] ||
+      fail "the inputs changed"
+    expect_files "$W/run" conf in rep arch
+    expect_files "$W/run/rep"
+    expect_files "$W/run/arch" filler
+    end
+  else
+    skip "archive folder on a full disk" "cannot mount a file system here"
+  fi
+
+  if ((${#RUNNER[@]})) || [[ ${XML2GDT_NO_TRACER:-} == 1 ]] || ! command -v strace >/dev/null; then
+    skip "a request rewritten after the report was placed" "needs strace on the program itself"
+    return
+  fi
+  begin "a request rewritten after the report was placed: nothing handed over, no report left"
+  request none 4711
+  small_inputs
+  mkdir "$W/run/rep"
+  report_config "pause on error" "report folder = rep"
+  # The renames without replacing: the report's, then the request's, held
+  # back 1 s, while the practice system writes a new request.
+  (cd "$W/run" && TZ=UTC0 exec strace -f -qq -o /dev/null -e inject=renameat2:delay_enter=1000000:when=2 \
+    "$PROG" conf </dev/null >"$W/stdout" 2>/dev/null) &
+  local converting=$!
+  local i
+  for ((i = 0; i < 500; i++)); do
+    [[ -e $W/run/rep/4711_20210305_140533.pdf ]] && break
+    sleep 0.01
+  done
+  [[ -e $W/run/rep/4711_20210305_140533.pdf ]] || fail "the report was not placed before the request was taken"
+  printf '01380006302\r\n01330004712\r\n0123101Roe\r\n' >"$W/run/in/TOLXEDV1.GDT"
+  wait "$converting"
+  RC=$?
+  expect_rc 255
+  add 'Detected model "M1"\r\n- Error input GDT file changed during the run "in/TOLXEDV1.GDT"\r\n%s' "$PAUSE"
+  expect_stdout "$EXP"
+  expect_files "$W/run" conf in rep
+  expect_files "$W/run/in" exam.xml TOLXEDV1.GDT
+  [[ $(content_of "$W/run/in/TOLXEDV1.GDT" 3000) == 4712 ]] || fail "the new request is not back"
+  expect_files "$W/run/rep"
+  end
+}
+
+# --watch writes a report per conversion: two examinations in a row, each
+# result referencing its own report.
+case_watch() {
+  local stop=TERM number id i
+  ((${#RUNNER[@]})) && stop=INT  # wine hands SIGINT on as Ctrl+C
+  begin "--watch: two examinations in a row, two reports, each referenced by its own result"
+  mkdir -p "$W/run/in" "$W/run/rep"
+  report_config "pause on error" "settle time = 300" "report folder = rep"
+  (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' \
+    ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch conf </dev/null >"$W/watch.out" 2>/dev/null) &
+  local watcher=$!
+  for ((i = 0; i < 400; i++)); do
+    grep -q '^Watching ' "$W/watch.out" && break
+    sleep 0.05
+  done
+  grep -q '^Watching ' "$W/watch.out" || fail "the watcher did not start: $(head -c 300 "$W/watch.out")"
+  for number in 4711 4712; do
+    printf '01380006302\r\n0133000%s\r\n0123101Doe\r\n' "$number" >"$W/run/in/TOLXEDV1.GDT"
+    sleep 0.1
+    put_xml "$W/run/in/exam$number.xml" "$(xml_doc "$(common "M$number")")" now
+    for ((i = 0; i < 200; i++)); do
+      grep -qaF "0133000$number" "$W/run/out.gdt" 2>/dev/null && break
+      sleep 0.05
+    done
+    cp "$W/run/out.gdt" "$W/result$number" 2>/dev/null || fail "no result for $number"
+    id=$(content_of "$W/result$number" 6302)
+    [[ $id =~ ^${number}_[0-9]{8}_[0-9]{6}$ ]] || fail "result for $number: 6302 '$id'"
+    [[ $(content_of "$W/result$number" 6305) == "$(absolute rep)$SEP$id.pdf" ]] ||
+      fail "result for $number: 6305 '$(content_of "$W/result$number" 6305)'"
+    check_gdt "$W/result$number"
+    if [[ -f $W/run/rep/$id.pdf ]]; then
+      report_check "$W/run/rep/$id.pdf"
+      report_has_words "$W/run/rep/$id.pdf" "Patientennummer $number" "Gerät M$number"
+    else
+      fail "no report $id.pdf"
+    fi
+    for ((i = 0; i < 200; i++)); do
+      [[ -e $W/run/in/TOLXEDV1.GDT ]] || break
+      sleep 0.05
+    done
+  done
+  kill -s "$stop" "$watcher" 2>/dev/null
+  wait "$watcher"
+  RC=$?
+  expect_rc 0
+  grep -qa '^- ' "$W/watch.out" && fail "an error line: $(grep -a '^- ' "$W/watch.out" | head -n 1)"
+  expect_files "$W/run/rep" "$(content_of "$W/result4711" 6302).pdf" "$(content_of "$W/result4712" 6302).pdf"
+  end
+}
+
+# ---------------------------------------------------------------- main
+
+case_sample_report
+case_unset
+case_path_in_record
+case_names
+case_name_taken
+case_folder_missing
+case_report_not_written
+case_path_outside_set
+case_undone_handoff
+case_watch
+
+finish
