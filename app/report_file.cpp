@@ -8,6 +8,20 @@ bool isNameByte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
+/// The most bytes of the patient number a report's name keeps: a file name
+/// may not be longer than 255 bytes, and no practice numbers its patients
+/// with more.
+const size_t kMaxPatientPart = 64;
+
+/// The patient part of a report's name.
+std::string patientPart(const std::string& patientNumber) {
+  std::string part = patientNumber.empty() ? "unknown" : patientNumber.substr(0, kMaxPatientPart);
+  for (char& c : part) {
+    if (!isNameByte(c)) c = '_';
+  }
+  return part;
+}
+
 /// Whether `folder` starts with a drive: a letter and ':'.
 bool namesDrive(const std::string& folder) {
   return folder.size() >= 2 && folder[1] == ':' &&
@@ -27,10 +41,7 @@ size_t sequenceLength(unsigned char lead) {
 
 std::string reportFileName(const std::string& patientNumber, const LocalTime& examined,
                            int attempt) {
-  std::string name = patientNumber.empty() ? "unknown" : patientNumber;
-  for (char& c : name) {
-    if (!isNameByte(c)) c = '_';
-  }
+  std::string name = patientPart(patientNumber);
   char stamp[48];
   std::snprintf(stamp, sizeof(stamp), "_%04d%02d%02d_%02d%02d%02d", examined.year, examined.month,
                 examined.day, examined.hour, examined.minute, examined.second);
@@ -41,7 +52,7 @@ std::string reportFileName(const std::string& patientNumber, const LocalTime& ex
 
 std::string reportNameWithoutPatient(const std::string& name, const std::string& patientNumber) {
   // The patient part keeps one byte per byte of the number; then a '_'.
-  const size_t patient = patientNumber.empty() ? 7 : patientNumber.size();
+  const size_t patient = patientPart(patientNumber).size();
   return name.size() > patient + 1 ? name.substr(patient + 1) : name;
 }
 

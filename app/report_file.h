@@ -15,7 +15,8 @@ enum class ReportLanguage { kGerman, kEnglish };
 /// number `patientNumber` (as the request writes it, one byte a character):
 /// "<patient number>_<yyyymmdd>_<hhmmss>.pdf", each byte of the number other
 /// than an ASCII letter, digit or '-' made '_', "unknown" for an empty
-/// number; the `attempt`-th name tried (from 1) adds "_<attempt>" before
+/// number, the number cut to 64 bytes; the `attempt`-th name tried (from 1)
+/// adds "_<attempt>" before
 /// ".pdf" from the second on.
 std::string reportFileName(const std::string& patientNumber, const LocalTime& examined,
                            int attempt);

@@ -7,7 +7,7 @@ TEST(ReportFileTest, NameFromPatientNumberAndExaminationTime) {
   struct Case {
     std::string number;  // as the request writes it
     int attempt;
-    const char* name;
+    std::string name;
   } cases[] = {
       {"4711", 1, "4711_20261215_094112.pdf"},
       {"4711", 2, "4711_20261215_094112_2.pdf"},
@@ -24,10 +24,17 @@ TEST(ReportFileTest, NameFromPatientNumberAndExaminationTime) {
       {"M\xFCller", 1, "M_ller_20261215_094112.pdf"},
       {"M}ller", 1, "M_ller_20261215_094112.pdf"},
       {"..", 1, "___20261215_094112.pdf"},
+      // A number far longer than any practice's keeps a name the disk takes.
+      {std::string(300, '7'), 1, std::string(64, '7') + "_20261215_094112.pdf"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.name, reportFileName(c.number, examined, c.attempt)) << c.number;
   EXPECT_EQ("1_00010203_040506.pdf", reportFileName("1", {1, 2, 3, 4, 5, 6}, 1));
+  // The run log keeps the name without its patient part.
+  for (const std::string& number : {std::string("4711"), std::string(), std::string(300, '7')})
+    EXPECT_EQ("20261215_094112_2.pdf",
+              reportNameWithoutPatient(reportFileName(number, examined, 2), number))
+        << number;
 }
 
 TEST(ReportFileTest, PathInRecordJoinsTheFolderThePracticeSees) {
