@@ -1,10 +1,12 @@
 #include "app/check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
 #include "app/conversion.h"
 #include "app/handoff.h"
+#include "app/quoted.h"
 #include "app/record.h"
 #include "app/report_plan.h"
 #include "app/reporter.h"
@@ -20,8 +22,6 @@ namespace {
 
 /// The file a check creates and removes to learn whether a folder takes new files.
 const char kProbeName[] = "xml2gdt-check.tmp";
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 /// Whether a new file can be created in `folder`: one is, and removed again.
 bool takesNewFiles(const std::string& folder) {
@@ -142,25 +142,11 @@ std::string placeText(const std::string& what, const std::string& path) {
   return std::string();
 }
 
-const char* recordTypeName(RecordType type) { return type == RecordType::k6310 ? "6310" : "6302"; }
-
-const char* characterSetName(CharacterSet set) {
-  switch (set) {
-    case CharacterSet::SevenBit:
-      return "7-bit";
-    case CharacterSet::Ibm:
-      return "ibm";
-    case CharacterSet::Ansi:
-      break;
-  }
-  return "ansi";
-}
-
 /// A character set and where it comes from; `fromRequest` and `fallback`
 /// name the request's part and the rule used when nothing says.
 std::string charsetText(const ChosenCharset& chosen, const char* fromRequest,
                         const char* fallback) {
-  const std::string name = characterSetName(chosen.set);
+  const std::string name = wordOfValue(kCharacterSetWords, chosen.set);
   switch (chosen.source) {
     case CharsetSource::kSetting:
       return name + " (set in config.txt)";
@@ -200,6 +186,8 @@ class Check {
   void describeNamedSettings();
   void describeLogFile();
   void describeArchiveFolder();
+  void describeReport();
+  void describeReportPath();
   void describeConversion();
 
   const ConverterSettings& settings_;
@@ -209,6 +197,7 @@ class Check {
   RequestReading request_;
   Export xml_;
   LoadOutcome xmlLoad_ = LoadOutcome::kFailed;
+  std::string reportName_;  // the name a run gives the report; empty: none
 };
 
 CheckReport Check::perform() {
@@ -262,34 +251,48 @@ void Check::describeExportsInFuture() {
             "the wrong one is moved away");
 }
 
-void Check::describeRequest() {
-  place("Request file", settings_.inputGdtPath);
-  const std::string head = "Request file " + quoted(settings_.inputGdtPath) + ": ";
-  const bool required = settings_.named.requirePatient;
-  // Without a patient number a run converts, unless a patient is required.
-  auto withoutPatient = [&](const std::string& what, const std::string& converts) {
-    if (required) return problem(head + what + "; a run ends without converting (require patient)");
-    line(head + what + "; a run converts " + converts);
-  };
-  switch (request_.outcome) {
+/// What the request file is, as read: its patient number, or what keeps it
+/// from naming one.
+std::string requestStateText(const RequestReading& reading, const std::string& path) {
+  switch (reading.outcome) {
     case ReadOutcome::kRead:
       break;
     case ReadOutcome::kMissing:
-      return withoutPatient("missing" + letterCaseHint(settings_.inputGdtPath),
-                            "without patient lines");
+      return "missing" + letterCaseHint(path);
     case ReadOutcome::kNotRegular:
-      return withoutPatient("not a file", "without patient lines");
+      return "not a file";
     case ReadOutcome::kTooLarge:
-      return problem(head + "larger than 1 MiB; a run ends without converting");
+      return "larger than 1 MiB";
     case ReadOutcome::kInUse:
-      return problem(head + "in use by another program; a run waits up to 5 seconds for it");
+      return "in use by another program";
     case ReadOutcome::kFailed:
-      return problem(head + "cannot be read; a run ends without converting");
+      return "cannot be read";
   }
-  if (request_.request.hasPatientNumber)
-    line(head + "patient number " + request_.request.patientNumber);
-  else
-    withoutPatient("no patient number", "with the lines it has");
+  if (reading.request.hasPatientNumber) return "patient number " + reading.request.patientNumber;
+  return "no patient number";
+}
+
+/// The request as a run uses it: the decision is requestUseOf's.
+void Check::describeRequest() {
+  const std::string& path = settings_.inputGdtPath;
+  place("Request file", path);
+  const std::string finding =
+      "Request file " + quoted(path) + ": " + requestStateText(request_, path);
+  switch (requestUseOf(request_, settings_.named.requirePatient)) {
+    case RequestUse::kPatient:
+      return line(finding);
+    case RequestUse::kNoPatient:
+      return line(finding + "; a run converts " +
+                  (wasRead(request_) ? "with the lines it has" : "without patient lines"));
+    case RequestUse::kInUse:
+      return problem(finding + "; a run waits up to 5 seconds for it");
+    case RequestUse::kEndsRun:
+      break;
+  }
+  // Ended by `require patient` alone, or by a request that cannot be read.
+  const bool byRequirement = requestUseOf(request_, false) != RequestUse::kEndsRun;
+  problem(finding + "; a run ends without converting" +
+          (byRequirement ? " (require patient)" : ""));
 }
 
 void Check::describeResult() {
@@ -349,7 +352,7 @@ void Check::describeUnfinishedHandOff() {
 void Check::describeNamedSettings() {
   const NamedSettings& named = settings_.named;
   const GdtRequest& request = request_.request;
-  line(std::string("Record type: ") + recordTypeName(named.recordType));
+  line(std::string("Record type: ") + wordOfValue(kRecordTypeWords, named.recordType));
   if (wasRead(request_))
     line("Request character set: " + charsetText(requestCharacterSet(named, request),
                                                  "the request's 9206 line", "the GDT default"));
@@ -357,6 +360,9 @@ void Check::describeNamedSettings() {
                                        "the request's", "the default without a request"));
   describeLogFile();
   describeArchiveFolder();
+  describeReport();
+  line("Settle time: " + std::to_string(named.settleTimeMs) + " ms (--watch only; " +
+       (named.settleTimeMs == kDefaultSettleTimeMs ? "the default" : "set in config.txt") + ")");
 }
 
 /// A log that cannot be written changes nothing in a run: no problem.
@@ -403,6 +409,63 @@ void Check::describeArchiveFolder() {
     problem(head + "; a run would take its result back");
 }
 
+/// The report a run makes when `report folder` is set: where it goes, its
+/// name, the path the record gives for it and the language of its labels.
+void Check::describeReport() {
+  const NamedSettings& named = settings_.named;
+  const std::string& folder = named.reportFolder;
+  if (folder.empty()) return line("Report folder: none; no report is made");
+  place("Report folder", folder);
+  const WriteFolder found = writeFolderOf(folder);
+  const std::string head = "Report folder " + quoted(folder) + ": " + found.state;
+  if (found.writable && !found.full)
+    line(head + "; a run puts a PDF report of the examination there");
+  else if (found.full)
+    problem(head);
+  else if (archiveFolderMissing(folder))  // the archive folder's rule
+    problem(head + "; a run ends without converting");
+  else
+    problem(head + "; a run would hand nothing over");
+  describeReportPath();
+  const ReportLanguage language = named.reportLanguage;
+  line(std::string("Report language: ") + wordOfValue(kReportLanguageWords, language) +
+       (language == kDefaultReportLanguage ? " (the default)" : " (set in config.txt)"));
+}
+
+/// The name a run gives the report of the newest export, and the path the
+/// record states for it (with a stand-in for the name when no export says
+/// when the examination was).
+void Check::describeReportPath() {
+  const NamedSettings& named = settings_.named;
+  std::string name = "<patient number>_<yyyymmdd>_<hhmmss>.pdf";
+  const std::optional<LocalTime> examined =
+      hasNewest(exports_) ? examinationTimeOf(exports_.newestTime) : std::nullopt;
+  if (examined) {
+    // A name already taken in the folder gets the next number.
+    const std::string& number = request_.request.patientNumber;
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+      name = reportFileName(number, *examined, attempt);
+      if (kindOf(joinPath(named.reportFolder, name)) == PathKind::kMissing) break;
+    }
+    line("Report file " + quoted(name) + ": the name a run gives the report of " +
+         quoted(exports_.newestPath));
+    reportName_ = name;
+  }
+  const std::string path = reportPathInRecord(named.reportFolderInRecord,
+                                              recordedReportFolder(named.reportFolder), name);
+  const CharacterSet set = fileReferenceCharacterSet(named, request_.request, wasRead(request_));
+  const std::string setName = wordOfValue(kCharacterSetWords, set);
+  if (!pathInCharacterSet(path, set))
+    return problem("Report path " + quoted(path) + ": cannot be written in the record's " +
+                   "character set " + setName + "; a run ends without converting");
+  std::string written = path;
+  const bool slashed = set == CharacterSet::SevenBit && path.find('\\') != std::string::npos;
+  if (slashed) std::replace(written.begin(), written.end(), '\\', '/');
+  line("Report path in the record (6305): " + quoted(written) +
+       (slashed ? "; the record's character set 7-bit has no \"\\\", so each is written as \"/\""
+                : ""));
+}
+
 void Check::describeConversion() {
   if (xmlLoad_ == LoadOutcome::kInUse)
     return problem("XML file " + quoted(exports_.newestPath) +
@@ -413,10 +476,8 @@ void Check::describeConversion() {
   line("Detected model " + quoted(input.readings->asRead.model));
   report_.text += reportOf(input.readings->asRead);
   // The record a run would write, built by the very function a run uses,
-  // naming the report as a run's first try would.
-  if (!settings_.named.reportFolder.empty())
-    input.file = reportReferenceFor(
-        input, reportNameOf(request_.request, exports_.newestTime, kFirstReportAttempt));
+  // naming the report as a run would.
+  if (!reportName_.empty()) input.file = reportReferenceFor(input, reportName_);
   const std::string record = buildRecord(input);
   if (!fitsLengthField(record))
     return problem("Record of " + std::to_string(record.size()) +

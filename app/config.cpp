@@ -17,31 +17,24 @@ bool atLeast(Verbosity level, Verbosity threshold) {
 
 enum class LineResult { kSet, kIgnored, kUnknown, kInvalid };
 
-// The character set named by `word` (lowered); false for none.
-bool characterSetOfWord(const std::string& word, std::optional<CharacterSet>* set) {
-  if (word == "7-bit")
-    *set = CharacterSet::SevenBit;
-  else if (word == "ibm")
-    *set = CharacterSet::Ibm;
-  else if (word == "ansi")
-    *set = CharacterSet::Ansi;
-  else
-    return false;
-  return true;
+bool setRecordType(const std::string&, const std::string& word, NamedSettings* settings) {
+  return valueOfWord(kRecordTypeWords, word, &settings->recordType);
 }
 
-bool setRecordType(const std::string&, const std::string& word, NamedSettings* settings) {
-  if (word != "6302" && word != "6310") return false;
-  settings->recordType = word == "6310" ? RecordType::k6310 : RecordType::k6302;
+// A character set setting: unset until a line names one.
+bool setOptionalCharacterSet(const std::string& word, std::optional<CharacterSet>* set) {
+  CharacterSet named;
+  if (!valueOfWord(kCharacterSetWords, word, &named)) return false;
+  *set = named;
   return true;
 }
 
 bool setCharacterSet(const std::string&, const std::string& word, NamedSettings* settings) {
-  return characterSetOfWord(word, &settings->characterSet);
+  return setOptionalCharacterSet(word, &settings->characterSet);
 }
 
 bool setRequestCharacterSet(const std::string&, const std::string& word, NamedSettings* settings) {
-  return characterSetOfWord(word, &settings->requestCharacterSet);
+  return setOptionalCharacterSet(word, &settings->requestCharacterSet);
 }
 
 // A path setting: its value as written, the quotes around it removed.
@@ -60,6 +53,21 @@ bool setArchiveFolder(const std::string& value, const std::string&, NamedSetting
   return setPath(value, &settings->archiveFolder);
 }
 
+bool setRequirePatient(const std::string&, const std::string& word, NamedSettings* settings) {
+  return valueOfWord(kYesNoWords, word, &settings->requirePatient);
+}
+
+bool setSettleTime(const std::string& value, const std::string&, NamedSettings* settings) {
+  // No more digits than the largest value has: std::stoi takes them all.
+  if (value.empty() || value.size() > std::to_string(kMaxSettleTimeMs).size() ||
+      value.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const int milliseconds = std::stoi(value);
+  if (milliseconds < kMinSettleTimeMs || milliseconds > kMaxSettleTimeMs) return false;
+  settings->settleTimeMs = milliseconds;
+  return true;
+}
+
 bool setReportFolder(const std::string& value, const std::string&, NamedSettings* settings) {
   return setPath(value, &settings->reportFolder);
 }
@@ -70,46 +78,36 @@ bool setReportFolderInRecord(const std::string& value, const std::string&,
 }
 
 bool setReportLanguage(const std::string&, const std::string& word, NamedSettings* settings) {
-  if (word != "de" && word != "en") return false;
-  settings->reportLanguage = word == "en" ? ReportLanguage::kEnglish : ReportLanguage::kGerman;
-  return true;
+  return valueOfWord(kReportLanguageWords, word, &settings->reportLanguage);
 }
 
-bool setRequirePatient(const std::string&, const std::string& word, NamedSettings* settings) {
-  if (word != "yes" && word != "no") return false;
-  settings->requirePatient = word == "yes";
-  return true;
-}
-
-bool setSettleTime(const std::string& value, const std::string&, NamedSettings* settings) {
-  if (value.empty() || value.size() > 5 ||
-      value.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  const int milliseconds = std::stoi(value);
-  if (milliseconds < kMinSettleTimeMs || milliseconds > kMaxSettleTimeMs) return false;
-  settings->settleTimeMs = milliseconds;
-  return true;
+std::string pathOfFile() { return "the path of a file"; }
+std::string pathOfFolder() { return "the path of a folder"; }
+std::string settleTimes() {
+  return "milliseconds from " + std::to_string(kMinSettleTimeMs) + " to " +
+         std::to_string(kMaxSettleTimeMs);
 }
 
 /// One `name = value` setting: its name, the values it takes (as --check
 /// names them), and how a value is taken (the value trimmed, and lowered).
 struct NamedSetting {
   const char* name;
-  const char* values;
+  std::string (*values)();
   bool (*set)(const std::string& value, const std::string& word, NamedSettings* settings);
 };
 
 const NamedSetting kNamedSettings[] = {
-    {"record type", "6302 or 6310", setRecordType},
-    {"character set", "7-bit, ibm or ansi", setCharacterSet},
-    {"request character set", "7-bit, ibm or ansi", setRequestCharacterSet},
-    {"log file", "the path of a file", setLogFile},
-    {"archive folder", "the path of a folder", setArchiveFolder},
-    {"require patient", "yes or no", setRequirePatient},
-    {"settle time", "milliseconds from 100 to 60000", setSettleTime},
-    {"report folder", "the path of a folder", setReportFolder},
-    {"report folder in record", "the path of a folder", setReportFolderInRecord},
-    {"report language", "de or en", setReportLanguage},
+    {"record type", [] { return checkWords(kRecordTypeWords); }, setRecordType},
+    {"character set", [] { return checkWords(kCharacterSetWords); }, setCharacterSet},
+    {"request character set", [] { return checkWords(kCharacterSetWords); },
+     setRequestCharacterSet},
+    {"log file", pathOfFile, setLogFile},
+    {"archive folder", pathOfFolder, setArchiveFolder},
+    {"require patient", [] { return checkWords(kYesNoWords); }, setRequirePatient},
+    {"settle time", settleTimes, setSettleTime},
+    {"report folder", pathOfFolder, setReportFolder},
+    {"report folder in record", pathOfFolder, setReportFolderInRecord},
+    {"report language", [] { return checkWords(kReportLanguageWords); }, setReportLanguage},
 };
 
 /// The setting named `name` (any letter case); null when there is none.
@@ -167,25 +165,17 @@ NamedSettings readNamedSettings(const std::vector<std::string>& lines,
   return settings;
 }
 
-/// Each level's word and what it does, in the order of the levels.
-struct Level {
-  const char* word;
-  const char* does;
+/// What each level does, in the order of the levels.
+const char* const kLevelDoes[] = {
+    "never waits for a key, shows no progress lines",
+    "waits for a key when a run ends early",
+    "waits for a key when a run ends early or shows an error line",
+    "waits for a key at the end of every run",
+    "waits for a key at the end of every run and shows every progress line",
 };
-const Level kLevels[] = {
-    {"no output", "never waits for a key, shows no progress lines"},
-    {"pause on fatal error", "waits for a key when a run ends early"},
-    {"pause on error", "waits for a key when a run ends early or shows an error line"},
-    {"pause", "waits for a key at the end of every run"},
-    {"all output", "waits for a key at the end of every run and shows every progress line"},
-};
-
-/// The five level words, for --check.
-std::string levelWords() {
-  std::string words;
-  for (const Level& level : kLevels) words += std::string(words.empty() ? "" : ", ") + level.word;
-  return words;
-}
+static_assert(sizeof(kLevelDoes) / sizeof(kLevelDoes[0]) ==
+                  sizeof(kLevelWords) / sizeof(kLevelWords[0]),
+              "one text for each level word");
 
 /// What the first four lines are, by their position.
 const char* const kFixedLineRoles[] = {"the XML folder", "the request", "the result",
@@ -230,19 +220,12 @@ std::vector<std::string> fixedLines(const std::vector<std::string>& lines,
 }  // namespace
 
 bool verbosityOfWord(const std::string& word, Verbosity* level) {
-  const std::string lowered = lowerAscii(word);
-  for (size_t i = 0; i < sizeof(kLevels) / sizeof(kLevels[0]); ++i) {
-    if (lowered == kLevels[i].word) {
-      *level = static_cast<Verbosity>(i);
-      return true;
-    }
-  }
-  return false;
+  return valueOfWord(kLevelWords, word, level);
 }
 
 std::string levelDescription(Verbosity level) {
-  const Level& named = kLevels[static_cast<size_t>(level)];
-  return std::to_string(static_cast<int>(level)) + " (" + named.word + "): " + named.does;
+  return std::to_string(static_cast<int>(level)) + " (" + wordOfValue(kLevelWords, level) +
+         "): " + kLevelDoes[static_cast<size_t>(level)];
 }
 
 bool printsProgress(Verbosity level) { return atLeast(level, Verbosity::kAllOutput); }
@@ -288,14 +271,14 @@ std::string noteExplanation(const ConfigNote& note) {
       return "gives level " + levelDescription(level);
     }
     case ConfigNote::Kind::kNoLevelWord:
-      return "no level word (" + levelWords() + "); the level stays as it was";
+      return "no level word (" + wordList(kLevelWords, ", ", ", ") + "); the level stays as it was";
     case ConfigNote::Kind::kIgnored:
       return looksLikeComment(note.text) ? "a comment; ignored" : "no \"=\" in it; ignored";
     case ConfigNote::Kind::kUnknown:
       break;
     case ConfigNote::Kind::kInvalid: {
       const NamedSetting* setting = settingNamed(nameOfLine(note.text));
-      if (setting) return std::string(setting->name) + " takes " + setting->values;
+      if (setting) return std::string(setting->name) + " takes " + setting->values();
       break;
     }
   }

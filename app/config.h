@@ -8,6 +8,7 @@
 
 #include "app/report_file.h"
 #include "gdt/charset.h"
+#include "platform/text.h"
 
 /// How much a run tells and when it waits for a key, from line 4 of
 /// config.txt. Each level does what the one before it does, and more.
@@ -34,6 +35,9 @@ bool errorAsksForPause(Verbosity level);
 /// Whether every run waits for a key at its end.
 bool alwaysPauses(Verbosity level);
 
+/// The language of the report when `report language` does not say.
+const ReportLanguage kDefaultReportLanguage = ReportLanguage::kGerman;
+
 /// How long, in milliseconds, a file must stay unchanged before --watch
 /// takes it, unless `settle time` says otherwise; and the values it may say.
 const int kDefaultSettleTimeMs = 1000;
@@ -42,6 +46,80 @@ const int kMaxSettleTimeMs = 60000;
 
 /// The record type of the result file.
 enum class RecordType { k6302, k6310 };
+
+/// A word that writes a setting's value in config.txt, and the value.
+template <typename Value>
+struct SettingWord {
+  const char* word;
+  Value value;
+};
+
+// The words of each setting's values, in the order in which the usage text
+// and --check name them: config.txt is read, and both describe it, through
+// these tables alone.
+inline constexpr SettingWord<Verbosity> kLevelWords[] = {
+    {"no output", Verbosity::kNoOutput},
+    {"pause on fatal error", Verbosity::kPauseOnFatalError},
+    {"pause on error", Verbosity::kPauseOnError},
+    {"pause", Verbosity::kPause},
+    {"all output", Verbosity::kAllOutput},
+};
+inline constexpr SettingWord<RecordType> kRecordTypeWords[] = {
+    {"6302", RecordType::k6302},
+    {"6310", RecordType::k6310},
+};
+inline constexpr SettingWord<CharacterSet> kCharacterSetWords[] = {
+    {"7-bit", CharacterSet::SevenBit},
+    {"ibm", CharacterSet::Ibm},
+    {"ansi", CharacterSet::Ansi},
+};
+inline constexpr SettingWord<bool> kYesNoWords[] = {{"yes", true}, {"no", false}};
+inline constexpr SettingWord<ReportLanguage> kReportLanguageWords[] = {
+    {"de", ReportLanguage::kGerman},
+    {"en", ReportLanguage::kEnglish},
+};
+
+/// The value that `word` (ASCII letters in any case) stands for in `table`;
+/// false for none.
+template <typename Value, size_t N>
+bool valueOfWord(const SettingWord<Value> (&table)[N], const std::string& word, Value* value) {
+  const std::string lowered = lowerAscii(word);
+  for (const SettingWord<Value>& entry : table) {
+    if (lowered != entry.word) continue;
+    *value = entry.value;
+    return true;
+  }
+  return false;
+}
+
+/// The word of `value` in `table`, which has a word for every value.
+template <typename Value, size_t N>
+const char* wordOfValue(const SettingWord<Value> (&table)[N], Value value) {
+  for (const SettingWord<Value>& entry : table)
+    if (entry.value == value) return entry.word;
+  return table[0].word;
+}
+
+/// The words of `table` in its order, joined by `between` and the last one
+/// by `last`: "7-bit, ibm or ansi", "7-bit | ibm | ansi".
+template <typename Value, size_t N>
+std::string wordList(const SettingWord<Value> (&table)[N], const char* between, const char* last) {
+  std::string words = table[0].word;
+  for (size_t i = 1; i < N; ++i) words += std::string(i + 1 == N ? last : between) + table[i].word;
+  return words;
+}
+
+/// The words of `table` for the usage text: "7-bit | ibm | ansi".
+template <typename Value, size_t N>
+std::string usageWords(const SettingWord<Value> (&table)[N]) {
+  return wordList(table, " | ", " | ");
+}
+
+/// The words of `table` as --check names them: "7-bit, ibm or ansi".
+template <typename Value, size_t N>
+std::string checkWords(const SettingWord<Value> (&table)[N]) {
+  return wordList(table, ", ", " or ");
+}
 
 /// The `name = value` settings that may follow the fixed lines of config.txt.
 struct NamedSettings {
@@ -52,9 +130,9 @@ struct NamedSettings {
   std::string archiveFolder;                        // empty: none
   bool requirePatient = false;                      // a run without a patient number ends early
   int settleTimeMs = kDefaultSettleTimeMs;          // --watch: how long a file must rest
-  std::string reportFolder;                         // empty: no report
-  std::string reportFolderInRecord;                 // empty: the report folder as written
-  ReportLanguage reportLanguage = ReportLanguage::kGerman;
+  std::string reportFolder;                         // empty: no report is made
+  std::string reportFolderInRecord;                 // empty: the report folder, made absolute
+  ReportLanguage reportLanguage = kDefaultReportLanguage;
 };
 
 /// The settings of one run.

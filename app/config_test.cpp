@@ -332,6 +332,9 @@ TEST(ConfigNamedTest, SettleTimeInMillisecondsWithinItsRange) {
     EXPECT_EQ(c.milliseconds ? c.milliseconds : kDefaultSettleTimeMs, named.settleTimeMs)
         << c.value;
     EXPECT_EQ(c.milliseconds ? 0u : 1u, notes.size()) << c.value;
+    if (!notes.empty()) {
+      EXPECT_EQ("settle time takes milliseconds from 100 to 60000", noteExplanation(notes[0]));
+    }
   }
 }
 
@@ -401,4 +404,114 @@ TEST(ConfigTest, LevelDescriptions) {
             levelDescription(Verbosity::kPauseOnError));
   EXPECT_EQ("4 (all output): waits for a key at the end of every run and shows every progress line",
             levelDescription(Verbosity::kAllOutput));
+}
+
+namespace {
+
+/// Checks that every word of `table` parses to its value, in any letter
+/// case, and that the value gives the word back; no word stands twice.
+template <typename Value, size_t N>
+void expectRoundTrip(const SettingWord<Value> (&table)[N], const char* name) {
+  for (size_t i = 0; i < N; ++i) {
+    const std::string word = table[i].word;
+    std::string upper = word;
+    for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (const std::string& written : {word, upper}) {
+      Value value = table[(i + 1) % N].value;
+      EXPECT_TRUE(valueOfWord(table, written, &value)) << name << ": " << written;
+      EXPECT_TRUE(value == table[i].value) << name << ": " << written;
+    }
+    EXPECT_EQ(word, wordOfValue(table, table[i].value)) << name;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(word, table[j].word) << name;
+  }
+  Value value = table[0].value;
+  EXPECT_FALSE(valueOfWord(table, std::string(table[0].word) + " ", &value)) << name;
+  EXPECT_FALSE(valueOfWord(table, "", &value)) << name;
+}
+
+}  // namespace
+
+TEST(SettingWordsTest, EveryWordParsesToItsValueAndBack) {
+  expectRoundTrip(kLevelWords, "level");
+  expectRoundTrip(kRecordTypeWords, "record type");
+  expectRoundTrip(kCharacterSetWords, "character set");
+  expectRoundTrip(kYesNoWords, "yes/no");
+  expectRoundTrip(kReportLanguageWords, "report language");
+  // Each level word in the order of the levels, each character set once.
+  for (size_t i = 0; i < sizeof(kLevelWords) / sizeof(kLevelWords[0]); ++i)
+    EXPECT_EQ(i, static_cast<size_t>(kLevelWords[i].value));
+  EXPECT_EQ("7-bit, ibm or ansi", checkWords(kCharacterSetWords));
+  EXPECT_EQ("de | en", usageWords(kReportLanguageWords));
+}
+
+// The settings read through the tables take each of their words.
+TEST(SettingWordsTest, EachSettingTakesItsWords) {
+  std::vector<ConfigNote> notes;
+  for (const auto& entry : kRecordTypeWords)
+    EXPECT_EQ(entry.value,
+              namedOf({std::string("record type = ") + entry.word}, &notes).recordType);
+  for (const auto& entry : kCharacterSetWords) {
+    const NamedSettings named = namedOf({std::string("character set = ") + entry.word,
+                                         std::string("request character set = ") + entry.word},
+                                        &notes);
+    EXPECT_EQ(entry.value, named.characterSet);
+    EXPECT_EQ(entry.value, named.requestCharacterSet);
+  }
+  for (const auto& entry : kYesNoWords)
+    EXPECT_EQ(entry.value,
+              namedOf({std::string("require patient = ") + entry.word}, &notes).requirePatient);
+  for (const auto& entry : kReportLanguageWords)
+    EXPECT_EQ(entry.value,
+              namedOf({std::string("report language = ") + entry.word}, &notes).reportLanguage);
+  EXPECT_TRUE(notes.empty());
+}
+
+TEST(ConfigNamedTest, ReportSettings) {
+  struct Case {
+    const char* line;
+    const char* folder;          // report folder
+    const char* folderInRecord;  // report folder in record
+    ReportLanguage language;
+    bool valid;
+  } cases[] = {
+      {"report folder = C:\\Praxis\\Berichte", "C:\\Praxis\\Berichte", "", ReportLanguage::kGerman,
+       true},
+      {"Report Folder = \"C:\\Praxis Daten\\Berichte\\\" ", "C:\\Praxis Daten\\Berichte\\", "",
+       ReportLanguage::kGerman, true},
+      {"report folder\t=\t../Berichte", "../Berichte", "", ReportLanguage::kGerman, true},
+      {"report folder =", "", "", ReportLanguage::kGerman, false},
+      {"report folder = \"\"", "", "", ReportLanguage::kGerman, false},
+      {"report folder in record = \\\\server\\Berichte", "", "\\\\server\\Berichte",
+       ReportLanguage::kGerman, true},
+      {"REPORT FOLDER IN RECORD = \"P:\\Befunde Augen\"", "", "P:\\Befunde Augen",
+       ReportLanguage::kGerman, true},
+      {"report folder in record = ", "", "", ReportLanguage::kGerman, false},
+      {"report language = en", "", "", ReportLanguage::kEnglish, true},
+      {"Report Language = EN", "", "", ReportLanguage::kEnglish, true},
+      {"report language = de", "", "", ReportLanguage::kGerman, true},
+      {"report language = english", "", "", ReportLanguage::kGerman, false},
+      {"report language = de, en", "", "", ReportLanguage::kGerman, false},
+      {"report language =", "", "", ReportLanguage::kGerman, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<ConfigNote> notes;
+    const NamedSettings named = namedOf({c.line}, &notes);
+    EXPECT_EQ(c.folder, named.reportFolder) << c.line;
+    EXPECT_EQ(c.folderInRecord, named.reportFolderInRecord) << c.line;
+    EXPECT_EQ(c.language, named.reportLanguage) << c.line;
+    ASSERT_EQ(c.valid ? 0u : 1u, notes.size()) << c.line;
+    if (!c.valid) {
+      EXPECT_EQ(invalid(5), noteText(notes[0])) << c.line;
+    }
+  }
+  // An invalid line keeps what an earlier one set; --check names the values.
+  std::vector<ConfigNote> notes;
+  const NamedSettings named = namedOf(
+      {"report language = en", "report language = fr", "report folder = /r", "report folder ="},
+      &notes);
+  EXPECT_EQ(ReportLanguage::kEnglish, named.reportLanguage);
+  EXPECT_EQ("/r", named.reportFolder);
+  ASSERT_EQ(2u, notes.size());
+  EXPECT_EQ("report language takes de or en", noteExplanation(notes[0]));
+  EXPECT_EQ("report folder takes the path of a folder", noteExplanation(notes[1]));
 }

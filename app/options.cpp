@@ -1,13 +1,15 @@
 #include "app/options.h"
 
+#include "app/config.h"
+
 #ifndef XML2GDT_VERSION
 #error "XML2GDT_VERSION must be defined by the build"
 #endif
 
 namespace {
 
-/// Each line of the usage text, without its line end.
-const char* const kUsage[] = {
+/// The usage text's lines before those on line 4 of config.txt.
+const char* const kCommands[] = {
     "Usage:",
     "  xml2gdt                       read config.txt beside the program",
     "  xml2gdt <folder>              read config.txt in <folder>",
@@ -27,19 +29,39 @@ const char* const kUsage[] = {
     "  1  the XML folder the device writes into",
     "  2  the request file of the practice software (TOLXEDV1.GDT)",
     "  3  the result file xml2gdt writes (EDV1TOLX.GDT)",
-    "  4  no output | pause on fatal error | pause on error | pause | all output",
-    "  5 and later, name = value:",
-    "     record type = 6302 | 6310",
-    "     character set = 7-bit | ibm | ansi",
-    "                               of a 6310 record; default: the request's",
-    "     request character set = 7-bit | ibm | ansi",
-    "                               the request's; default: its 9206 line, else ibm",
-    "     log file = <path>         one line per run appended to this file",
-    "     archive folder = <path>   converted XML files are moved here",
-    "     require patient = yes | no",
-    "                               yes: no conversion without a patient number",
-    "     settle time = <milliseconds>",
-    "                               --watch: how long files must rest (1000)",
+};
+
+/// The lines from line 4 of config.txt on: the values each setting takes,
+/// in the words config.txt is read with.
+std::vector<std::string> settingLines() {
+  const std::string indent = "                               ";
+  return {
+      "  4  " + usageWords(kLevelWords),
+      "  5 and later, name = value:",
+      "     record type = " + usageWords(kRecordTypeWords),
+      "     character set = " + usageWords(kCharacterSetWords),
+      indent + "of a 6310 record; default: the request's",
+      "     request character set = " + usageWords(kCharacterSetWords),
+      indent + "the request's; default: its 9206 line, else " +
+          wordOfValue(kCharacterSetWords, CharacterSet::Ibm),
+      "     log file = <path>         one line per run appended to this file",
+      "     archive folder = <path>   converted XML files are moved here",
+      "     require patient = " + usageWords(kYesNoWords),
+      indent + wordOfValue(kYesNoWords, true) + ": no conversion without a patient number",
+      "     settle time = <milliseconds>",
+      indent + "--watch: how long files must rest (" + std::to_string(kDefaultSettleTimeMs) + ")",
+      "     report folder = <folder>  a PDF report of each conversion is put here",
+      "     report folder in record = <folder>",
+      indent + "the report folder as the practice software",
+      indent + "sees it; default: as written, made absolute",
+      "     report language = " + usageWords(kReportLanguageWords),
+      indent +
+          "of the report; default: " + wordOfValue(kReportLanguageWords, kDefaultReportLanguage),
+  };
+}
+
+/// The usage text's lines after the settings.
+const char* const kExitCodes[] = {
     "",
     "Exit codes:",
     "  0   the result was handed over; --check: a run would write it;",
@@ -75,6 +97,8 @@ std::string versionText() { return "xml2gdt " + programVersion() + "\r\n"; }
 
 std::string usageText() {
   std::string text;
-  for (const char* line : kUsage) text += std::string(line) + "\r\n";
+  for (const char* line : kCommands) text += std::string(line) + "\r\n";
+  for (const std::string& line : settingLines()) text += line + "\r\n";
+  for (const char* line : kExitCodes) text += std::string(line) + "\r\n";
   return text;
 }

@@ -35,8 +35,16 @@ TEST(UsageTextTest, NamesEveryOptionWordAndTheNamedSettings) {
     EXPECT_NE(Command::kConvert, commandOf({"xml2gdt", word})) << word;
     EXPECT_NE(std::string::npos, text.find(word)) << word;
   }
-  for (const char* name : {"config.txt", "log file =", "archive folder =", "Exit codes"})
+  for (const char* name :
+       {"config.txt", "log file =", "archive folder =", "Exit codes", "report folder = <folder>",
+        "report folder in record = <folder>", "report language = de | en\r\n"})
     EXPECT_NE(std::string::npos, text.find(name)) << name;
+  // The values of each setting come from the words config.txt is read with.
+  for (const char* line :
+       {"\r\n  4  no output | pause on fatal error | pause on error | pause | all output\r\n",
+        "\r\n     character set = 7-bit | ibm | ansi\r\n",
+        "\r\n                               --watch: how long files must rest (1000)\r\n"})
+    EXPECT_NE(std::string::npos, text.find(line)) << line;
 }
 
 TEST(VersionTextTest, NameVersionAndLineEnd) {

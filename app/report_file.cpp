@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/paths.h"
+
 namespace {
 
 bool isNameByte(char c) {
@@ -62,6 +64,10 @@ std::string reportPathInRecord(const std::string& folderInRecord, const std::str
   const bool backslash = namesDrive(folder) || folder.find('\\') != std::string::npos;
   if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder + fileName;
   return folder + (backslash ? '\\' : '/') + fileName;
+}
+
+std::string recordedReportFolder(const std::string& reportFolder) {
+  return isRelativePath(reportFolder) ? absolutePathOf(reportFolder) : reportFolder;
 }
 
 std::optional<std::string> pathInCharacterSet(const std::string& path, CharacterSet set) {

@@ -34,6 +34,11 @@ std::string reportNameWithoutPatient(const std::string& name, const std::string&
 std::string reportPathInRecord(const std::string& folderInRecord, const std::string& reportFolder,
                                const std::string& fileName);
 
+/// The report folder as the record names it when `report folder in record`
+/// is not set: `reportFolder` as written in config.txt, made absolute when it
+/// is relative (an absolute one stays as written).
+std::string recordedReportFolder(const std::string& reportFolder);
+
 /// The UTF-8 `path` written in the character set `set`; for the 7-bit set,
 /// which has no '\', every '\' becomes '/'. None when a character of the
 /// path is not in the set (or the path is no valid UTF-8).

@@ -3,7 +3,6 @@
 #include "app/options.h"
 #include "app/report.h"
 #include "app/report_pdf.h"
-#include "platform/paths.h"
 
 namespace {
 
@@ -12,7 +11,8 @@ namespace {
 std::optional<std::string> pathInRecord(const NamedSettings& named, const GdtRequest& request,
                                         bool requestRead, const std::string& name,
                                         std::string* utf8) {
-  *utf8 = reportPathInRecord(named.reportFolderInRecord, reportFolderInRecord(named), name);
+  *utf8 = reportPathInRecord(named.reportFolderInRecord, recordedReportFolder(named.reportFolder),
+                             name);
   return pathInCharacterSet(*utf8, fileReferenceCharacterSet(named, request, requestRead));
 }
 
@@ -23,11 +23,6 @@ FileReference reportReferenceFor(const RecordInput& input, const std::string& na
   const std::optional<std::string> path =
       pathInRecord(input.named, input.request, input.requestRead, name, &utf8);
   return reportReference(name, input.named.reportLanguage, path.value_or(utf8));
-}
-
-std::string reportFolderInRecord(const NamedSettings& named) {
-  const std::string& folder = named.reportFolder;
-  return isRelativePath(folder) ? absolutePathOf(folder) : folder;
 }
 
 std::string reportNameOf(const GdtRequest& request, const FileTime& xmlLastWrite, int attempt) {

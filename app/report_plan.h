@@ -7,9 +7,6 @@
 #include "app/handoff.h"
 #include "app/record.h"
 
-/// The first try of a report's name: the one without a number.
-const int kFirstReportAttempt = 1;
-
 /// How preparing a conversion's report ended.
 enum class ReportPreparation {
   kNone,             // no report folder is set
@@ -31,11 +28,6 @@ ReportPreparation prepareReport(const ConverterSettings& settings, const RecordI
 /// `input`, in the record's character set (its path as far as that set can
 /// hold it).
 FileReference reportReferenceFor(const RecordInput& input, const std::string& name);
-
-/// The report's folder as the record states it when `report folder in
-/// record` is not set: the report folder as written, made absolute when it
-/// is relative.
-std::string reportFolderInRecord(const NamedSettings& named);
 
 /// The name of the report of the examination the export last written at
 /// `xmlLastWrite` holds, for the request `request`, at the `attempt`-th try.

@@ -1,9 +1,10 @@
 #include "app/reporter.h"
 
+#include "app/quoted.h"
 #include "platform/console.h"
 
 std::string errorText(const std::string& what, const std::string& path) {
-  return "Error " + what + " \"" + path + "\"";
+  return "Error " + what + " " + quoted(path);
 }
 
 void Reporter::error(const std::string& what, const std::string& path) {

@@ -7,6 +7,7 @@
 #include "app/config.h"
 #include "app/handoff.h"
 #include "app/journal.h"
+#include "app/quoted.h"
 #include "app/reporter.h"
 #include "app/run.h"
 #include "app/steps.h"
@@ -25,8 +26,6 @@ namespace {
 /// How long a starting watcher waits for a watch lock that a --check may
 /// hold for an instant.
 const int kWatchLockWaitMs = 200;
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 Version versionOf(const FileState& state) { return {state.size, state.lastWrite}; }
 

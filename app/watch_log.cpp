@@ -1,16 +1,10 @@
 #include "app/watch_log.h"
 
+#include "app/quoted.h"
 #include "app/reporter.h"
 #include "app/run_log.h"
 #include "platform/console.h"
 #include "platform/paths.h"
-
-namespace {
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
-
-}  // namespace
-
 void logWatch(const std::string& logFile, const std::string& outcome, const std::string& xmlName) {
   RunLogEntry entry;
   entry.outcome = outcome;

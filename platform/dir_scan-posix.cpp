@@ -7,6 +7,11 @@
 
 namespace {
 
+/// Whether `name` is "." or "..", which the system lists beside the entries.
+bool isDotEntry(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 /// Reads the last-write time and size of `name` in the open folder `dir`
 /// into `found`. A symbolic link that leads nowhere competes with its own
 /// time. Returns 1 when read, 0 when the entry has vanished, -1 on any other
@@ -38,7 +43,7 @@ bool listFolder(const std::string& directory, bool (*wanted)(const std::string& 
       complete = errno == 0;
       break;
     }
-    if (!wanted(entry->d_name)) continue;
+    if (isDotEntry(entry->d_name) || !wanted(entry->d_name)) continue;
     FolderEntry found;
     const int timed = entryTime(dir, entry->d_name, &found);
     if (timed < 0) {

@@ -3,6 +3,13 @@
 #include "platform/dir_scan.h"
 #include "platform/utf16-win32.h"
 
+namespace {
+
+/// Whether `name` is "." or "..", which the system lists beside the entries.
+bool isDotEntry(const std::string& name) { return name == "." || name == ".."; }
+
+}  // namespace
+
 bool listFolder(const std::string& directory, bool (*wanted)(const std::string& name),
                 std::vector<FolderEntry>* entries) {
   WIN32_FIND_DATAW data;
@@ -12,7 +19,7 @@ bool listFolder(const std::string& directory, bool (*wanted)(const std::string& 
   do {
     // The long name, never the short 8.3 alias, is what is wanted or not.
     const std::string name = utf8Of(data.cFileName);
-    if (!wanted(name)) continue;
+    if (isDotEntry(name) || !wanted(name)) continue;
     FolderEntry found;
     found.name = name;
     found.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;

@@ -15,7 +15,8 @@ struct FolderEntry {
 };
 
 /// Appends the entries of `directory` whose names `wanted` takes (files and
-/// directories alike) to `entries`, in the order the system delivers them.
+/// directories alike; never "." and "..") to `entries`, in the order the
+/// system delivers them.
 /// False when the folder cannot be read, the listing ends in an error, or a
 /// wanted entry's time cannot be read for any reason but its having
 /// vanished: a listing cut short could hide the newest export.

@@ -128,6 +128,8 @@ printf '%s\r\n' \
   'Character set: ansi (the default without a request)' \
   'Log file: none' \
   'Archive folder: none; converted XML files are deleted' \
+  'Report folder: none; no report is made' \
+  'Settle time: 1000 ms (--watch only; the default)' \
   'A run would not write a result.' > "$work/shipped.want"
 # The program started as ./xml2gdt finds config.txt through a relative path.
 grep -av '^Config file "\.[/\\]config\.txt": relative, taken from the working folder ' \

@@ -56,6 +56,9 @@ check_head() {
   add "Character set: ibm (the request's)\r\n"
 }
 CET='CET-1CEST,M3.5.0,M10.5.0/3'
+# The lines of --check about the report and the settle time, by default.
+NO_REPORT='Report folder: none; no report is made'
+SETTLE_TIME='Settle time: 1000 ms (--watch only; the default)'
 
 
 # log_line_of FILE: sets REPLY to the one line of the log FILE without the
@@ -131,6 +134,7 @@ case_check_healthy() {
   add 'Log file "run.log": not there yet; the next run creates it\r\n'
   add_place "Archive folder" arch
   add 'Archive folder "arch": writable, N free; converted XML files are moved there\r\n'
+  add '%s\r\n' "$NO_REPORT" "$SETTLE_TIME"
   add 'Detected model "M1"\r\n'
   add 'Record of 63 bytes that a run would write to "out/o.gdt":\r\n%s' "$REC_STD"
   add 'A run would convert "in%sexam.xml" and write "out/o.gdt".\r\n' "$SEP"
@@ -150,6 +154,7 @@ case_check_three_paths() {
   add 'Level: three paths on the command line, so level 2 (pause on error): waits for a key when a run ends early or shows an error line\r\n'
   check_head 'Result folder "out": writable, N free'
   add 'Log file: none\r\nArchive folder: none; converted XML files are deleted\r\n'
+  add '%s\r\n' "$NO_REPORT" "$SETTLE_TIME"
   add 'Detected model "M1"\r\n'
   add 'Record of 63 bytes that a run would write to "out/o.gdt":\r\n%s' "$REC_STD"
   add 'A run would convert "in%sexam.xml" and write "out/o.gdt".\r\n' "$SEP"
@@ -279,6 +284,52 @@ case_check_full_disk() {
   expect_tree_kept
   umount "$W/run/disk" || fail "cannot unmount the tmpfs"
   end
+}
+
+# ---------------------------------------------------------------- report
+
+# --check on the report a run would make: the report folder, the name for
+# the newest export (15:05:33 in TZ=$CET) counting names already taken, the
+# path the record gives it in the record's character set, the language.
+# Each case: what | named settings (";" between them) | entries made in
+# $W/run first (a folder ends in "/") | lines --check shows (printf %b; SEP
+# the path separator, ABS the folder "rep" made absolute, @ a double quote)
+# | the exit code.
+case_check_report() {
+  local what settings entries lines rc setting entry want absolute
+  while IFS='|' read -r what settings entries lines rc; do
+    begin "--check, report: $what"
+    check_inputs
+    put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out/o.gdt "no output"
+    IFS=';' read -r -a setting <<<"$settings"
+    printf '%s\r\n' "${setting[@]}" >>"$W/run/conf/config.txt"
+    for entry in $entries; do
+      if [[ $entry == */ ]]; then
+        mkdir -p "$W/run/$entry"
+      else
+        mkdir -p "$W/run/$(dirname "$entry")" && printf 'x' >"$W/run/$entry"
+      fi
+    done
+    keep_tree
+    TZ=$CET run --check conf
+    expect_rc "$rc"
+    expect_tree_kept
+    sed -E -i 's/(writable, )[0-9.]+ (bytes?|KiB|MiB|GiB|TiB) free/\1N free/' "$W/stdout"
+    absolute=$(where_run "$W/run/rep")
+    while IFS= read -r want; do
+      want=${want//SEP/"$SEP"}
+      want=${want//ABS/"$absolute"}
+      want=${want//@/\"}
+      grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check lacks: $want"
+    done < <(printf '%b\n' "$lines")
+    end
+  done <<'EOF'
+the name for the inputs, the relative folder made absolute|report folder = rep|rep/|Report folder @rep@: writable, N free; a run puts a PDF report of the examination there\nReport file @4711_20210305_150533.pdf@: the name a run gives the report of @inSEPexam.xml@\nReport path in the record (6305): @ABSSEP4711_20210305_150533.pdf@\nReport language: de (the default)\nSettle time: 1000 ms (--watch only; the default)|0
+a name already taken twice|report folder = rep;report language = EN;settle time = 300|rep/4711_20210305_150533.pdf rep/4711_20210305_150533_2.pdf|Report file @4711_20210305_150533_3.pdf@: the name a run gives the report of @inSEPexam.xml@\nReport language: en (set in config.txt)\nSettle time: 300 ms (--watch only; set in config.txt)|0
+a missing report folder|report folder = rep||Report folder @rep@: missing; a run ends without converting\nReport path in the record (6305): @ABSSEP4711_20210305_150533.pdf@\nA run would not write a result.|1
+a 7-bit record writes / for each backslash|report folder = rep;record type = 6310;character set = 7-bit;report folder in record = \\server\Berichte|rep/|Report path in the record (6305): @//server/Berichte/4711_20210305_150533.pdf@; the record's character set 7-bit has no @\\@, so each is written as @/@|0
+a path outside the record's character set|report folder = rep;record type = 6310;character set = 7-bit;report folder in record = P:\Befunde Hélène|rep/|Report path @P:\\Befunde Hélène\\4711_20210305_150533.pdf@: cannot be written in the record's character set 7-bit; a run ends without converting\nA run would not write a result.|1
+EOF
 }
 
 # ---------------------------------------------------------------- run log
@@ -435,6 +486,7 @@ case_check_record_is_the_runs
 case_check_problems
 case_check_read_only_result_folder
 case_check_full_disk
+case_check_report
 case_log_of_runs
 case_log_turn_over
 case_log_not_writable
