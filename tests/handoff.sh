@@ -11,6 +11,8 @@
 # Under a runner (the Windows program under wine) the cases that need a second
 # user, a FIFO, a memory limit or strace on the program are skipped; without
 # one, the inputs held open (an open file never blocks on Linux).
+# XML2GDT_NO_TRACER=1 leaves out the case that needs strace (a sanitizer's
+# leak check cannot run under a tracer).
 #
 # Usage: bash tests/handoff.sh PROGRAM
 # shellcheck source=tests/e2e_lib.sh
@@ -381,7 +383,7 @@ case_export_dates() {
 # new one is never deleted unread, nothing is handed over, and the next run
 # converts the export for the new request.
 case_request_rewritten() {
-  if ((${#RUNNER[@]})) || ! command -v strace >/dev/null; then
+  if ((${#RUNNER[@]})) || [[ ${XML2GDT_NO_TRACER:-} == 1 ]] || ! command -v strace >/dev/null; then
     skip "a request rewritten during a run" "needs strace on the program itself"
     return
   fi
