@@ -116,6 +116,35 @@ expect_pauses() {
 }
 expect_no_file() { [[ ! -e $1 ]] || fail "${1#"$W/"} exists, expected none"; }
 
+# lines FIELD CONTENT...: sets REPLY to one GDT line per pair, the length
+# digits counted here.
+lines() {
+  local out=''
+  while (($# >= 2)); do
+    printf -v out '%s%03d%s%s\r\n' "$out" $((${#2} + 9)) "$1" "$2"
+    shift 2
+  done
+  REPLY=$out
+}
+# iconv's name of a character set: a 9206 digit, "none" (a request without
+# 9206 is code page 437) or a setting word.
+iconv_name() {
+  case $1 in 1 | 7-bit) echo DIN_66003 ;; 2 | ibm | none) echo CP437 ;; 3 | ansi) echo CP1252 ;; esac
+}
+# hold_file PATH MILLISECONDS [alone]: under a runner, another program holds
+# the file open without sharing it for renaming (with "alone", not at all),
+# as a virus scanner does; returns once it holds it.
+HOLD_FILE=$(dirname "$1")/hold_file.exe  # beside the Windows program
+hold_file() {
+  (cd "$W/run" && exec "${RUNNER[@]}" "$HOLD_FILE" "${1//\//\\}" "$2" ${3:+"$3"} </dev/null >"$W/held" 2>/dev/null) &
+  HOLDER=$!
+  local i
+  for ((i = 0; i < 400; i++)); do
+    grep -q held "$W/held" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "the file was not held within 20 s"
+}
 # snapshot: every entry under $W/run with its type, link target, inode and
 # bytes, so that a rewrite, a replacement or a deletion shows.
 snapshot() {

@@ -278,20 +278,6 @@ EOF
 
 # ---------------------------------------------------------------- exactly once
 
-# hold_file PATH MILLISECONDS [alone]: under a runner, another program holds
-# the file open without sharing it for renaming (with "alone", not at all),
-# as a virus scanner does; returns once it holds it.
-HOLD_FILE=$(dirname "$1")/hold_file.exe
-hold_file() {
-  (cd "$W/run" && exec "${RUNNER[@]}" "$HOLD_FILE" "${1//\//\\}" "$2" ${3:+"$3"} </dev/null >"$W/held" 2>/dev/null) &
-  HOLDER=$!
-  local i
-  for ((i = 0; i < 400; i++)); do
-    grep -q held "$W/held" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  fail "the file was not held within 20 s"
-}
 
 # An input another program holds open: the run waits for it up to 5 s in
 # all, then ends with its own message, nothing handed over.

@@ -31,21 +31,6 @@ VERSION=$(${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --version </dev/null 2>/dev/null |
 # The patient's names, with every umlaut the German character sets share.
 LAST='Weißmüller-Jäger' FIRST='Jörg Ümit-Änne Öz'
 
-# lines FIELD CONTENT...: sets REPLY to one GDT line per pair, the length
-# digits counted here.
-lines() {
-  local out=''
-  while (($# >= 2)); do
-    printf -v out '%s%03d%s%s\r\n' "$out" $((${#2} + 9)) "$1" "$2"
-    shift 2
-  done
-  REPLY=$out
-}
-# iconv's name of a character set: a 9206 digit, "none" (a request without
-# 9206 is code page 437) or a setting word.
-iconv_name() {
-  case $1 in 1 | 7-bit) echo DIN_66003 ;; 2 | ibm | none) echo CP437 ;; 3 | ansi) echo CP1252 ;; esac
-}
 # in_set SET TEXT: TEXT (UTF-8) in the character set SET; the 7-bit set has
 # no '\': a path written in it has '/' for each.
 in_set() {

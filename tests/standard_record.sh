@@ -14,16 +14,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 # A zone one hour east of UTC in winter, two in summer.
 CET='CET-1CEST,M3.5.0,M10.5.0/3'
 
-# lines FIELD CONTENT...: sets REPLY to one GDT line per pair, the length
-# digits counted here.
-lines() {
-  local out=''
-  while (($# >= 2)); do
-    printf -v out '%s%03d%s%s\r\n' "$out" $((${#2} + 9)) "$1" "$2"
-    shift 2
-  done
-  REPLY=$out
-}
 # record_6310 BODY: sets REPLY to the 8000 and 8100 lines, then BODY.
 record_6310() {
   local head=$'01380006310\r\n'
@@ -238,10 +228,6 @@ set_digit() { case $1 in 7-bit) echo 1 ;; ibm) echo 2 ;; ansi) echo 3 ;; esac; }
 
 # The patient's names, as the practice system reads them back.
 LAST='Weißmüller-Jäger' FIRST='Jörg Ümit-Änne Öz'
-# iconv's name of the character set of a 9206 digit, or of a setting word.
-iconv_name() {
-  case $1 in 1 | 7-bit) echo DIN_66003 ;; 2 | ibm | none) echo CP437 ;; 3 | ansi) echo CP1252 ;; esac
-}
 # encoded_lines CHARSET FIELD CONTENT...: like lines, each content written in
 # CHARSET (a 9206 digit or a setting word) before its bytes are counted.
 encoded_lines() {

@@ -288,14 +288,6 @@ case_stop_during_conversion() {
 
 # ---------------------------------------------------------------- pairing
 
-# hold_file PATH MILLISECONDS: under a runner, another program holds the
-# file open without sharing it for renaming, as a virus scanner does.
-HOLD_FILE=$(dirname "$1")/hold_file.exe
-hold_file() {
-  (cd "$W/run" && exec "${RUNNER[@]}" "$HOLD_FILE" "${1//\//\\}" "$2" </dev/null >"$W/held" 2>/dev/null) &
-  HOLDER=$!
-  wait_for "the file held" 20 grep -q held "$W/held"
-}
 
 # An export whose conversion failed stays bound to the patient it was tried
 # for: when the next patient's request comes, it is set aside, never
