@@ -203,7 +203,8 @@ class Check {
 CheckReport Check::perform() {
   exports_ = findExports(settings_.xmlDirectory);
   // Loaded first, so that the result can be compared with it; shown last.
-  if (hasNewest(exports_)) xmlLoad_ = loadExport(exports_.newestPath, &xml_);
+  if (hasNewest(exports_))
+    xmlLoad_ = loadExport(exports_.newestPath, exportReadingsFor(settings_.named), &xml_);
   request_ = readRequest(settings_.inputGdtPath);
   describeXmlFolder();
   describeRequest();
@@ -443,7 +444,7 @@ void Check::describeReportPath() {
   if (examined) {
     // A name already taken in the folder gets the next number.
     const std::string& number = request_.request.patientNumber;
-    for (int attempt = 1; attempt <= 1000; ++attempt) {
+    for (int attempt = 1; attempt <= kMaxReportAttempts; ++attempt) {
       name = reportFileName(number, *examined, attempt);
       if (kindOf(joinPath(named.reportFolder, name)) == PathKind::kMissing) break;
     }
@@ -462,7 +463,8 @@ void Check::describeReportPath() {
   const bool slashed = set == CharacterSet::SevenBit && path.find('\\') != std::string::npos;
   if (slashed) std::replace(written.begin(), written.end(), '\\', '/');
   line("Report path in the record (6305): " + quoted(written) +
-       (slashed ? "; the record's character set 7-bit has no \"\\\", so each is written as \"/\""
+       (slashed ? "; the record's character set " + setName +
+                      " has no \"\\\", so each is written as \"/\""
                 : ""));
 }
 

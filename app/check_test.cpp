@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "tests/temp_dir.h"
 
@@ -152,10 +153,15 @@ TEST(CheckTest, FreeSpaceLocalTimeAndWhereRelativePathsLead) {
   EXPECT_TRUE(hasShape(xmlLine.substr(from + 6), "9999-99-99 99:99:99 +99:99")) << xmlLine;
 }
 
-#ifndef _WIN32
 // Only a file system that tells letter cases apart misses a name written in
 // the wrong case; --check names what is there.
 TEST(CheckTest, MissingRequestOrXmlFolderInAnotherLetterCase) {
+  {
+    TempDir probe;
+    ASSERT_EQ(WriteOutcome::kWritten, writeNewFile(probe.path() + "/case", ""));
+    if (kindOf(probe.path() + "/CASE") != PathKind::kMissing)
+      GTEST_SKIP() << "this file system does not tell letter cases apart";
+  }
   struct Case {
     const char* xmlFolder;
     const char* request;
@@ -182,4 +188,3 @@ TEST(CheckTest, MissingRequestOrXmlFolderInAnotherLetterCase) {
     EXPECT_NE(std::string::npos, report.text.find(c.finding)) << c.finding << "\n" << report.text;
   }
 }
-#endif

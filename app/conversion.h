@@ -35,13 +35,19 @@ enum class LoadOutcome {
   kFailed,  // it cannot be read, is not well-formed or has no element
 };
 
+/// Which readings of an export a conversion needs.
+enum class ExportReadings {
+  kAsRead,  // its bytes as they came: the console and the 6302 record
+  kBoth,    // also its texts as UTF-8: the 6310 record and the report
+};
+
 /// Reads the regular file at `path` (at most kMaxXmlBytes) into `xml` and
 /// parses it (parseExport). Sets the identity when the file was opened.
-LoadOutcome loadExport(const std::string& path, Export* xml);
+LoadOutcome loadExport(const std::string& path, ExportReadings readings, Export* xml);
 
-/// Parses the export `bytes` into `xml`, a single-byte export also as
-/// UTF-8; false when it is not well-formed or has no element.
-bool parseExport(const std::string& bytes, Export* xml);
+/// Parses the export `bytes` into `xml`; with kBoth a single-byte export
+/// also as UTF-8. False when it is not well-formed or has no element.
+bool parseExport(const std::string& bytes, ExportReadings readings, Export* xml);
 
 /// What a device XML document yields: the model and the measurement blocks.
 struct Conversion {
@@ -77,7 +83,8 @@ Conversion convertDocument(const tinyxml2::XMLDocument& document);
 struct Readings {
   /// Its bytes as they came: the console and the 6302 record.
   Conversion asRead;
-  /// Its texts as UTF-8, when they differ from asRead (a single-byte export).
+  /// Its texts as UTF-8, when they differ from asRead (a single-byte export
+  /// loaded with ExportReadings::kBoth).
   std::optional<Conversion> utf8Only;
   /// Its texts as UTF-8: the 6310 record and the report.
   const Conversion& utf8() const { return utf8Only ? *utf8Only : asRead; }

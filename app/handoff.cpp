@@ -14,9 +14,6 @@ namespace {
 /// The most a journal may hold: far more than any hand-off writes.
 const size_t kMaxJournalBytes = 1024 * 1024;
 
-/// How many names of the report are tried before its folder counts as full.
-const int kMaxReportAttempts = 10000;
-
 /// The ending of the report's temporary file.
 const char kReportTemporaryEnding[] = ".tmp";
 

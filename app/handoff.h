@@ -21,6 +21,9 @@ enum class RequestSeen {
   kOther,    // something that is no request file (a folder, say): left alone
 };
 
+/// How many names of the report are tried before its folder counts as full.
+const int kMaxReportAttempts = 10000;
+
 /// A report a hand-off places in the report folder before the result that
 /// references it appears.
 struct ReportFile {

@@ -135,6 +135,12 @@ std::string tableLinesOf(const Conversion& conversion) {
   return lines;
 }
 
+ExportReadings exportReadingsFor(const NamedSettings& named) {
+  return named.recordType == RecordType::k6310 || !named.reportFolder.empty()
+             ? ExportReadings::kBoth
+             : ExportReadings::kAsRead;
+}
+
 RecordInput recordInputOf(const ConverterSettings& settings, const RequestReading& request,
                           const Export& xml, const FileTime& xmlLastWrite) {
   RecordInput input;

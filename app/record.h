@@ -71,6 +71,10 @@ struct RecordInput {
   std::optional<FileReference> file;  // the report the record references
 };
 
+/// The readings of an export that a conversion with `named` needs: the
+/// 6310 record and the report read its texts as UTF-8.
+ExportReadings exportReadingsFor(const NamedSettings& named);
+
 /// The input of the record for the export `xml` (last written at
 /// `xmlLastWrite`) and the request `request`, with `settings`.
 RecordInput recordInputOf(const ConverterSettings& settings, const RequestReading& request,

@@ -16,7 +16,7 @@ namespace {
 RecordInput inputOf(const NamedSettings& named, const GdtRequest& request, bool requestRead,
                     const std::string& bytes) {
   Export xml;
-  EXPECT_TRUE(parseExport(bytes, &xml)) << bytes;
+  EXPECT_TRUE(parseExport(bytes, ExportReadings::kBoth, &xml)) << bytes;
   RecordInput input;
   input.named = named;
   input.request = request;

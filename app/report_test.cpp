@@ -15,7 +15,7 @@ namespace {
 /// The conversion of the export `bytes`, its texts in UTF-8.
 Conversion conversionOf(const std::string& bytes) {
   Export xml;
-  EXPECT_TRUE(parseExport(bytes, &xml));
+  EXPECT_TRUE(parseExport(bytes, ExportReadings::kBoth, &xml));
   return readingsOf(xml).utf8();
 }
 

@@ -183,7 +183,9 @@ bool Run::readRequestFile() {
 
 bool Run::loadXml() {
   const std::string& path = exports_.newestPath;
-  switch (tryPatiently(&patience_, LoadOutcome::kInUse, [&] { return loadExport(path, &xml_); })) {
+  switch (tryPatiently(&patience_, LoadOutcome::kInUse, [&] {
+    return loadExport(path, exportReadingsFor(settings_.named), &xml_);
+  })) {
     case LoadOutcome::kLoaded:
       reporter_.progress("+ Loaded input XML file \"" + path + "\"\r\n");
       return true;

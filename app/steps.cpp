@@ -13,6 +13,27 @@ std::string folderArgument(std::string folder) {
   return folder;
 }
 
+/// Prints the notes about lines 5 and later: lines 1 to 4 are only
+/// --check's to describe.
+void printNotes(const std::vector<ConfigNote>& notes, Reporter* reporter) {
+  for (const ConfigNote& note : notes) {
+    switch (note.kind) {
+      case ConfigNote::Kind::kIgnored:
+        reporter->progress("+ " + noteText(note) + "\r\n");
+        break;
+      case ConfigNote::Kind::kUnknown:
+      case ConfigNote::Kind::kInvalid:
+        reporter->errorLine(noteText(note));
+        break;
+      case ConfigNote::Kind::kTrimmed:
+      case ConfigNote::Kind::kLooksLikeComment:
+      case ConfigNote::Kind::kLevelWord:
+      case ConfigNote::Kind::kNoLevelWord:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter) {
@@ -39,23 +60,7 @@ Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter)
     return settled;
   }
   reporter->progress("+ Loaded config file \"" + settled.configPath + "\"\r\n");
-  // Lines 1 to 4 are only --check's to describe.
-  for (const ConfigNote& note : settled.notes) {
-    switch (note.kind) {
-      case ConfigNote::Kind::kIgnored:
-        reporter->progress("+ " + noteText(note) + "\r\n");
-        break;
-      case ConfigNote::Kind::kUnknown:
-      case ConfigNote::Kind::kInvalid:
-        reporter->errorLine(noteText(note));
-        break;
-      case ConfigNote::Kind::kTrimmed:
-      case ConfigNote::Kind::kLooksLikeComment:
-      case ConfigNote::Kind::kLevelWord:
-      case ConfigNote::Kind::kNoLevelWord:
-        break;
-    }
-  }
+  printNotes(settled.notes, reporter);
   return settled;
 }
 

@@ -99,6 +99,63 @@ std::vector<std::string> boundElsewhere(const Look& look, const WatchMemory& mem
 
 int pollWait(int64_t wait) { return static_cast<int>(std::min<int64_t>(wait, kWatchPollMs)); }
 
+/// Whether `look` saw every folder the watcher needs; forgets what a look
+/// without them cannot tell.
+bool allFoldersThere(const Look& look, WatchMemory* memory) {
+  if (!look.exportsListed) memory->exportsKnown = false;
+  if (!look.requestFolderThere) memory->requestKnown = false;
+  if (look.exportsListed && look.requestFolderThere && look.archiveThere && look.reportThere)
+    return true;
+  memory->exportSettling.reset();
+  memory->waitingShown = false;
+  return false;
+}
+
+/// Where the request of a look stands.
+struct RequestState {
+  bool usable = false;   // one to be paired
+  int64_t waitMs = 0;    // how long it must rest still
+  bool settled = false;  // usable, at rest, and naming a patient
+};
+
+RequestState requestStateOf(const Look& look, int settleMs, WatchMemory* memory,
+                            WatchDecision* decision) {
+  RequestState state;
+  state.usable = noteRequest(look, memory, &decision->requestAlreadyThere);
+  if (state.usable)
+    state.waitMs = memory->requestSettling.observe(look.request.size, look.request.lastWrite,
+                                                   look.nowMs, settleMs);
+  else
+    memory->requestSettling.reset();
+  state.settled = state.usable && state.waitMs == 0 && look.requestPatient.has_value();
+  return state;
+}
+
+/// What to do with the candidate export `export_`: let it or the request
+/// settle, wait for a request, or convert.
+void actOn(const ExportMemory& export_, const Look& look, int settleMs, const RequestState& request,
+           WatchMemory* memory, WatchDecision* decision) {
+  const int64_t exportWait = memory->exportSettling.observe(
+      export_.version.size, export_.version.lastWrite, look.nowMs, settleMs);
+  if (exportWait > 0) {
+    decision->action = WatchAction::kSettle;
+    decision->waitMs = pollWait(exportWait);
+  } else if (!request.usable) {
+    decision->action = WatchAction::kWaitForRequest;
+    decision->showWaiting = !memory->waitingShown;
+    memory->waitingShown = true;
+  } else if (request.waitMs > 0) {
+    decision->action = WatchAction::kSettle;
+    decision->waitMs = pollWait(request.waitMs);
+  } else if (!request.settled && export_.boundTo) {
+    decision->action = WatchAction::kIdle;  // whose request it is cannot be told yet
+  } else {
+    decision->action = WatchAction::kConvert;
+    decision->boundPatient = export_.boundTo;
+    decision->waitMs = 0;
+  }
+}
+
 }  // namespace
 
 int64_t Settling::observe(uint64_t size, const FileTime& lastWrite, int64_t nowMs, int settleMs) {
@@ -118,29 +175,16 @@ bool sameVersion(const Version& a, const Version& b) {
 WatchDecision decide(const Look& look, int settleMs, WatchMemory* memory) {
   WatchDecision decision;
   ++memory->looks;
-  if (!look.exportsListed) memory->exportsKnown = false;
-  if (!look.requestFolderThere) memory->requestKnown = false;
-  if (!look.exportsListed || !look.requestFolderThere || !look.archiveThere || !look.reportThere) {
-    memory->exportSettling.reset();
-    memory->waitingShown = false;
-    return decision;
-  }
+  if (!allFoldersThere(look, memory)) return decision;
   noteExports(look, memory, &decision.alreadyThere);
-  const bool usable = noteRequest(look, memory, &decision.requestAlreadyThere);
-  int64_t requestWait = 0;
-  if (usable)
-    requestWait = memory->requestSettling.observe(look.request.size, look.request.lastWrite,
-                                                  look.nowMs, settleMs);
-  else
-    memory->requestSettling.reset();
-  const bool settledRequest = usable && requestWait == 0 && look.requestPatient.has_value();
-  if (settledRequest) decision.setAside = boundElsewhere(look, *memory);
+  const RequestState request = requestStateOf(look, settleMs, memory, &decision);
+  if (request.settled) decision.setAside = boundElsewhere(look, *memory);
   if (!decision.setAside.empty()) {
     decision.action = WatchAction::kSetAside;
     decision.waitMs = 0;
     return decision;
   }
-  const std::string candidate = candidateOf(look, *memory, usable);
+  const std::string candidate = candidateOf(look, *memory, request.usable);
   if (candidate.empty()) {
     memory->exportSettling.reset();
     memory->waitingShown = false;
@@ -149,26 +193,7 @@ WatchDecision decide(const Look& look, int settleMs, WatchMemory* memory) {
   if (candidate != memory->settlingName) memory->exportSettling.reset();
   memory->settlingName = candidate;
   decision.exportName = candidate;
-  const ExportMemory& export_ = memory->exports.at(candidate);
-  const int64_t exportWait = memory->exportSettling.observe(
-      export_.version.size, export_.version.lastWrite, look.nowMs, settleMs);
-  if (exportWait > 0) {
-    decision.action = WatchAction::kSettle;
-    decision.waitMs = pollWait(exportWait);
-  } else if (!usable) {
-    decision.action = WatchAction::kWaitForRequest;
-    decision.showWaiting = !memory->waitingShown;
-    memory->waitingShown = true;
-  } else if (requestWait > 0) {
-    decision.action = WatchAction::kSettle;
-    decision.waitMs = pollWait(requestWait);
-  } else if (!settledRequest && export_.boundTo) {
-    decision.action = WatchAction::kIdle;  // whose request it is cannot be told yet
-  } else {
-    decision.action = WatchAction::kConvert;
-    decision.boundPatient = export_.boundTo;
-    decision.waitMs = 0;
-  }
+  actOn(memory->exports.at(candidate), look, settleMs, request, memory, &decision);
   return decision;
 }
 

@@ -53,6 +53,7 @@ struct Version {
   FileTime lastWrite;
 };
 
+/// Whether `a` and `b` are one version: the same size and last write.
 bool sameVersion(const Version& a, const Version& b);
 
 /// An export one look found.
