@@ -52,6 +52,9 @@ std::string folderState(const std::string& folder, bool* usable) {
 /// The least free space a run needs in a folder it writes into.
 const uint64_t kLeastFreeBytes = 1024 * 1024;
 
+/// kLeastFreeBytes for people: "1 MiB".
+std::string leastFreeText() { return std::to_string(kLeastFreeBytes >> 20) + " MiB"; }
+
 /// `bytes` for people: "512 bytes", "12 KiB", "3.4 MiB", "37.2 GiB".
 std::string sizeText(uint64_t bytes) {
   const double kKiB = 1024.0;
@@ -87,7 +90,7 @@ WriteFolder writeFolderOf(const std::string& folder) {
   } else {
     found.full = true;
     found.state += std::string(found.writable ? ", but" : ",") + " only " + sizeText(bytes) +
-                   " free: a run needs at least 1 MiB there";
+                   " free: keep at least " + leastFreeText() + " free there";
   }
   return found;
 }
@@ -177,6 +180,21 @@ class Check {
     line(text);
     usable_ = false;
   }
+  /// A folder a run writes into whose disk is nearly full: a run may
+  /// still write, but it is a problem all the same.
+  void nearlyFull(const std::string& text) {
+    line(text);
+    nearlyFull_ = true;
+  }
+  /// The finding `text` about a folder a run writes into, as `found` says.
+  void writeFolderFinding(const WriteFolder& found, const std::string& text) {
+    if (!found.writable)
+      problem(text);
+    else if (found.full)
+      nearlyFull(text);
+    else
+      line(text);
+  }
 
   void describeXmlFolder();
   void describeExportsInFuture();
@@ -193,11 +211,13 @@ class Check {
   const ConverterSettings& settings_;
   CheckReport report_;
   bool usable_ = true;
+  bool nearlyFull_ = false;  // a folder a run writes into has little room
   Exports exports_;
   RequestReading request_;
   Export xml_;
   LoadOutcome xmlLoad_ = LoadOutcome::kFailed;
-  std::string reportName_;  // the name a run gives the report; empty: none
+  std::string reportName_;      // the name a run gives the report; empty: none
+  bool reportPathFits_ = true;  // the record's character set holds the report's path
 };
 
 CheckReport Check::perform() {
@@ -212,9 +232,16 @@ CheckReport Check::perform() {
   describeNamedSettings();
   if (hasNewest(exports_)) describeConversion();
   report_.wouldWrite = usable_;
-  line(usable_ ? "A run would convert " + quoted(exports_.newestPath) + " and write " +
-                     quoted(settings_.outputGdtPath) + "."
-               : "A run would not write a result.");
+  report_.nearlyFull = nearlyFull_;
+  if (!usable_) {
+    line("A run would not write a result.");
+    return report_;
+  }
+  const std::string would = "A run would convert " + quoted(exports_.newestPath) + " and write " +
+                            quoted(settings_.outputGdtPath);
+  line(nearlyFull_
+           ? would + ", but a folder it writes into has less than " + leastFreeText() + " free."
+           : would + ".");
   return report_;
 }
 
@@ -223,7 +250,8 @@ void Check::describeXmlFolder() {
   const std::string head = "XML folder " + quoted(settings_.xmlDirectory) + ": ";
   if (!exports_.readable) {
     const std::string hint = letterCaseHint(settings_.xmlDirectory);
-    return problem(head + (hint.empty() ? "cannot be read" : "missing" + hint));
+    const bool missing = kindOf(settings_.xmlDirectory) == PathKind::kMissing;
+    return problem(head + (missing ? "missing" + hint : "cannot be read"));
   }
   const size_t count = exports_.found.size();
   if (count == 0) return problem(head + "readable, no *.xml file in it");
@@ -301,10 +329,7 @@ void Check::describeResult() {
   place("Result file", result);
   const std::string folder = folderOfPath(result);
   const WriteFolder found = writeFolderOf(folder);
-  if (found.writable && !found.full)
-    line("Result folder " + quoted(folder) + ": " + found.state);
-  else
-    problem("Result folder " + quoted(folder) + ": " + found.state);
+  writeFolderFinding(found, "Result folder " + quoted(folder) + ": " + found.state);
   std::string which;
   switch (resultTargetOf(result, xml_.identity, request_, &which)) {
     case ReplaceTarget::kUnknown:
@@ -400,14 +425,14 @@ void Check::describeArchiveFolder() {
   place("Archive folder", archive);
   const WriteFolder found = writeFolderOf(archive);
   const std::string head = "Archive folder " + quoted(archive) + ": " + found.state;
-  if (found.writable && !found.full)
+  if (found.full)
+    writeFolderFinding(found, head);
+  else if (found.writable)
     line(head + "; converted XML files are moved there");
-  else if (found.full)
-    problem(head);
   else if (archiveFolderMissing(archive))
     problem(head + "; a run ends without converting");
   else
-    problem(head + "; a run would take its result back");
+    problem(head + "; a run would hand nothing over");
 }
 
 /// The report a run makes when `report folder` is set: where it goes, its
@@ -419,10 +444,10 @@ void Check::describeReport() {
   place("Report folder", folder);
   const WriteFolder found = writeFolderOf(folder);
   const std::string head = "Report folder " + quoted(folder) + ": " + found.state;
-  if (found.writable && !found.full)
+  if (found.full)
+    writeFolderFinding(found, head);
+  else if (found.writable)
     line(head + "; a run puts a PDF report of the examination there");
-  else if (found.full)
-    problem(head);
   else if (archiveFolderMissing(folder))  // the archive folder's rule
     problem(head + "; a run ends without converting");
   else
@@ -456,9 +481,11 @@ void Check::describeReportPath() {
                                               recordedReportFolder(named.reportFolder), name);
   const CharacterSet set = fileReferenceCharacterSet(named, request_.request, wasRead(request_));
   const std::string setName = wordOfValue(kCharacterSetWords, set);
-  if (!pathInCharacterSet(path, set))
+  if (!pathInCharacterSet(path, set)) {
+    reportPathFits_ = false;
     return problem("Report path " + quoted(path) + ": cannot be written in the record's " +
                    "character set " + setName + "; a run ends without converting");
+  }
   std::string written = path;
   const bool slashed = set == CharacterSet::SevenBit && path.find('\\') != std::string::npos;
   if (slashed) std::replace(written.begin(), written.end(), '\\', '/');
@@ -479,6 +506,7 @@ void Check::describeConversion() {
   report_.text += reportOf(input.readings->asRead);
   // The record a run would write, built by the very function a run uses,
   // naming the report as a run would.
+  if (!reportPathFits_) return;  // a run writes no record then
   if (!reportName_.empty()) input.file = reportReferenceFor(input, reportName_);
   const std::string record = buildRecord(input);
   if (!fitsLengthField(record))
@@ -509,8 +537,9 @@ std::string levelFinding(const Settled& settled) {
 /// the level.
 std::string configFindings(const Settled& settled) {
   std::string text;
+  // Beside the program it is found from any working folder.
   const std::string place = placeText("Config file", settled.configPath);
-  if (!settled.fromArguments && !place.empty()) text += place + "\r\n";
+  if (!settled.fromArguments && !settled.besideProgram && !place.empty()) text += place + "\r\n";
   const std::string file = "Config file " + quoted(settled.configPath);
   if (settled.config == ConfigLoad::kUtf16)
     text += file + ": saved as UTF-16; save it as ANSI or UTF-8\r\n";
@@ -536,7 +565,7 @@ int runCheck(const std::vector<std::string>& args) {
     const Settled settled = settleSettings(args, &reporter);
     const CheckReport report = checkSettings(settled.settings);
     writeConsole(configFindings(settled) + report.text);
-    code = report.wouldWrite ? 0 : 1;
+    code = report.wouldWrite && !report.nearlyFull ? 0 : 1;
   } catch (const std::bad_alloc&) {
     writeConsole("- Error out of memory while checking\r\n");
   }

@@ -10,6 +10,7 @@
 struct CheckReport {
   std::string text;         // one CR LF line per finding, then the tables and the record
   bool wouldWrite = false;  // a run would convert and write the result
+  bool nearlyFull = false;  // a folder a run writes into has little room left
 };
 
 /// Looks at what a run with `settings` would find, converts the newest XML
@@ -20,7 +21,8 @@ CheckReport checkSettings(const ConverterSettings& settings);
 
 /// The --check command: settles the settings from `args` (the command-line
 /// words without the option word) like a run, prints the report and never
-/// pauses. Returns 0 when a run would write the result, 1 otherwise.
+/// pauses. Returns 0 when a run would write the result and every folder
+/// it writes into has room, 1 otherwise.
 int runCheck(const std::vector<std::string>& args);
 
 #endif  // XML2GDT_APP_CHECK_H_

@@ -52,6 +52,7 @@ Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter)
   }
   const std::string folder = args.size() == 2 ? folderArgument(args[1]) : programDir;
   settled.configPath = joinPath(folder, "config.txt");
+  settled.besideProgram = args.size() != 2;
   settled.config = loadConfigFile(settled.configPath, &settings, &settled.notes);
   reporter->setLevel(settings.verbosity);
   if (settled.config != ConfigLoad::kLoaded) {

@@ -23,6 +23,7 @@ struct Settled {
   ConverterSettings settings;
   bool fromArguments = false;                   // three paths on the command line
   std::string configPath;                       // config.txt that was read or looked for
+  bool besideProgram = false;                   // configPath is in the program's folder
   ConfigLoad config = ConfigLoad::kUnreadable;  // how reading it ended
   std::vector<ConfigNote> notes;                // about its lines
 };

@@ -121,7 +121,7 @@ problems=()
 [ "$(cat "$work/shipped.code")" = 1 ] || problems+=("exit code $(cat "$work/shipped.code"), expected 1")
 printf '%s\r\n' \
   'Level: line 4 "pause on error" gives level 2 (pause on error): waits for a key when a run ends early or shows an error line' \
-  "XML folder \"${paths[0]}\": cannot be read" \
+  "XML folder \"${paths[0]}\": missing" \
   "Request file \"${paths[1]}\": missing; a run ends without converting (require patient)" \
   "Result folder \"${paths[2]%"$sep"*}\": missing" \
   'Record type: 6302' \
@@ -131,11 +131,9 @@ printf '%s\r\n' \
   'Report folder: none; no report is made' \
   'Settle time: 1000 ms (--watch only; the default)' \
   'A run would not write a result.' > "$work/shipped.want"
-# The program started as ./xml2gdt finds config.txt through a relative path.
-grep -av '^Config file "\.[/\\]config\.txt": relative, taken from the working folder ' \
-  "$work/shipped.console" > "$work/shipped.seen"
-cmp -s "$work/shipped.want" "$work/shipped.seen" ||
-  problems+=("--check shows: $(diff "$work/shipped.want" "$work/shipped.seen" | grep '^[<>]' | head -n 6)")
+# Started as ./xml2gdt it finds config.txt beside itself: no relative-path note.
+cmp -s "$work/shipped.want" "$work/shipped.console" ||
+  problems+=("--check shows: $(diff "$work/shipped.want" "$work/shipped.console" | grep '^[<>]' | head -n 6)")
 snapshot "$work/unpacked" > "$work/after"
 cmp -s "$work/before" "$work/after" || problems+=("files changed")
 check "--check with the shipped config.txt: only the folders not yet there, exit 1" \

@@ -280,7 +280,7 @@ case_relative_paths_from_two_folders() {
     done <<<"$EXP"
   done
   run_in "$W/elsewhere" "$PROG" --check "$W/run/conf"
-  grep -qaxF $'XML folder "in": cannot be read\r' "$W/stdout" ||
+  grep -qaxF $'XML folder "in": missing\r' "$W/stdout" ||
     fail "--check from elsewhere finds the folder"
   expect_rc 1
   run_in "$W/elsewhere" "$PROG" "$W/run/conf"

@@ -266,9 +266,9 @@ case_check_full_disk() {
   run --check conf
   expect_rc 1
   for want in \
-    'Result folder "disk/out": writable, but only 512 KiB free: a run needs at least 1 MiB there' \
-    'Archive folder "disk/arch": writable, but only 512 KiB free: a run needs at least 1 MiB there' \
-    'A run would not write a result.'; do
+    'Result folder "disk/out": writable, but only 512 KiB free: keep at least 1 MiB free there' \
+    'Archive folder "disk/arch": writable, but only 512 KiB free: keep at least 1 MiB free there' \
+    'A run would convert "in/exam.xml" and write "disk/out/o.gdt", but a folder it writes into has less than 1 MiB free.'; do
     grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check on the full disk lacks: $want"
   done
   expect_tree_kept
@@ -277,8 +277,8 @@ case_check_full_disk() {
   run --check conf
   expect_rc 1
   for want in \
-    'Result folder "disk/out": not writable, only 512 KiB free: a run needs at least 1 MiB there' \
-    'Archive folder "disk/arch": not writable, only 512 KiB free: a run needs at least 1 MiB there'; do
+    'Result folder "disk/out": not writable, only 512 KiB free: keep at least 1 MiB free there' \
+    'Archive folder "disk/arch": not writable, only 512 KiB free: keep at least 1 MiB free there'; do
     grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check with no inode left lacks: $want"
   done
   expect_tree_kept
@@ -322,6 +322,9 @@ case_check_report() {
       want=${want//@/\"}
       grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check lacks: $want"
     done < <(printf '%b\n' "$lines")
+    # A record holding a path its character set lacks is never written.
+    [[ $what != "a path outside"* ]] || ! grep -qa '^Record of' "$W/stdout" ||
+      fail "--check shows a record that a run would not write"
     end
   done <<'EOF'
 the name for the inputs, the relative folder made absolute|report folder = rep|rep/|Report folder @rep@: writable, N free; a run puts a PDF report of the examination there\nReport file @4711_20210305_150533.pdf@: the name a run gives the report of @inSEPexam.xml@\nReport path in the record (6305): @ABSSEP4711_20210305_150533.pdf@\nReport language: de (the default)\nSettle time: 1000 ms (--watch only; the default)|0
