@@ -152,15 +152,26 @@ struct Cell {
   std::string unit;
 };
 
-Cell valueCell(const DataEntry& entry) {
-  if (!entry.valid) return {};
-  return {statedValue(entry.value), trimBlanks(entry.unit)};
+/// A unit as the page shows it: the export's "deg" as the degree sign.
+std::string shownUnit(const std::string& unit) {
+  const std::string trimmed = trimBlanks(unit);
+  return trimmed == "deg" ? "\xC2\xB0" : trimmed;
 }
 
-Cell readingCell(const DataEntry& entry, size_t index) {
-  if (index >= entry.readings.size()) return {};
-  const std::string unit = index < entry.readingUnits.size() ? entry.readingUnits[index] : "";
-  return {statedValue(entry.readings[index]), trimBlanks(unit)};
+Cell valueCell(const DataEntry& entry) {
+  if (!entry.valid) return {};
+  return {statedValue(entry.value), shownUnit(entry.unit)};
+}
+
+/// The reading at `place` of the entry's list; none when that place has no
+/// reading.
+Cell readingCell(const DataEntry& entry, size_t place) {
+  for (size_t index = 0; index < entry.readings.size(); ++index) {
+    if (index >= entry.readingPlaces.size() || entry.readingPlaces[index] != place) continue;
+    const std::string unit = index < entry.readingUnits.size() ? entry.readingUnits[index] : "";
+    return {statedValue(entry.readings[index]), shownUnit(unit)};
+  }
+  return {};
 }
 
 /// Cells of a table, by row, then eye (0 right, 1 left), then column.
@@ -259,9 +270,11 @@ ReportSection sectionOf(const Tonometry& block, const Labels& words) {
     return std::vector<const DataEntry*>{&e.pressure, &e.correctedPressure, &e.pachymetry};
   };
   const std::vector<const DataEntry*> eyes[2] = {entries(block.right), entries(block.left)};
+  // A row for each place of the longest list: a reading the export left
+  // empty leaves its cell blank, and the readings after it keep their rows.
   size_t readings = 0;
   for (const auto& eye : eyes)
-    for (const DataEntry* entry : eye) readings = std::max(readings, entry->readings.size());
+    for (const DataEntry* entry : eye) readings = std::max(readings, entry->places);
   CellGrid grid;
   std::vector<std::string> labels;
   for (size_t i = 0; i <= readings; ++i) {
@@ -314,6 +327,22 @@ std::vector<ReportField> patientFields(const ReportInput& input, const Labels& w
           {winAnsiOf(words.patientNumber), text(request.patientNumber)}};
 }
 
+/// The patient's fields on one line, each with its label: those of the
+/// name, first name and patient number that have a value, the date of birth
+/// only when none of them has.
+std::string patientLine(const std::vector<ReportField>& fields, const Labels& words) {
+  const std::string birthDate = winAnsiOf(words.birthDate);
+  std::string line;
+  for (bool birthDatePass : {false, true}) {
+    for (const ReportField& field : fields) {
+      if (field.value.empty() || (field.label == birthDate) != birthDatePass) continue;
+      line += (line.empty() ? "" : "   \xB7   ") + field.label + ": " + field.value;
+    }
+    if (!line.empty()) break;
+  }
+  return line;
+}
+
 /// Control characters, and the five bytes windows-1252 leaves undefined,
 /// become '?': the font has no glyph for them.
 std::string printable(std::string text) {
@@ -338,6 +367,7 @@ ReportContent reportContentOf(const ReportInput& input) {
   content.title = winAnsiOf(words.title);
   content.header = patientFields(input, words);
   for (ReportField& field : content.header) field.value = printable(field.value);
+  content.patient = patientLine(content.header, words);
   content.header.push_back(
       {winAnsiOf(words.examined), input.examined ? dateTimeText(*input.examined) : ""});
   content.header.push_back({winAnsiOf(words.model), winAnsiOf(trimBlanks(input.conversion.model))});

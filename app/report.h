@@ -53,6 +53,7 @@ struct ReportSection {
 struct ReportContent {
   std::string title;
   std::vector<ReportField> header;  // the patient, the examination, the device
+  std::string patient;              // whose report it is, atop every page after the first
   std::string rightEye;             // heading over the right eye's columns
   std::string leftEye;              // heading over the left eye's columns
   std::vector<ReportSection> sections;
@@ -81,7 +82,9 @@ struct ReportInput {
 
 /// The content of the report for `input`: the title; the header (name,
 /// first name, date of birth and patient number, or "no patient"; the
-/// examination's date and time; the device model); one section per block
+/// examination's date and time; the device model); the patient line for
+/// the later pages (the name, first name and patient number the request
+/// gives, the date of birth only without them, or "no patient"); one section per block
 /// that found data, each value as the record states it (decimal numbers
 /// trimmed of blanks, as the 6310 record writes them), with the units the
 /// export gives; the footer.

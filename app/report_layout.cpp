@@ -83,16 +83,26 @@ class Layout {
             wrapText(text, bold, size, std::max(cellWidth, 1.0), measure_)};
   }
 
-  /// Starts a new page, on which `repeat_` restates what is being laid out.
+  /// Starts a new page: the patient's line on top, then `repeat_` restates
+  /// what is being laid out.
   void newPage() {
     pages_.emplace_back();
     y_ = kPageHeight - kMarginTop;
-    if (repeat_) {
-      const std::function<void()> repeat = repeat_;
-      repeat_ = nullptr;  // a repeat never breaks a page: it is short
-      repeat();
-      repeat_ = repeat;
-    }
+    if (onTop_) return;  // what tops a page never breaks it again: it is short
+    onTop_ = true;
+    whose();
+    if (repeat_) repeat_();
+    onTop_ = false;
+  }
+
+  /// The patient's line, with a light rule under it.
+  void whose() {
+    if (content_.patient.empty()) return;
+    band({cell(kMarginLeft, kContentWidth, Align::kLeft, false, kLabelSize, kLabelGray,
+               content_.patient)},
+         kLabelSize);
+    space(2);
+    rule(kMarginLeft, kMarginLeft + kContentWidth, 0.5, kLightRuleGray, 6);
   }
 
   /// Moves down by `height`, or to a new page when that is less room than
@@ -326,6 +336,7 @@ class Layout {
   double floor_ = kMarginBottom;
   std::vector<std::string> footerLines_;
   std::function<void()> repeat_;
+  bool onTop_ = false;  // placing what tops a new page
 };
 
 /// The longest start of `word` no wider than `width`, at least one byte;

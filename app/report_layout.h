@@ -65,9 +65,10 @@ std::vector<std::string> wrapText(const std::string& text, bool bold, double siz
                                   const TextWidth& measure);
 
 /// `content` laid out on as many pages as it needs (at least one): title
-/// and header first, then the sections; a page break repeats the section's
-/// heading (with content.continued) and its table's heading rows; every
-/// page ends in the footer with its page number.
+/// and header first, then the sections; every page after the first starts
+/// with content.patient; a page break repeats the section's heading (with
+/// content.continued) and its table's heading rows; every page ends in the
+/// footer with its page number.
 std::vector<ReportPage> layoutReport(const ReportContent& content, const TextWidth& measure);
 
 #endif  // XML2GDT_APP_REPORT_LAYOUT_H_

@@ -12,6 +12,8 @@ namespace {
 /// A plain width: every byte 5 points wide at size 10.
 double fixedWidth(const std::string& text, bool, double size) { return text.size() * size / 2; }
 
+const char* const kPatient = "Name: Beispiel   \xB7   Vorname: Anna   \xB7   Patientennummer: 4711";
+
 /// A content of `readings` tonometry readings per eye, a patient whose last
 /// name is `lastName`.
 ReportContent contentWith(size_t readings, const std::string& lastName) {
@@ -40,6 +42,7 @@ ReportContent contentWith(size_t readings, const std::string& lastName) {
   tonometry.table.rows.push_back({"Mittelwert", {"15", "0.552"}, {"17", "0.560"}});
   content.sections = {refraction, tonometry};
   content.footer = {"Export: exam.xml", "xml2gdt 1.0.0", "Bericht erstellt am 15.12.2026"};
+  content.patient = kPatient;
   content.continued = " (Fortsetzung)";
   content.pageOf = "Seite %d von %d";
   return content;
@@ -130,6 +133,7 @@ TEST(ReportLayoutTest, AnOrdinaryExaminationIsOnePage) {
                              "(deg)", "62.0 mm", "Mittelwert", "0.560", "Seite 1 von 1"})
       EXPECT_TRUE(hasText(pages, 1, text)) << text;
     EXPECT_TRUE(hasText(pages, 1, "R" + std::to_string(readings))) << readings;
+    EXPECT_FALSE(hasText(pages, 1, kPatient)) << readings;
   }
 }
 
@@ -146,7 +150,9 @@ TEST(ReportLayoutTest, LongContentContinuesOnMorePagesWithHeadingsAgain) {
                         "Export: exam.xml   \xB7   xml2gdt 1.0.0   \xB7   Bericht "
                         "erstellt am 15.12.2026"))
         << p;
+    EXPECT_EQ(p > 1, hasText(pages, p, kPatient)) << p;
     if (p > 1) {
+      EXPECT_EQ(kPatient, pages[p - 1].texts.front().text) << p;
       EXPECT_TRUE(hasText(pages, p, "Tonometrie (Fortsetzung)")) << p;
       EXPECT_TRUE(hasText(pages, p, "Linkes Auge (OS)")) << p;
       EXPECT_TRUE(hasText(pages, p, "(mmHg)")) << p;

@@ -80,6 +80,19 @@ void drawPage(const HaruDocument& document, const ReportPage& laid) {
   }
 }
 
+/// Gives `date` the offset of its local time from UTC: 'Z' for none, '+' or
+/// '-' with hours and minutes; one beyond a day is left unstated.
+void setOffset(int utcOffsetMinutes, HPDF_Date* date) {
+  const int offset = utcOffsetMinutes < 0 ? -utcOffsetMinutes : utcOffsetMinutes;
+  if (offset >= 24 * 60) {
+    date->ind = ' ';
+    return;
+  }
+  date->ind = utcOffsetMinutes == 0 ? 'Z' : utcOffsetMinutes < 0 ? '-' : '+';
+  date->off_hour = offset / 60;
+  date->off_minutes = offset % 60;
+}
+
 /// The document's title and creation date; the same for the same content.
 void setInformation(const HaruDocument& document, const ReportContent& content) {
   HPDF_SetInfoAttr(document.doc, HPDF_INFO_TITLE, content.title.c_str());
@@ -91,7 +104,7 @@ void setInformation(const HaruDocument& document, const ReportContent& content) 
   date.hour = content.made.hour;
   date.minutes = content.made.minute;
   date.seconds = content.made.second;
-  date.ind = ' ';  // local time, offset not stated
+  setOffset(content.made.utcOffsetMinutes, &date);
   HPDF_SetInfoDateAttr(document.doc, HPDF_INFO_CREATION_DATE, date);
 }
 

@@ -20,7 +20,7 @@ ReportContent sampleContent(size_t readings) {
   EXPECT_TRUE(parseXmlDocument(kSampleExport, &xml.document));
   input.conversion = convertDocument(xml.document);
   for (size_t i = 0; i < readings; ++i)
-    input.conversion.tonometry.right.pressure.readings.push_back(std::to_string(20 + i));
+    setFromText(std::to_string(20 + i), "mmHg", false, &input.conversion.tonometry.right.pressure);
   input.examined = LocalTime{2026, 12, 15, 9, 41, 12};
   input.exportName = "exam-2026-12-15-0941.xml";
   input.version = "1.0.0";
@@ -45,7 +45,7 @@ TEST(ReportPdfTest, TheSampleIsOneA4PageTheSameEachTime) {
   EXPECT_NE(std::string::npos, pdf.find("/Count 1\n"));
   EXPECT_EQ(2u, countOf(pdf, "/BaseFont /Helvetica"));
   EXPECT_EQ(2u, countOf(pdf, "/Encoding /WinAnsiEncoding"));
-  EXPECT_NE(std::string::npos, pdf.find("/CreationDate (D:20261215094113)"));
+  EXPECT_NE(std::string::npos, pdf.find("/CreationDate (D:20261215094113Z00'00')"));
   std::string again;
   ASSERT_TRUE(renderReportPdf(sampleContent(0), &again));
   EXPECT_EQ(pdf, again);
@@ -54,6 +54,27 @@ TEST(ReportPdfTest, TheSampleIsOneA4PageTheSameEachTime) {
 TEST(ReportPdfTest, ManyReadingsMakeMorePages) {
   std::string pdf;
   ASSERT_TRUE(renderReportPdf(sampleContent(100), &pdf));
-  EXPECT_NE(std::string::npos, pdf.find("/Count 3\n"));
-  EXPECT_EQ(3u, countOf(pdf, "/Type /Page\n"));
+  EXPECT_NE(std::string::npos, pdf.find("/Count 4\n"));
+  EXPECT_EQ(4u, countOf(pdf, "/Type /Page\n"));
+}
+
+// The creation date is the local time with its offset from UTC, so a reader
+// knows the instant.
+TEST(ReportPdfTest, TheCreationDateStatesItsOffset) {
+  struct Case {
+    int utcOffsetMinutes;
+    std::string date;
+  } cases[] = {
+      {60, "(D:20261215094113+01'00')"},   {120, "(D:20261215094113+02'00')"},
+      {-570, "(D:20261215094113-09'30')"}, {345, "(D:20261215094113+05'45')"},
+      {0, "(D:20261215094113Z00'00')"},    {-1440, "(D:20261215094113)"},
+  };
+  for (const Case& c : cases) {
+    ReportContent content = sampleContent(0);
+    content.made.utcOffsetMinutes = c.utcOffsetMinutes;
+    std::string pdf;
+    ASSERT_TRUE(renderReportPdf(content, &pdf)) << c.utcOffsetMinutes;
+    EXPECT_NE(std::string::npos, pdf.find("/CreationDate " + c.date + "\n"))
+        << c.utcOffsetMinutes << ": " << pdf.substr(pdf.find("/CreationDate"), 40);
+  }
 }

@@ -84,7 +84,7 @@ TEST(ReportContentTest, TheSampleInGerman) {
 
   const ReportSection& refraction = content.sections[0];
   EXPECT_EQ("Refraktion", refraction.heading);
-  EXPECT_EQ((std::vector<std::string>{"Sph\xE4re (D)", "Zylinder (D)", "Achse (deg)",
+  EXPECT_EQ((std::vector<std::string>{"Sph\xE4re (D)", "Zylinder (D)", "Achse (\xB0)",
                                       "Sph\xE4r. \xC4quivalent (D)"}),
             columnsOf(refraction.table));
   EXPECT_EQ((std::vector<std::string>{"Median | -1.25 -0.50 90 -1.50 | -1.00 -0.25 85 -1.13"}),
@@ -96,7 +96,7 @@ TEST(ReportContentTest, TheSampleInGerman) {
 
   const ReportSection& keratometry = content.sections[1];
   EXPECT_EQ("Keratometrie", keratometry.heading);
-  EXPECT_EQ((std::vector<std::string>{"Radius (mm)", "Brechkraft (D)", "Achse (deg)"}),
+  EXPECT_EQ((std::vector<std::string>{"Radius (mm)", "Brechkraft (D)", "Achse (\xB0)"}),
             columnsOf(keratometry.table));
   EXPECT_EQ((std::vector<std::string>{
                 "Radius 1 | 7.80 43.25 180 | 7.85 43.00 5",
@@ -119,6 +119,8 @@ TEST(ReportContentTest, TheSampleInGerman) {
             }),
             rowsOf(tonometry.table));
   EXPECT_TRUE(tonometry.notes.empty());
+  EXPECT_EQ("Name: Beispiel   \xB7   Vorname: Anna   \xB7   Patientennummer: 4711",
+            content.patient);
 
   EXPECT_EQ((std::vector<std::string>{"Export: exam-2026-12-15-0941.xml", "xml2gdt 1.0.0",
                                       "Bericht erstellt am 15.12.2026 09:41:13"}),
@@ -135,6 +137,7 @@ TEST(ReportContentTest, EnglishLabelsAndNoPatient) {
   EXPECT_EQ("Examination report", content.title);
   ASSERT_EQ(3u, content.header.size());
   EXPECT_EQ("no patient", valueOf(content.header, "Patient"));
+  EXPECT_EQ("Patient: no patient", content.patient);
   EXPECT_EQ("", valueOf(content.header, "Examination"));
   EXPECT_EQ("XR-3 Combi", valueOf(content.header, "Device"));
   EXPECT_EQ("Refraction", content.sections[0].heading);
@@ -209,10 +212,13 @@ TEST(ReportContentTest, ValuesAsStatedBlanksAndOtherUnits) {
   EXPECT_EQ("", valueOf(content.header, "Name"));
   EXPECT_EQ("1964", valueOf(content.header, "Geburtsdatum"));
   EXPECT_EQ("0815", valueOf(content.header, "Patientennummer"));
+  EXPECT_EQ("Patientennummer: 0815", content.patient);
+  input.request.patientNumber = "";
+  EXPECT_EQ("Geburtsdatum: 1964", reportContentOf(input).patient);
   EXPECT_EQ("XR ? \x80", valueOf(content.header, "Ger\xE4t"));
   ASSERT_EQ(2u, content.sections.size());
   const ReportSection& refraction = content.sections[0];
-  EXPECT_EQ((std::vector<std::string>{"Sph\xE4re (dpt)", "Zylinder (D)", "Achse (deg)",
+  EXPECT_EQ((std::vector<std::string>{"Sph\xE4re (dpt)", "Zylinder (D)", "Achse (\xB0)",
                                       "Sph\xE4r. \xC4quivalent ()"}),
             columnsOf(refraction.table));
   EXPECT_EQ((std::vector<std::string>{"Median |  -0,50 90  | +1.00 n/a dpt  "}),
@@ -222,6 +228,46 @@ TEST(ReportContentTest, ValuesAsStatedBlanksAndOtherUnits) {
   const ReportSection& tonometry = content.sections[1];
   EXPECT_EQ((std::vector<std::string>{"Messung 1 |    | 21  ", "Mittelwert |    |   "}),
             rowsOf(tonometry.table));
+}
+
+// A reading the export leaves empty, or without the element read, leaves its
+// cell blank: the readings after it stay in their rows.
+TEST(ReportContentTest, AMissingReadingKeepsItsRow) {
+  struct Case {
+    std::string element;  // in the sample export
+    std::string missing;  // what stands for it
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"<nsTM:List No=\"2\"><nsTM:IOP_mmHg unit=\"mmHg\">15</nsTM:IOP_mmHg>",
+       "<nsTM:List No=\"2\"><nsTM:IOP_mmHg unit=\"mmHg\"/>",
+       {"Messung 1 | 14 15.5 0.551 | 17 17.0 0.560", "Messung 2 |  16.0 0.553 | 18  0.561",
+        "Messung 3 | 16   |   "}},
+      {"<nsTM:List No=\"3\"><nsTM:IOP_mmHg unit=\"mmHg\">16</nsTM:IOP_mmHg>",
+       "<nsTM:List No=\"3\"><nsTM:IOP_mmHg unit=\"mmHg\"></nsTM:IOP_mmHg>",
+       {"Messung 1 | 14 15.5 0.551 | 17 17.0 0.560", "Messung 2 | 15 16.0 0.553 | 18  0.561",
+        "Messung 3 |    |   "}},
+      {"<List No=\"1\"><CCT_mm unit=\"mm\">0.560</CCT_mm>",
+       "<List No=\"1\"><CCT_mm/>",
+       {"Messung 1 | 14 15.5 0.551 | 17 17.0 ", "Messung 2 | 15 16.0 0.553 | 18  0.561",
+        "Messung 3 | 16   |   "}},
+      {"<nsTM:List No=\"1\"><nsTM:IOP_mmHg unit=\"mmHg\">14</nsTM:IOP_mmHg>",
+       "<nsTM:List No=\"1\">",
+       {"Messung 1 |  15.5 0.551 | 17 17.0 0.560", "Messung 2 | 15 16.0 0.553 | 18  0.561",
+        "Messung 3 | 16   |   "}},
+  };
+  for (const Case& c : cases) {
+    std::string xml = kSampleExport;
+    const size_t at = xml.find(c.element);
+    ASSERT_NE(std::string::npos, at) << c.element;
+    xml.replace(at, c.element.size(), c.missing);
+    ReportInput input = sampleInput();
+    input.conversion = conversionOf(xml);
+    std::vector<std::string> rows = rowsOf(reportContentOf(input).sections.at(2).table);
+    ASSERT_EQ(4u, rows.size()) << c.missing;
+    EXPECT_EQ("Mittelwert | 15 15.8 0.552 | 17 17.0 0.560", rows.back()) << c.missing;
+    rows.pop_back();
+    EXPECT_EQ(c.rows, rows) << c.missing;
+  }
 }
 
 TEST(ReportContentTest, ExportWithoutMeasurements) {

@@ -5,7 +5,10 @@
 void setFromElement(const tinyxml2::XMLElement* element, bool single, DataEntry* entry) {
   // An empty element, or one whose first child is not text, has no value.
   const char* text = textOf(element);
-  if (!text) return;
+  if (!text) {
+    if (!single) ++entry->places;
+    return;
+  }
   const char* unitText = element->Attribute("unit");
   setFromText(text, unitText ? unitText : "", single, entry);
 }
@@ -18,5 +21,6 @@ void setFromText(const std::string& value, const std::string& unit, bool single,
   } else {
     entry->readings.push_back(value);
     entry->readingUnits.push_back(unit);
+    entry->readingPlaces.push_back(entry->places++);
   }
 }

@@ -67,3 +67,28 @@ TEST(DataEntryTest, CopiesAreIndependent) {
   EXPECT_EQ(std::vector<std::string>({"D"}), copy.readingUnits);
   EXPECT_FALSE(DataEntry().valid);
 }
+
+// A reading without text, or missing, is no reading but keeps its place, so
+// the readings after it keep theirs; a value without text takes none.
+TEST(DataEntryTest, AReadingWithoutTextKeepsItsPlace) {
+  TestDocument doc("<m><a unit=\"mmHg\">14</a><b>16</b><e unit=\"mmHg\"/></m>");
+  struct Case {
+    std::vector<const char*> elements;  // each read as a reading
+    std::vector<std::string> readings;
+    std::vector<size_t> placesOfReadings;
+    size_t places;
+  } cases[] = {
+      {{"a", "e", "b"}, {"14", "16"}, {0, 2}, 3}, {{"e", "a"}, {"14"}, {1}, 2},
+      {{"a", "b", "e"}, {"14", "16"}, {0, 1}, 3}, {{"absent", "e", "b"}, {"16"}, {2}, 3},
+      {{"a", "b"}, {"14", "16"}, {0, 1}, 2},
+  };
+  for (const Case& c : cases) {
+    DataEntry entry;
+    setFromElement(doc.first("e"), true, &entry);
+    for (const char* name : c.elements) setFromElement(doc.first(name), false, &entry);
+    EXPECT_EQ(c.readings, entry.readings) << c.elements.size();
+    EXPECT_EQ(c.readings.size(), entry.readingUnits.size());
+    EXPECT_EQ(c.placesOfReadings, entry.readingPlaces) << c.readings.size();
+    EXPECT_EQ(c.places, entry.places) << c.readings.size();
+  }
+}

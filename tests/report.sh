@@ -152,7 +152,7 @@ words_of() {
 # expect_sample_report PDF LANGUAGE: the report of the sample export for the
 # patient of request(), made today (the zone CET), as a reader sees it.
 expect_sample_report() {
-  local pdf=$1 rows footer made
+  local pdf=$1 rows footer made created
   report_check "$pdf" 1
   words_of "$2"
   [[ $(report_text "$pdf" | head -n 1) == "$TITLE" ]] || fail "title: $(report_text "$pdf" | head -n 1)"
@@ -167,6 +167,13 @@ expect_sample_report() {
   else
     fail "footer: [$footer]"
   fi
+  # The document's creation date is the instant it was made: read in UTC,
+  # it is within five minutes of now.
+  created=$(TZ=UTC pdfinfo "$pdf" | sed -n 's/^CreationDate: *//p')
+  created=$(TZ=UTC date -d "$created" +%s 2>/dev/null) || fail "creation date: [$created]"
+  ((created <= $(date +%s) && created > $(date +%s) - 300)) ||
+    fail "created at $(date -u -d "@$created"), not now: $(TZ=UTC pdfinfo "$pdf" | grep CreationDate)"
+  report_has "$pdf" '(°)'
   rows=$(report_rows "$pdf" "$REF")
   [[ $rows == 'Median|-1.25|-0.50|90|-1.50|-1.00|-0.25|85|-1.13' ]] || fail "$REF rows: [$rows]"
   rows=$(report_rows "$pdf" "$KM" | tr '\n' '/')
