@@ -211,11 +211,13 @@ class Check {
   const ConverterSettings& settings_;
   CheckReport report_;
   bool usable_ = true;
-  bool nearlyFull_ = false;  // a folder a run writes into has little room
+  bool nearlyFull_ = false;   // a folder a run writes into has little room
+  bool undoPending_ = false;  // a cut-short hand-off's inputs go back first
   Exports exports_;
   RequestReading request_;
   Export xml_;
   LoadOutcome xmlLoad_ = LoadOutcome::kFailed;
+  bool xmlHeld_ = false;        // loaded, but another program keeps a run from taking it
   std::string reportName_;      // the name a run gives the report; empty: none
   bool reportPathFits_ = true;  // the record's character set holds the report's path
 };
@@ -226,6 +228,10 @@ CheckReport Check::perform() {
   if (hasNewest(exports_))
     xmlLoad_ = loadExport(exports_.newestPath, exportReadingsFor(settings_.named), &xml_);
   request_ = readRequest(settings_.inputGdtPath);
+  // Read, but held so that a run cannot take it: a run waits, then gives up.
+  if (wasRead(request_) && heldAgainstTaking(settings_.inputGdtPath))
+    request_.outcome = ReadOutcome::kInUse;
+  xmlHeld_ = xmlLoad_ == LoadOutcome::kLoaded && heldAgainstTaking(exports_.newestPath);
   describeXmlFolder();
   describeRequest();
   describeResult();
@@ -234,7 +240,10 @@ CheckReport Check::perform() {
   report_.wouldWrite = usable_;
   report_.nearlyFull = nearlyFull_;
   if (!usable_) {
-    line("A run would not write a result.");
+    // The inputs a cut-short hand-off took are out of sight until put back.
+    line(undoPending_ ? "A run would first put back the inputs of the interrupted hand-off; "
+                        "the lines above show the folders before that."
+                      : "A run would not write a result.");
     return report_;
   }
   const std::string would = "A run would convert " + quoted(exports_.newestPath) + " and write " +
@@ -361,6 +370,7 @@ void Check::describeUnfinishedHandOff() {
     case Unfinished::kNone:
       break;
     case Unfinished::kUndo:
+      undoPending_ = true;
       return line(head +
                   "a hand-off was cut short before its result was in place; "
                   "the next start puts its inputs back");
@@ -501,6 +511,9 @@ void Check::describeConversion() {
                    ": in use by another program; a run waits up to 5 seconds for it");
   if (xmlLoad_ != LoadOutcome::kLoaded)
     return problem("XML file " + quoted(exports_.newestPath) + ": cannot be loaded");
+  if (xmlHeld_)
+    problem("XML file " + quoted(exports_.newestPath) +
+            ": in use by another program; a run waits up to 5 seconds for it");
   RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
   line("Detected model " + quoted(input.readings->asRead.model));
   report_.text += reportOf(input.readings->asRead);

@@ -112,12 +112,20 @@ bool setAsideAs(const std::string& path, const std::string& asPath, Recovery* no
 
 /// Puts a taken input back under its own name, or, where something stands
 /// there now (a request written meanwhile) or `aside` says so, under a
-/// set-aside name. `setAsideHere` tells which. False when it stays taken.
+/// set-aside name. `setAsideHere` tells which. An input never taken counts
+/// as put back. False when it stays taken.
 bool putBack(const JournalMove& move, bool aside, Recovery* notes, bool* setAsideHere) {
   *setAsideHere = false;
   switch (kindOf(move.to)) {
     case PathKind::kMissing:
-      return true;  // never taken, or back already
+      // Never taken, or back already: where it is, it is the hand-off's input.
+      if (isMissing(move.from)) return true;
+      if (!aside) {
+        notes->restored.push_back(move.from);
+        return true;
+      }
+      *setAsideHere = true;
+      return setAsideAs(move.from, move.from, notes);
     case PathKind::kUnknown:
       return false;
     case PathKind::kFile:

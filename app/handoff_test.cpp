@@ -133,46 +133,62 @@ TEST_F(HandOffTest, NothingHandedOverWhenAnInputIsNotTheOneRead) {
 
 // A run killed after taking its inputs, before its result was in place:
 // the next start puts them back.
+// Cut short before its result was in place, with none, some or all of its
+// moves done: the inputs are back, and both count as put back, so that a
+// watcher pairs them with each other.
 TEST_F(HandOffTest, RecoveryUndoesAHandOffWithoutItsResult) {
   Journal journal;
   journal.resultTemporary = temporaryPathOf(result_);
   journal.moves = {{JournalMove::Kind::kTakeRequest, request_, request_ + ".taken-9", true},
                    {JournalMove::Kind::kTakeExport, xml_, xml_ + ".taken-9", true},
                    {JournalMove::Kind::kAside, older_, older_ + ".not-converted", false}};
-  for (const JournalMove& move : journal.moves) fs::rename(move.from, move.to);
-  dir_.write("EDV1TOLX.GDT.tmp", "new record");
-  dir_.write("EDV1TOLX.GDT.journal", journalText(journal));
-  EXPECT_EQ(Unfinished::kUndo, unfinishedHandOff(result_));
+  for (size_t done = 0; done <= journal.moves.size(); ++done) {
+    for (size_t i = 0; i < done; ++i) fs::rename(journal.moves[i].from, journal.moves[i].to);
+    dir_.write("EDV1TOLX.GDT.tmp", "new record");
+    dir_.write("EDV1TOLX.GDT.journal", journalText(journal));
+    EXPECT_EQ(Unfinished::kUndo, unfinishedHandOff(result_));
 
-  const Recovery recovery = recoverHandOff(result_);
-  EXPECT_EQ(RecoveryOutcome::kUndone, recovery.outcome);
-  EXPECT_EQ(std::vector<std::string>({request_, xml_}), recovery.restored);
-  EXPECT_TRUE(recovery.setAside.empty());
-  expectNothingHandedOver();
-  EXPECT_EQ(Unfinished::kNone, unfinishedHandOff(result_));
-  EXPECT_EQ(RecoveryOutcome::kNothing, recoverHandOff(result_).outcome);
+    const Recovery recovery = recoverHandOff(result_);
+    EXPECT_EQ(RecoveryOutcome::kUndone, recovery.outcome) << done << " moves done";
+    EXPECT_EQ(std::vector<std::string>({request_, xml_}), recovery.restored) << done;
+    EXPECT_TRUE(recovery.setAside.empty()) << done;
+    expectNothingHandedOver();
+    EXPECT_EQ(Unfinished::kNone, unfinishedHandOff(result_));
+    EXPECT_EQ(RecoveryOutcome::kNothing, recoverHandOff(result_).outcome);
+  }
 }
 
 // The practice system wrote the next request meanwhile: the old request
-// stays aside, and so does the export, which belongs to it.
+// stays aside, and so does the export, which belongs to it, whether it had
+// been taken yet or not.
 TEST_F(HandOffTest, RecoveryNeverPutsAnInputOverANewerOne) {
-  Journal journal;
-  journal.resultTemporary = temporaryPathOf(result_);
-  journal.moves = {{JournalMove::Kind::kTakeRequest, request_, request_ + ".taken-9", true},
-                   {JournalMove::Kind::kTakeExport, xml_, xml_ + ".taken-9", true}};
-  for (const JournalMove& move : journal.moves) fs::rename(move.from, move.to);
-  dir_.write("in/TOLXEDV1.GDT", "the next patient's request");
-  dir_.write("EDV1TOLX.GDT.tmp", "new record");
-  dir_.write("EDV1TOLX.GDT.journal", journalText(journal));
+  for (size_t done : {1, 2}) {
+    TempDir dir;
+    fs::create_directory(dir.path() + "/in");
+    const std::string xml = dir.write("in/exam.xml", "<Data/>");
+    const std::string request = dir.write("in/TOLXEDV1.GDT", kRequest);
+    const std::string result = joinPath(dir.path(), "EDV1TOLX.GDT");
+    Journal journal;
+    journal.resultTemporary = temporaryPathOf(result);
+    journal.moves = {{JournalMove::Kind::kTakeRequest, request, request + ".taken-9", true},
+                     {JournalMove::Kind::kTakeExport, xml, xml + ".taken-9", true}};
+    for (size_t i = 0; i < done; ++i) fs::rename(journal.moves[i].from, journal.moves[i].to);
+    dir.write("in/TOLXEDV1.GDT", "the next patient's request");
+    dir.write("EDV1TOLX.GDT.tmp", "new record");
+    dir.write("EDV1TOLX.GDT.journal", journalText(journal));
 
-  const Recovery recovery = recoverHandOff(result_);
-  EXPECT_EQ(RecoveryOutcome::kUndone, recovery.outcome);
-  EXPECT_TRUE(recovery.restored.empty());
-  EXPECT_EQ(std::vector<std::string>({asideOf(request_), asideOf(xml_)}), recovery.setAside);
-  EXPECT_EQ("the next patient's request", readWhole(request_));
-  EXPECT_EQ(kRequest, readWhole(asideOf(request_)));
-  EXPECT_EQ("<Data/>", readWhole(asideOf(xml_)));
-  EXPECT_EQ(std::vector<std::string>({"EDV1TOLX.GDT", "in"}), names(""));
+    const Recovery recovery = recoverHandOff(result);
+    EXPECT_EQ(RecoveryOutcome::kUndone, recovery.outcome) << done << " moves done";
+    EXPECT_TRUE(recovery.restored.empty()) << done;
+    EXPECT_EQ(std::vector<std::string>({asideOf(request), asideOf(xml)}), recovery.setAside)
+        << done;
+    EXPECT_EQ("the next patient's request", readWhole(request));
+    EXPECT_EQ(kRequest, readWhole(asideOf(request)));
+    EXPECT_EQ("<Data/>", readWhole(asideOf(xml)));
+    EXPECT_FALSE(fs::exists(xml)) << done;
+    EXPECT_FALSE(fs::exists(journalPathOf(result)));
+    EXPECT_FALSE(fs::exists(temporaryPathOf(result)));
+  }
 }
 
 // A run killed once its result was in place: the next start deletes what it

@@ -199,7 +199,7 @@ int Watcher::convert(const WatchDecision& decision, const Look& look) {
   const FileState after = stateOf(path);
   const bool stayed = after.exists && sameVersion(versionOf(after), tried);
   noteAttempt({decision.exportName, outcome.delivered, !outcome.delivered && stayed, tried,
-               look.request, outcome.patient},
+               look.request, outcome.patient, outcome.end == RunEnd::kReachedResult},
               &memory_);
   listing_.forget();
   return 0;

@@ -39,9 +39,12 @@ bool noteRequest(const Look& look, WatchMemory* memory, bool* alreadyThere) {
   memory->requestKnown = true;
   if (!look.requestThere) {
     memory->requestNotUsed.reset();
+    memory->requestTried.reset();
     memory->requestRestored = false;
     return false;
   }
+  if (memory->requestTried && !sameVersion(*memory->requestTried, look.request))
+    memory->requestTried.reset();
   if (first && !memory->requestRestored) {
     memory->requestNotUsed = look.request;
     *alreadyThere = true;
@@ -52,10 +55,13 @@ bool noteRequest(const Look& look, WatchMemory* memory, bool* alreadyThere) {
   return true;
 }
 
-/// Whether the export may be converted now with the request of `look`
-/// (`usable` when it may be paired at all).
-bool eligible(const ExportMemory& export_, const Look& look, bool usable) {
+/// Whether the export `name` may be converted now with the request of
+/// `look` (`usable` when it may be paired at all).
+bool eligible(const std::string& name, const ExportMemory& export_, const Look& look, bool usable,
+              const WatchMemory& memory) {
   if (export_.alreadyThere || export_.asideFailed) return false;
+  // A request a conversion failed with belongs to that export's patient.
+  if (usable && memory.requestTried && memory.requestTriedFor != name) usable = false;
   if (!export_.tried) return true;
   const bool requestNew = usable && !sameVersion(look.request, export_.triedRequest);
   const bool exportNew = !sameVersion(export_.version, export_.triedVersion);
@@ -72,7 +78,7 @@ std::string candidateOf(const Look& look, const WatchMemory& memory, bool usable
   const ExportMemory* bestMemory = nullptr;
   for (const SeenExport& seen : look.exports) {
     const ExportMemory& export_ = memory.exports.at(seen.name);
-    if (!eligible(export_, look, usable)) continue;
+    if (!eligible(seen.name, export_, look, usable, memory)) continue;
     if (best) {
       if (export_.appearedAt != bestMemory->appearedAt) {
         if (export_.appearedAt < bestMemory->appearedAt) continue;
@@ -193,7 +199,10 @@ WatchDecision decide(const Look& look, int settleMs, WatchMemory* memory) {
   if (candidate != memory->settlingName) memory->exportSettling.reset();
   memory->settlingName = candidate;
   decision.exportName = candidate;
-  actOn(memory->exports.at(candidate), look, settleMs, request, memory, &decision);
+  RequestState forCandidate = request;
+  if (memory->requestTried && memory->requestTriedFor != candidate)
+    forCandidate.usable = forCandidate.settled = false;  // another export's request
+  actOn(memory->exports.at(candidate), look, settleMs, forCandidate, memory, &decision);
   return decision;
 }
 
@@ -207,6 +216,13 @@ void noteAttempt(const Attempt& attempt, WatchMemory* memory) {
     // request is not used again.
     memory->requestNotUsed = attempt.request;
     return;
+  }
+  // A request is used for one examination: once a hand-off of one failed,
+  // the request stays that examination's. An export that could not even be
+  // read (a device still writing, say) uses up nothing.
+  if (attempt.reachedHandOff) {
+    memory->requestTried = attempt.request;
+    memory->requestTriedFor = attempt.exportStayed ? attempt.exportName : std::string();
   }
   if (!attempt.exportStayed) {
     memory->exports.erase(attempt.exportName);

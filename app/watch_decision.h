@@ -99,6 +99,11 @@ struct WatchMemory {
   /// A request not to be paired until it is written anew: one already there,
   /// or one already used.
   std::optional<Version> requestNotUsed;
+  /// A request whose hand-off failed, and the export it was tried for
+  /// (empty when that export went): no other export is paired with it
+  /// until it is written anew.
+  std::optional<Version> requestTried;
+  std::string requestTriedFor;
   /// Inputs the watcher's own recovery put back: they count as new.
   std::set<std::string> restoredExports;
   bool requestRestored = false;
@@ -141,6 +146,9 @@ struct Attempt {
   Version exportVersion;
   Version request;                     // the request it was tried with
   std::optional<std::string> patient;  // the patient number the run read
+  /// The export was read and converted, and the hand-off failed: the
+  /// examination is there, and the request is its own.
+  bool reachedHandOff = false;
 };
 
 /// Notes in `memory` what a conversion did.

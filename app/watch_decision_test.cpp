@@ -78,8 +78,10 @@ class Watching {
 
   /// The conversion of the last decision ended: delivered or not, for
   /// `patient` (the export then bound to it), the export still there.
-  void attempt(bool delivered, const Step& seen, std::optional<std::string> patient) {
+  void attempt(bool delivered, const Step& seen, std::optional<std::string> patient,
+               bool reachedHandOff = true) {
     Attempt attempt;
+    attempt.reachedHandOff = reachedHandOff;
     attempt.exportName = last.exportName;
     attempt.delivered = delivered;
     attempt.exportStayed = !delivered;
@@ -195,6 +197,49 @@ TEST(WatchDecisionTest, AFailedExportStaysBoundToItsPatient) {
       {7600, {kExam2}, nextPatient, "5002", WatchAction::kConvert, "exam2.xml"},
   });
   EXPECT_FALSE(w.last.boundPatient);
+}
+
+// A request whose hand-off failed (it could not be taken, say) is not
+// paired with the next export: that one waits for a request of its own. A
+// broken export that could not be read uses up no request.
+TEST(WatchDecisionTest, ARequestAConversionFailedWithIsNotPairedAgain) {
+  Watching w;
+  const Step tried{1100, {kExam}, kRequestA, "5001", WatchAction::kConvert, "exam.xml"};
+  w.expect({{0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
+            {100, {kExam}, kRequestA, "5001", WatchAction::kSettle, "exam.xml"},
+            tried});
+  w.attempt(false, tried, "5001");
+  w.expect({
+      {1200, {kExam, kExam2}, kRequestA, "5001", WatchAction::kSettle, "exam2.xml"},
+      {2300, {kExam, kExam2}, kRequestA, "5001", WatchAction::kWaitForRequest, "exam2.xml"},
+      // The request written anew: the export that appeared last is converted.
+      {2400, {kExam, kExam2}, kRequestB, "5001", WatchAction::kSettle, "exam2.xml"},
+      {3500, {kExam, kExam2}, kRequestB, "5001", WatchAction::kConvert, "exam2.xml"},
+  });
+  // The same when the export it failed for is gone.
+  Watching gone;
+  gone.expect({{0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
+               {100, {kExam}, kRequestA, "5001", WatchAction::kSettle, "exam.xml"},
+               tried});
+  Attempt vanished;
+  vanished.reachedHandOff = true;
+  vanished.exportName = "exam.xml";
+  vanished.request = kRequestA;
+  vanished.patient = "5001";
+  noteAttempt(vanished, &gone.memory);
+  gone.expect({
+      {1200, {kExam2}, kRequestA, "5001", WatchAction::kSettle, "exam2.xml"},
+      {2300, {kExam2}, kRequestA, "5001", WatchAction::kWaitForRequest, "exam2.xml"},
+  });
+  Watching broken;
+  broken.expect({{0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
+                 {100, {kExam}, kRequestA, "5001", WatchAction::kSettle, "exam.xml"},
+                 tried});
+  broken.attempt(false, tried, "5001", false);
+  broken.expect({
+      {1200, {kExam, kExam2}, kRequestA, "5001", WatchAction::kSettle, "exam2.xml"},
+      {2300, {kExam, kExam2}, kRequestA, "5001", WatchAction::kConvert, "exam2.xml"},
+  });
 }
 
 // A conversion that failed without a patient binds the export to no one: it

@@ -195,6 +195,8 @@ bool opensForReading(const std::string& path) {
   return true;
 }
 
+bool heldAgainstTaking(const std::string&) { return false; }
+
 bool fileSizeOf(const std::string& path, uint64_t* size) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;

@@ -172,6 +172,16 @@ bool opensForReading(const std::string& path) {
   return true;
 }
 
+bool heldAgainstTaking(const std::string& path) {
+  // The access a rename asks for, sharing everything this side can share.
+  HANDLE file = CreateFileW(utf16Of(path).c_str(), DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return isInUseError(GetLastError());
+  CloseHandle(file);
+  return false;
+}
+
 bool fileSizeOf(const std::string& path, uint64_t* size) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(utf16Of(path).c_str(), GetFileExInfoStandard, &data) ||

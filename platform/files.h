@@ -98,6 +98,11 @@ bool lastWriteOf(const std::string& path, FileTime* lastWrite);
 /// (a writer on Windows may hold it open for itself alone).
 bool opensForReading(const std::string& path);
 
+/// Whether another program holds the file at `path` open so that it cannot
+/// be renamed or deleted now (Windows: opened without delete sharing). An
+/// open file never blocks that on POSIX systems: false there.
+bool heldAgainstTaking(const std::string& path);
+
 /// The size of the regular file at `path`; false when there is none.
 bool fileSizeOf(const std::string& path, uint64_t* size);
 

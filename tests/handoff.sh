@@ -292,6 +292,13 @@ case_input_in_use() {
     std_inputs "$W/run/in"
     before=$(snapshot)
     hold_file "$held" "$ms" "$sharing"
+    if ((ms >= 3000)); then
+      # --check tells what the run will meet: an input it cannot take.
+      run --check in in/TOLXEDV1.GDT out.gdt
+      expect_rc 1
+      grep -qaF ': in use by another program; a run waits up to 5 seconds for it' "$W/stdout" ||
+        fail "--check does not say that the input is in use"
+    fi
     run in in/TOLXEDV1.GDT out.gdt
     if ((ms < 3000)); then
       expect_rc 0
@@ -314,9 +321,9 @@ case_input_in_use() {
     end
   done <<'EOF'
 an export held for 1.5 s: the run waits and converts|in/exam.xml||1500
-an export held for 8 s: in use after 5 s, nothing handed over|in/exam.xml||8000
-an export nobody may read for 8 s: in use, an early end|in/exam.xml|alone|8000
-a request held for 8 s: in use after 5 s, nothing handed over|in/TOLXEDV1.GDT||8000
+an export held for 9 s: in use after 5 s, nothing handed over|in/exam.xml||9000
+an export nobody may read for 9 s: in use, an early end|in/exam.xml|alone|9000
+a request held for 9 s: in use after 5 s, nothing handed over|in/TOLXEDV1.GDT||9000
 EOF
 }
 
@@ -425,6 +432,8 @@ case_cut_short() {
       run --check in in/TOLXEDV1.GDT out.gdt
       grep -qaF 'a hand-off was cut short before its result was in place; the next start puts its inputs back' "$W/stdout" ||
         fail "--check does not tell the hand-off that was cut short"
+      [[ $(tail -n 1 "$W/stdout") == $'A run would first put back the inputs of the interrupted hand-off; the lines above show the folders before that.\r' ]] ||
+        fail "--check's last line does not say that the inputs go back first"
       run in in/TOLXEDV1.GDT out.gdt
       expect_rc 0
       expect_stdout $'Detected model "M1"\r\n'
@@ -437,7 +446,7 @@ case_cut_short() {
       run in in/TOLXEDV1.GDT out.gdt
       expect_rc 255
       add '- Error locating XML file at path "in"\r\n%s' "$PAUSE"
-  expect_stdout "$EXP"
+      expect_stdout "$EXP"
       expect_files "$W/run" in
     fi
     expect_files "$W/run/in"

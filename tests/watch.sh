@@ -342,7 +342,7 @@ case_bound_export() {
 # watcher's user, or held open by another program): nothing is handed over,
 # the request is not used for the next patient's export.
 case_request_not_taken() {
-  begin "a request that cannot be taken away: nothing handed over, its export set aside for the next patient"
+  begin "a request that cannot be taken away: nothing handed over, not used for the next export, its export set aside for the next patient"
   mkdir -p "$W/run/in" "$W/run/req"
   put_config "$W/run/conf/config.txt" in req/TOLXEDV1.GDT out.gdt "pause on error" "settle time = 300"
   if ((${#RUNNER[@]})); then
@@ -373,9 +373,23 @@ case_request_not_taken() {
   sleep 1
   expect_no_file "$W/run/out.gdt"
   [[ -f $W/run/in/first.xml ]] || fail "the export is gone"
+  # The request belongs to the first examination: the next export waits for
+  # a request of its own.
+  export_of second SECOND
+  wait_for "the second export waiting" 10 grep -qaF "to convert \"in${SEP}second.xml\"" "$W/watch.out"
+  sleep 1
+  expect_no_file "$W/run/out.gdt"
+  [[ $(lines_with 'Detected model "SECOND"') == 0 ]] || fail "the second export tried with the first one's request"
   printf '01380006302\r\n01330005002\r\n0123101Roe\r\n' >"$W/run/req/TOLXEDV1.GDT"
   wait_for "the export set aside" 10 grep -qaF -- "- Older export set aside \"in${SEP}first.xml.not-converted\"" "$W/watch.out"
-  expect_no_file "$W/run/out.gdt"
+  if ((${#RUNNER[@]})); then
+    # The new request can be taken: the waiting export is converted for it.
+    wait_for "the second export converted for 5002" 10 result_names 5002
+    grep -qaF 'SECOND' "$W/run/out.gdt" || fail "the result is not the second export's"
+  else
+    sleep 1
+    expect_no_file "$W/run/out.gdt"
+  fi
   end_watch
 }
 
