@@ -6,6 +6,7 @@
 
 #include "app/conversion.h"
 #include "app/handoff.h"
+#include "app/patience.h"
 #include "app/quoted.h"
 #include "app/record.h"
 #include "app/report_plan.h"
@@ -54,6 +55,12 @@ const uint64_t kLeastFreeBytes = 1024 * 1024;
 
 /// kLeastFreeBytes for people: "1 MiB".
 std::string leastFreeText() { return std::to_string(kLeastFreeBytes >> 20) + " MiB"; }
+
+/// What a run does with an input another program holds: waits up to
+/// kInUseWaitMs.
+std::string inUseWaitText() {
+  return "; a run waits up to " + std::to_string(kInUseWaitMs / 1000) + " seconds for it";
+}
 
 /// `bytes` for people: "512 bytes", "12 KiB", "3.4 MiB", "37.2 GiB".
 std::string sizeText(uint64_t bytes) {
@@ -300,7 +307,7 @@ std::string requestStateText(const RequestReading& reading, const std::string& p
     case ReadOutcome::kNotRegular:
       return "not a file";
     case ReadOutcome::kTooLarge:
-      return "larger than 1 MiB";
+      return "larger than " + std::to_string(kMaxRequestBytes >> 20) + " MiB";
     case ReadOutcome::kInUse:
       return "in use by another program";
     case ReadOutcome::kFailed:
@@ -323,7 +330,7 @@ void Check::describeRequest() {
       return line(finding + "; a run converts " +
                   (wasRead(request_) ? "with the lines it has" : "without patient lines"));
     case RequestUse::kInUse:
-      return problem(finding + "; a run waits up to 5 seconds for it");
+      return problem(finding + inUseWaitText());
     case RequestUse::kEndsRun:
       break;
   }
@@ -507,13 +514,13 @@ void Check::describeReportPath() {
 
 void Check::describeConversion() {
   if (xmlLoad_ == LoadOutcome::kInUse)
-    return problem("XML file " + quoted(exports_.newestPath) +
-                   ": in use by another program; a run waits up to 5 seconds for it");
+    return problem("XML file " + quoted(exports_.newestPath) + ": in use by another program" +
+                   inUseWaitText());
   if (xmlLoad_ != LoadOutcome::kLoaded)
     return problem("XML file " + quoted(exports_.newestPath) + ": cannot be loaded");
   if (xmlHeld_)
-    problem("XML file " + quoted(exports_.newestPath) +
-            ": in use by another program; a run waits up to 5 seconds for it");
+    problem("XML file " + quoted(exports_.newestPath) + ": in use by another program" +
+            inUseWaitText());
   RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
   line("Detected model " + quoted(input.readings->asRead.model));
   report_.text += reportOf(input.readings->asRead);
