@@ -44,11 +44,14 @@ bool localTimeOf(const FileTime& time, LocalTime* local) {
   local->hour = fields.wHour;
   local->minute = fields.wMinute;
   local->second = fields.wSecond;
-  // The offset in force at that moment: the two clock readings, subtracted.
+  // The offset in force at that moment: the two clock readings, subtracted,
+  // to the nearest minute (the fields keep no part of a millisecond).
   FILETIME localTime;
   if (!SystemTimeToFileTime(&fields, &localTime)) return false;
+  const int64_t kTicksPerMinute = 60LL * 10000000LL;
   const int64_t difference = fileTimeTicks(localTime) - fileTimeTicks(fileTime);
-  local->utcOffsetMinutes = static_cast<int>(difference / (60LL * 10000000LL));
+  const int64_t half = difference < 0 ? -kTicksPerMinute / 2 : kTicksPerMinute / 2;
+  local->utcOffsetMinutes = static_cast<int>((difference + half) / kTicksPerMinute);
   return true;
 }
 

@@ -268,7 +268,7 @@ case_check_full_disk() {
   for want in \
     'Result folder "disk/out": writable, but only 512 KiB free: keep at least 1 MiB free there' \
     'Archive folder "disk/arch": writable, but only 512 KiB free: keep at least 1 MiB free there' \
-    'A run would convert "in/exam.xml" and write "disk/out/o.gdt", but a folder it writes into has less than 1 MiB free.'; do
+    "A run would convert \"in${SEP}exam.xml\" and write \"disk/out/o.gdt\", but a folder it writes into has less than 1 MiB free."; do
     grep -qaxF -- "$want"$'\r' "$W/stdout" || fail "--check on the full disk lacks: $want"
   done
   expect_tree_kept
