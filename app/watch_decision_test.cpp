@@ -76,6 +76,15 @@ class Watching {
     }
   }
 
+  /// The looks up to `converting`, the first conversion: nothing, then its
+  /// export and request settling.
+  void reach(const Step& converting) {
+    expect({{0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
+            {100, converting.exports, converting.request, converting.patient, WatchAction::kSettle,
+             converting.exportName},
+            converting});
+  }
+
   /// The conversion of the last decision ended: delivered or not, for
   /// `patient` (the export then bound to it), the export still there.
   void attempt(bool delivered, const Step& seen, std::optional<std::string> patient,
@@ -155,11 +164,7 @@ TEST(WatchDecisionTest, WaitingForARequestIsShownOnce) {
 TEST(WatchDecisionTest, ARequestIsUsedOnce) {
   Watching w;
   const Step converting{1100, {kExam}, kRequestA, "5001", WatchAction::kConvert, "exam.xml"};
-  w.expect({
-      {0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
-      {100, {kExam}, kRequestA, "5001", WatchAction::kSettle, "exam.xml"},
-      converting,
-  });
+  w.reach(converting);
   w.attempt(true, converting, "5001");
   w.expect({
       {1200, {kExam2}, kRequestA, "5001", WatchAction::kSettle, "exam2.xml"},
@@ -172,9 +177,7 @@ TEST(WatchDecisionTest, ARequestIsUsedOnce) {
 TEST(WatchDecisionTest, AFailedExportStaysBoundToItsPatient) {
   Watching w;
   const Step tried{1100, {kExam}, kRequestA, "5001", WatchAction::kConvert, "exam.xml"};
-  w.expect({{0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
-            {100, {kExam}, kRequestA, "5001", WatchAction::kSettle, "exam.xml"},
-            tried});
+  w.reach(tried);
   w.attempt(false, tried, "5001");
   w.expect({
       // Nothing changed: no retry.
@@ -205,9 +208,7 @@ TEST(WatchDecisionTest, AFailedExportStaysBoundToItsPatient) {
 TEST(WatchDecisionTest, ARequestAConversionFailedWithIsNotPairedAgain) {
   Watching w;
   const Step tried{1100, {kExam}, kRequestA, "5001", WatchAction::kConvert, "exam.xml"};
-  w.expect({{0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
-            {100, {kExam}, kRequestA, "5001", WatchAction::kSettle, "exam.xml"},
-            tried});
+  w.reach(tried);
   w.attempt(false, tried, "5001");
   w.expect({
       {1200, {kExam, kExam2}, kRequestA, "5001", WatchAction::kSettle, "exam2.xml"},
@@ -218,9 +219,7 @@ TEST(WatchDecisionTest, ARequestAConversionFailedWithIsNotPairedAgain) {
   });
   // The same when the export it failed for is gone.
   Watching gone;
-  gone.expect({{0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
-               {100, {kExam}, kRequestA, "5001", WatchAction::kSettle, "exam.xml"},
-               tried});
+  gone.reach(tried);
   Attempt vanished;
   vanished.reachedHandOff = true;
   vanished.exportName = "exam.xml";
@@ -232,9 +231,7 @@ TEST(WatchDecisionTest, ARequestAConversionFailedWithIsNotPairedAgain) {
       {2300, {kExam2}, kRequestA, "5001", WatchAction::kWaitForRequest, "exam2.xml"},
   });
   Watching broken;
-  broken.expect({{0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
-                 {100, {kExam}, kRequestA, "5001", WatchAction::kSettle, "exam.xml"},
-                 tried});
+  broken.reach(tried);
   broken.attempt(false, tried, "5001", false);
   broken.expect({
       {1200, {kExam, kExam2}, kRequestA, "5001", WatchAction::kSettle, "exam2.xml"},
@@ -247,9 +244,7 @@ TEST(WatchDecisionTest, ARequestAConversionFailedWithIsNotPairedAgain) {
 TEST(WatchDecisionTest, AnExportFailedWithoutAPatientWaitsForAChange) {
   Watching w;
   const Step tried{1100, {kExam}, kRequestA, "", WatchAction::kConvert, "exam.xml"};
-  w.expect({{0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
-            {100, {kExam}, kRequestA, "", WatchAction::kSettle, "exam.xml"},
-            tried});
+  w.reach(tried);
   w.attempt(false, tried, std::nullopt);
   const SeenExport rewritten{"exam.xml", version(210, 1200)};
   w.expect({

@@ -268,7 +268,8 @@ for state in "${idle_states[@]}"; do
       head -c 2000 "$sample_xml" > "$dir/xml/exam.xml"
       wait_for_line "$dir" "- Error loading input XML file" ;;
     gone)
-      rmdir "$dir/xml"
+      # The folder goes with what is in it: the watcher's lock file too.
+      rm -r "$dir/xml"
       wait_for_line "$dir" "- Error watching XML folder" ;;
   esac
 done
