@@ -598,10 +598,6 @@ Recovery recoverHandOff(const std::string& resultPath) {
   Journal journal;
   switch (readJournal(resultPath, &journal)) {
     case JournalRead::kNone:
-      // Cut short before its journal was in place: only its temporary files
-      // are left, and nothing was touched.
-      removeFile(temporaryPathOf(recovery.journalPath));
-      removeFile(temporaryPathOf(resultPath));
       return recovery;
     case JournalRead::kFailed:
       recovery.outcome = RecoveryOutcome::kFailed;

@@ -131,8 +131,7 @@ struct Recovery {
 /// Completes or undoes the hand-off to the result at `resultPath` that a
 /// run left unfinished, if any. An input is put back only where nothing
 /// stands; otherwise it is set aside (".not-converted"), and an export whose
-/// request was set aside is set aside with it. Without a journal, removes
-/// what a hand-off cut short before writing one left: its temporary files.
+/// request was set aside is set aside with it.
 Recovery recoverHandOff(const std::string& resultPath);
 
 /// The lines about `recovery`: its failure, or the inputs it set aside.

@@ -233,12 +233,6 @@ TEST_F(HandOffTest, AJournalCutShortIsRemovedAndAnUnreadableOneStops) {
   EXPECT_EQ(Unfinished::kNone, unfinishedHandOff(result_));
   EXPECT_EQ(RecoveryOutcome::kNothing, recoverHandOff(result_).outcome);
   expectNothingHandedOver();
-  // Cut short before the journal was renamed into place: its temporary
-  // files go, nothing else is touched.
-  dir_.write("EDV1TOLX.GDT.tmp", "new record");
-  dir_.write("EDV1TOLX.GDT.journal.tmp", "xml2gdt hand-off\n");
-  EXPECT_EQ(RecoveryOutcome::kNothing, recoverHandOff(result_).outcome);
-  expectNothingHandedOver();
 
   fs::create_directory(dir_.path() + "/EDV1TOLX.GDT.journal");
   EXPECT_EQ(Unfinished::kUnreadable, unfinishedHandOff(result_));
