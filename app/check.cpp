@@ -513,14 +513,11 @@ void Check::describeReportPath() {
 }
 
 void Check::describeConversion() {
-  if (xmlLoad_ == LoadOutcome::kInUse)
-    return problem("XML file " + quoted(exports_.newestPath) + ": in use by another program" +
-                   inUseWaitText());
-  if (xmlLoad_ != LoadOutcome::kLoaded)
-    return problem("XML file " + quoted(exports_.newestPath) + ": cannot be loaded");
-  if (xmlHeld_)
-    problem("XML file " + quoted(exports_.newestPath) + ": in use by another program" +
-            inUseWaitText());
+  const std::string head = "XML file " + quoted(exports_.newestPath) + ": ";
+  const std::string inUse = head + "in use by another program" + inUseWaitText();
+  if (xmlLoad_ == LoadOutcome::kInUse) return problem(inUse);
+  if (xmlLoad_ != LoadOutcome::kLoaded) return problem(head + "cannot be loaded");
+  if (xmlHeld_) problem(inUse);  // read, but a run cannot take it
   RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
   line("Detected model " + quoted(input.readings->asRead.model));
   report_.text += reportOf(input.readings->asRead);

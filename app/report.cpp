@@ -332,15 +332,13 @@ std::vector<ReportField> patientFields(const ReportInput& input, const Labels& w
 /// only when none of them has.
 std::string patientLine(const std::vector<ReportField>& fields, const Labels& words) {
   const std::string birthDate = winAnsiOf(words.birthDate);
-  std::string line;
-  for (bool birthDatePass : {false, true}) {
-    for (const ReportField& field : fields) {
-      if (field.value.empty() || (field.label == birthDate) != birthDatePass) continue;
-      line += (line.empty() ? "" : "   \xB7   ") + field.label + ": " + field.value;
-    }
-    if (!line.empty()) break;
+  std::string named, born;
+  for (const ReportField& field : fields) {
+    if (field.value.empty()) continue;
+    std::string& line = field.label == birthDate ? born : named;
+    line += (line.empty() ? "" : "   \xB7   ") + field.label + ": " + field.value;
   }
-  return line;
+  return named.empty() ? born : named;
 }
 
 /// Control characters, and the five bytes windows-1252 leaves undefined,

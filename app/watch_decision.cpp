@@ -55,13 +55,19 @@ bool noteRequest(const Look& look, WatchMemory* memory, bool* alreadyThere) {
   return true;
 }
 
+/// Whether the request of a look (`usable` when it may be paired at all)
+/// may be paired with the export `name`: a request whose hand-off failed
+/// belongs to the export it was tried for.
+bool usableFor(bool usable, const std::string& name, const WatchMemory& memory) {
+  return usable && (!memory.requestTried || memory.requestTriedFor == name);
+}
+
 /// Whether the export `name` may be converted now with the request of
 /// `look` (`usable` when it may be paired at all).
 bool eligible(const std::string& name, const ExportMemory& export_, const Look& look, bool usable,
               const WatchMemory& memory) {
   if (export_.alreadyThere || export_.asideFailed) return false;
-  // A request a conversion failed with belongs to that export's patient.
-  if (usable && memory.requestTried && memory.requestTriedFor != name) usable = false;
+  usable = usableFor(usable, name, memory);
   if (!export_.tried) return true;
   const bool requestNew = usable && !sameVersion(look.request, export_.triedRequest);
   const bool exportNew = !sameVersion(export_.version, export_.triedVersion);
@@ -200,8 +206,8 @@ WatchDecision decide(const Look& look, int settleMs, WatchMemory* memory) {
   memory->settlingName = candidate;
   decision.exportName = candidate;
   RequestState forCandidate = request;
-  if (memory->requestTried && memory->requestTriedFor != candidate)
-    forCandidate.usable = forCandidate.settled = false;  // another export's request
+  if (!usableFor(request.usable, candidate, *memory))
+    forCandidate.usable = forCandidate.settled = false;
   actOn(memory->exports.at(candidate), look, settleMs, forCandidate, memory, &decision);
   return decision;
 }
