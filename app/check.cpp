@@ -246,11 +246,15 @@ CheckReport Check::perform() {
   if (hasNewest(exports_)) describeConversion();
   report_.wouldWrite = usable_;
   report_.nearlyFull = nearlyFull_;
+  // The inputs a cut-short hand-off took are out of sight until put back.
+  if (undoPending_) {
+    line(
+        "A run would first put back the inputs of the interrupted hand-off; "
+        "the lines above show the folders before that.");
+    return report_;
+  }
   if (!usable_) {
-    // The inputs a cut-short hand-off took are out of sight until put back.
-    line(undoPending_ ? "A run would first put back the inputs of the interrupted hand-off; "
-                        "the lines above show the folders before that."
-                      : "A run would not write a result.");
+    line("A run would not write a result.");
     return report_;
   }
   const std::string would = "A run would convert " + quoted(exports_.newestPath) + " and write " +

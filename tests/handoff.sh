@@ -414,7 +414,7 @@ journal_of() {
   printf 'end\n'
 }
 
-# A run that was killed after taking its inputs, as the next run finds it:
+# A run that was killed while taking its inputs, as the next run finds it:
 # before its result was in place the inputs go back and are converted once;
 # after it, the taken inputs are deleted and nothing is converted again.
 case_cut_short() {
@@ -423,7 +423,8 @@ case_cut_short() {
     begin "a hand-off cut short $when: the next run finishes it, the examination delivered once"
     std_inputs "$W/run/in"
     taken_xml=in${SEP}exam.xml.taken-4242 taken_request=in/TOLXEDV1.GDT.taken-4242
-    mv "$W/run/in/exam.xml" "$W/run/in/exam.xml.taken-4242"
+    # Before: cut short between taking the request and the export.
+    [[ $when == before* ]] || mv "$W/run/in/exam.xml" "$W/run/in/exam.xml.taken-4242"
     mv "$W/run/in/TOLXEDV1.GDT" "$W/run/$taken_request"
     journal_of out.gdt.tmp "request in/TOLXEDV1.GDT $taken_request" \
       "export in${SEP}exam.xml $taken_xml" >"$W/run/out.gdt.journal"
