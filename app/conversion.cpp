@@ -44,8 +44,17 @@ Conversion convertDocument(const tinyxml2::XMLDocument& document) {
   Conversion conversion;
   // The root's name is not tested.
   const tinyxml2::XMLElement* root = document.FirstChildElement();
-  const char* model = textOf(childOf(childOf(root, "nsCommon:Common"), "nsCommon:ModelName"));
-  conversion.model = model ? model : "";
+  const tinyxml2::XMLElement* common = childOf(root, "nsCommon:Common");
+  const auto text = [common](const char* name) {
+    const char* found = textOf(childOf(common, name));
+    return std::string(found ? found : "");
+  };
+  conversion.model = text("nsCommon:ModelName");
+  conversion.company = text("nsCommon:Company");
+  conversion.machineNo = text("nsCommon:MachineNo");
+  conversion.romVersion = text("nsCommon:ROMVersion");
+  conversion.date = text("nsCommon:Date");
+  conversion.time = text("nsCommon:Time");
   forEachBlock(conversion, [root](auto& block) {
     typedef std::remove_reference_t<decltype(block)> Block;
     block = readBlock<Block>(childOf(root, Block::kSection));

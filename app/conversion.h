@@ -52,6 +52,13 @@ bool parseExport(const std::string& bytes, ExportReadings readings, Export* xml)
 /// What a device XML document yields: the model and the measurement blocks.
 struct Conversion {
   std::string model;  // nsCommon:Common / nsCommon:ModelName text
+  // The other texts of the root's nsCommon:Common, as written; empty where
+  // the export has none.
+  std::string company;     // nsCommon:Company
+  std::string machineNo;   // nsCommon:MachineNo, the device's serial number
+  std::string romVersion;  // nsCommon:ROMVersion, its software version
+  std::string date;        // nsCommon:Date, when the device measured
+  std::string time;        // nsCommon:Time
   Refraction refraction;
   Keratometry keratometry;
   Tonometry tonometry;
