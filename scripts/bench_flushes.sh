@@ -44,7 +44,7 @@ cases=("two folders" "one folder" "archive" "other volume" "report" "trailing /"
 # lay_out DIR CASE: the folders, the sample's export and request, and a
 # config.txt for CASE in DIR/config.
 lay_out() {
-  local dir=$1 xml=$1/xml slash= extra=()
+  local dir=$1 xml=$1/xml slash="" extra=()
   rm -rf "$dir"
   mkdir -p "$dir/xml" "$dir/gdt" "$dir/config"
   case $2 in

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # $core, $scratch and $log are the caller's
 # The timing helpers of scripts/bench.sh and scripts/bench_profile.sh, sourced:
 # each command timed with hyperfine on the core $core, the inputs put back
 # by "bash $scratch/relink.sh CASE" before every run, the reports appended to

@@ -85,10 +85,9 @@ measure start 10 5 100 none "$start_static" "$start_program"
 # env on every side, so that the preloaded library is the only difference.
 synced="env $(convert "$disk")"
 unsynced="env LD_PRELOAD=$nosync $(convert "$disk")"
-started="env $start_program"
 started_unsynced="env LD_PRELOAD=$nosync $start_program"
 measure disk 10 5 50 disk "$(convert "$disk")" "$(copy "$disk")" "$synced" "$unsynced" \
-  "$started" "$started_unsynced"
+  "$started_unsynced"
 [ -n "$memory" ] && measure memory 10 5 50 memory "$(convert "$memory")" "$(copy "$memory")"
 
 fs=$(fstype "$disk")
@@ -99,7 +98,6 @@ cd_=$(median disk "$(convert "$disk")")
 kd=$(median disk "$(copy "$disk")")
 e=$(median disk "$synced")
 en=$(median disk "$unsynced")
-ev=$(median disk "$started")
 evn=$(median disk "$started_unsynced")
 
 echo "== where the time of one conversion of the sample goes (microseconds, medians of"

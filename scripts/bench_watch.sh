@@ -335,13 +335,13 @@ declare -A how_label=(
 )
 latency_rows=()
 for row in "1000 rename" "1000 direct" "1000 pieces" "100 rename" "100 direct" "100 pieces" \
-  "1000 rename 1000"; do
+  "1000 rename 1,000"; do
   read -r settle how lying <<<"$row"
   label=${how_label[$how]}
-  [ -z "$lying" ] || label="$label, $(sed 's/\([0-9]\)\([0-9]\{3\}\)$/\1,\2/' <<<"$lying") set aside"
+  [ -z "$lying" ] || label="$label, $lying set aside"
   dir="$base/latency $row"
   lay_out "$dir" "$settle"
-  [ -z "$lying" ] || set_aside "$dir/xml" "$lying"
+  [ -z "$lying" ] || set_aside "$dir/xml" "${lying//,/}"
   start_watcher "$dir"
   echo "latency: settle time $settle ms, export $how" >&2
   figures=$(play latency "$dir" "$sample_xml" "$sample_request" "$settle" "$how" "$runs")

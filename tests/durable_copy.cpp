@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
   const char* source = argv[1];
   const char* target = argv[2];
   char temporary[4096];
-  if (snprintf(temporary, sizeof(temporary), "%s.tmp", target) >= static_cast<int>(sizeof(temporary)))
+  if (snprintf(temporary, sizeof(temporary), "%s.tmp", target) >=
+      static_cast<int>(sizeof(temporary)))
     return fail("path too long:", target);
   const int from = open(source, O_RDONLY | O_CLOEXEC);
   if (from < 0) return fail("cannot open", source);
