@@ -10,6 +10,8 @@
 #   trailing /    the XML, archive and report folders configured with a
 #                 trailing slash (two spellings of each)
 #   one folder /  one folder, configured once with a trailing slash
+#   all in one    one folder that is the report folder too (as the release's
+#                 sample/config.txt has it)
 # Per lay-out: the fsync and fdatasync calls (strace -f -c), and how many of
 # the folder flushes found nothing changed in that folder (no entry made,
 # renamed or removed) since its last flush, under whatever spelling.
@@ -39,7 +41,8 @@ if [[ -d /dev/shm && -w /dev/shm && $(stat -c %d /dev/shm) != $(stat -c %d "$scr
   other=$(mktemp -d /dev/shm/xml2gdt-flushes.XXXXXX)
 fi
 
-cases=("two folders" "one folder" "archive" "other volume" "report" "trailing /" "one folder /")
+cases=("two folders" "one folder" "archive" "other volume" "report" "trailing /" "one folder /"
+  "all in one")
 
 # lay_out DIR CASE: the folders, the sample's export and request, and a
 # config.txt for CASE in DIR/config.
@@ -48,7 +51,7 @@ lay_out() {
   rm -rf "$dir"
   mkdir -p "$dir/xml" "$dir/gdt" "$dir/config"
   case $2 in
-    "one folder" | "one folder /") xml=$dir/gdt ;;
+    "one folder" | "one folder /" | "all in one") xml=$dir/gdt ;;
   esac
   case $2 in
     "trailing /" | "one folder /") slash=/ ;;
@@ -66,6 +69,7 @@ lay_out() {
     report | "trailing /")
       mkdir "$dir/reports"
       extra+=("report folder = $dir/reports$slash") ;;
+    "all in one") extra+=("report folder = $dir/gdt") ;;
   esac
   cp "$root/examples/exam-2026-12-15-0941.xml" "$xml/exam.xml"
   cp "$root/examples/TOLXEDV1.GDT" "$dir/gdt/TOLXEDV1.GDT"

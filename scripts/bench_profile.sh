@@ -135,13 +135,18 @@ valgrind --tool=callgrind --callgrind-out-file="$scratch/copy.out" \
 callgrind_annotate --inclusive=yes --threshold=100 "$scratch/callgrind.out" > "$scratch/inclusive.txt"
 total=$(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }' "$scratch/inclusive.txt")
 copy_total=$(callgrind_annotate "$scratch/copy.out" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }')
-# inclusive PATTERN: the instructions of the first function whose name matches.
+# inclusive PATTERN: the instructions of the first function whose name
+# matches, with what it calls; "-" when none does (renamed, or inlined).
 inclusive() {
-  awk -v re="$1" '$0 ~ re { gsub(",", "", $1); print $1; found = 1; exit } END { if (!found) print 0 }' \
+  awk -v re="$1" '$0 ~ re { gsub(",", "", $1); print $1; found = 1; exit } END { if (!found) print "-" }' \
     "$scratch/inclusive.txt"
 }
 echo "instructions in user space (callgrind), conversion $total, durable copy $copy_total"
-phase() { awk -v l="$1" -v n="$2" -v t="$total" 'BEGIN { printf "  %-64s %9d %5.1f%%\n", l, n, n * 100 / t }'; }
+phase() {
+  awk -v l="$1" -v n="$2" -v t="$total" 'BEGIN {
+    if (n == "-") printf "  %-64s %9s\n", l, "(no such function)"
+    else printf "  %-64s %9d %5.1f%%\n", l, n, n * 100 / t }'
+}
 main=$(inclusive '[?]:main \\[')
 phase "loader and start-up before main" "$((total - main))"
 phase "settings (arguments, config.txt)" "$(inclusive ':settleSettings\(')"
@@ -151,8 +156,8 @@ phase "listing of the XML folder" "$(inclusive ':findExports\(')"
 phase "reading the request" "$(inclusive ':readRequest\(')"
 phase "reading and parsing the export (XML)" "$(inclusive ':loadExport\(')"
 phase "readings of the export" "$(inclusive ':recordInputOf\(')"
-phase "the console's table" "$(inclusive ':reportOf')"
-phase "the record" "$(inclusive ':buildRecord')"
+phase "the console's tables" "$(inclusive ':consoleTablesOf')"
+phase "the record (its lines and text)" "$(inclusive ':buildRecord')"
 phase "hand-off (journal, renames, flushes)" "$(inclusive ':handOver\(HandOffPlan')"
 phase "exit handlers" "$(inclusive '/exit\\.c:exit \\[')"
 
