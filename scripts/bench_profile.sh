@@ -81,19 +81,20 @@ done
 echo "== where the time goes: timing on core $core" >&2
 start_static="$(printf '%q --start' "$durable")"
 start_program="$(printf '%q --version' "$program")"
-measure start 10 5 100 none "$start_static" "$start_program"
-# env on every side, so that the preloaded library is the only difference.
+# env on every side, so that the preloaded library is the only difference;
+# the starts in the same rounds, so that every difference is of one time.
 synced="env $(convert "$disk")"
 unsynced="env LD_PRELOAD=$nosync $(convert "$disk")"
 started_unsynced="env LD_PRELOAD=$nosync $start_program"
 measure disk 10 5 50 disk "$(convert "$disk")" "$(copy "$disk")" "$synced" "$unsynced" \
-  "$started_unsynced"
-[ -n "$memory" ] && measure memory 10 5 50 memory "$(convert "$memory")" "$(copy "$memory")"
+  "$started_unsynced" "$start_static" "$start_program"
+[ -n "$memory" ] && measure memory 10 5 50 memory "$(convert "$memory")" "$(copy "$memory")" \
+  "$start_static" "$start_program"
 
 fs=$(fstype "$disk")
 fs=${fs:-disk}
-s=$(median start "$start_static")
-v=$(median start "$start_program")
+s=$(median disk "$start_static")
+v=$(median disk "$start_program")
 cd_=$(median disk "$(convert "$disk")")
 kd=$(median disk "$(copy "$disk")")
 e=$(median disk "$synced")
@@ -108,6 +109,8 @@ awk -v a="$cd_" -v b="$kd" 'BEGIN { printf "%-66s %7.2fx\n", "  ratio", a / b }'
 if [ -n "$memory" ]; then
   cm=$(median memory "$(convert "$memory")")
   km=$(median memory "$(copy "$memory")")
+  sm=$(median memory "$start_static")
+  vm=$(median memory "$start_program")
   printf '%-66s %7d\n' "conversion on tmpfs (no flush reaches a disk)" "$cm" \
     "durable copy on tmpfs" "$km"
   awk -v a="$cm" -v b="$km" 'BEGIN { printf "%-66s %7.2fx\n", "  ratio", a / b }'
@@ -120,7 +123,13 @@ printf '%-66s %7d\n' "process start and end: a static program doing nothing" "$s
 echo "the same of the durable copy"
 printf '%-66s %7d\n' "process start and end" "$s" \
   "copy, rename, delete and 3 flushes" "$((kd - s))"
-[ -n "$memory" ] && printf '%-66s %7d\n' "  of which the work without a disk (on tmpfs)" "$((km - s))"
+if [ -n "$memory" ]; then
+  echo "on tmpfs"
+  printf '%-66s %7d\n' "process start and end" "$sm" \
+    "the program's own start beyond it" "$((vm - sm))" \
+    "the conversion's work" "$((cm - vm))" \
+    "the durable copy's work" "$((km - sm))"
+fi
 awk -v c="$cd_" -v k="$kd" -v fs="$fs" 'BEGIN {
   printf "%-66s %7.0f\n", "at most 1.25x the durable copy on " fs ": at most", 1.25 * k
   printf "%-66s %7.0f\n", "  to save", c - 1.25 * k }'
