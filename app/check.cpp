@@ -211,6 +211,8 @@ class Check {
   void describeNamedSettings();
   void describeLogFile();
   void describeArchiveFolder();
+  void describeConfiguredFolder(const std::string& what, const std::string& folder,
+                                const std::string& use);
   void describeReport();
   void describeReportPath();
   void describeConversion();
@@ -443,14 +445,22 @@ void Check::describeLogFile() {
 void Check::describeArchiveFolder() {
   const std::string& archive = settings_.named.archiveFolder;
   if (archive.empty()) return line("Archive folder: none; converted XML files are deleted");
-  place("Archive folder", archive);
-  const WriteFolder found = writeFolderOf(archive);
-  const std::string head = "Archive folder " + quoted(archive) + ": " + found.state;
+  describeConfiguredFolder("Archive folder", archive, "converted XML files are moved there");
+}
+
+/// A folder a setting names, which a run writes into; `use` says what it
+/// puts there. One a run refuses ends it before it writes anything; a
+/// folder it tries but cannot write into fails its hand-off.
+void Check::describeConfiguredFolder(const std::string& what, const std::string& folder,
+                                     const std::string& use) {
+  place(what, folder);
+  const WriteFolder found = writeFolderOf(folder);
+  const std::string head = what + " " + quoted(folder) + ": " + found.state;
   if (found.full)
     writeFolderFinding(found, head);
   else if (found.writable)
-    line(head + "; converted XML files are moved there");
-  else if (archiveFolderMissing(archive))
+    line(head + "; " + use);
+  else if (!configuredFolderUsable(folder))
     problem(head + "; a run ends without converting");
   else
     problem(head + "; a run would hand nothing over");
@@ -462,17 +472,8 @@ void Check::describeReport() {
   const NamedSettings& named = settings_.named;
   const std::string& folder = named.reportFolder;
   if (folder.empty()) return line("Report folder: none; no report is made");
-  place("Report folder", folder);
-  const WriteFolder found = writeFolderOf(folder);
-  const std::string head = "Report folder " + quoted(folder) + ": " + found.state;
-  if (found.full)
-    writeFolderFinding(found, head);
-  else if (found.writable)
-    line(head + "; a run puts a PDF report of the examination there");
-  else if (archiveFolderMissing(folder))  // the archive folder's rule
-    problem(head + "; a run ends without converting");
-  else
-    problem(head + "; a run would hand nothing over");
+  describeConfiguredFolder("Report folder", folder,
+                           "a run puts a PDF report of the examination there");
   describeReportPath();
   const ReportLanguage language = named.reportLanguage;
   line(std::string("Report language: ") + wordOfValue(kReportLanguageWords, language) +

@@ -107,9 +107,9 @@ bool Run::finishEarlierHandOff() {
 bool Run::foldersReady() {
   const std::string& archive = settings_.named.archiveFolder;
   const std::string& report = settings_.named.reportFolder;
-  if (!archive.empty() && archiveFolderMissing(archive))
+  if (!archive.empty() && !configuredFolderUsable(archive))
     reporter_.fatal("archive folder not found", archive);
-  else if (!report.empty() && archiveFolderMissing(report))
+  else if (!report.empty() && !configuredFolderUsable(report))
     reporter_.fatal("report folder not found", report);
   else
     return true;
