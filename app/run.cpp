@@ -227,7 +227,7 @@ void Run::handOver() {
       record = buildRecord(input_);
       break;
     case ReportPreparation::kReady:
-      record = report.attemptOf(1).record;
+      record = reportAttemptOf(input_, 1).record;
       break;
     case ReportPreparation::kNotRendered:
       return reporter_.error("writing report file",
