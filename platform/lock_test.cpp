@@ -25,9 +25,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const LockKind kKinds[] = {LockKind::kHandOff, LockKind::kWatch};
+const LockKind kKinds[] = {LockKind::kHandOff, LockKind::kWatch, LockKind::kFileChange};
 
-const char* nameOf(LockKind kind) { return kind == LockKind::kHandOff ? "hand-off" : "watch"; }
+const char* nameOf(LockKind kind) {
+  switch (kind) {
+    case LockKind::kHandOff:
+      return "hand-off";
+    case LockKind::kFileChange:
+      return "file change";
+    case LockKind::kWatch:
+    case LockKind::kExportWatch:
+      break;
+  }
+  return "watch";
+}
 
 /// The names in the folder `path`.
 std::set<std::string> namesIn(const std::string& path) {
