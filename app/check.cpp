@@ -6,6 +6,7 @@
 
 #include "app/conversion.h"
 #include "app/handoff.h"
+#include "app/journal.h"
 #include "app/patience.h"
 #include "app/quoted.h"
 #include "app/record.h"
@@ -393,6 +394,11 @@ void Check::describeUnfinishedHandOff() {
       return problem(head +
                      "the journal of a hand-off that was cut short cannot be read; "
                      "a run ends without converting");
+    case Unfinished::kNewer:
+      return problem(head + "a hand-off was cut short by a newer xml2gdt, whose journal " +
+                     quoted(journalPathOf(settings_.outputGdtPath)) +
+                     " this version cannot read; a run ends without converting until that "
+                     "version has finished it");
   }
 }
 

@@ -13,3 +13,13 @@ bool freeBytesOf(const std::string& folder, uint64_t* bytes) {
   *bytes = available.QuadPart;
   return true;
 }
+
+bool onReadOnlyVolume(const std::string& folder) {
+  const std::wstring path = utf16Of(folder);
+  wchar_t volume[MAX_PATH + 1];
+  DWORD flags = 0;
+  if (!GetVolumePathNameW(path.c_str(), volume, MAX_PATH + 1) ||
+      !GetVolumeInformationW(volume, NULL, 0, NULL, NULL, &flags, NULL, 0))
+    return false;
+  return (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
