@@ -78,7 +78,7 @@ class HandOffTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(HandOffTest, DeliversAndTakesEveryInputAway) {
-  const HandOffReport report = handOver(plan_, &patience_);
+  const HandOffResult report = handOver(plan_, &patience_);
   ASSERT_EQ(HandOffOutcome::kDelivered, report.outcome);
   EXPECT_EQ("new record", readWhole(result_));
   EXPECT_EQ(std::vector<std::string>({"EDV1TOLX.GDT", "in"}), names(""));
@@ -92,7 +92,7 @@ TEST_F(HandOffTest, ArchivesTheExportWithACopyOfTheRecord) {
   fs::create_directory(dir_.path() + "/arch");
   dir_.write("arch/exam.xml", "archived before");
   plan_.archiveFolder = dir_.path() + "/arch";
-  const HandOffReport report = handOver(plan_, &patience_);
+  const HandOffResult report = handOver(plan_, &patience_);
   ASSERT_EQ(HandOffOutcome::kDelivered, report.outcome);
   EXPECT_EQ(joinPath(plan_.archiveFolder, "exam (2).xml"), report.archivedPath);
   EXPECT_EQ("<Data/>", readWhole(report.archivedPath));
@@ -315,7 +315,7 @@ TEST_F(HandOffTest, ADeliveryStandsWhenItsLedgerCannotBeWritten) {
   fs::create_directory(dir_.path() + "/in/xml2gdt.delivered");
   plan_.identity = "device 1:1 1:d 8:09:41:12";
   plan_.ledgerPath = ledgerPathOf(dir_.path() + "/in");
-  const HandOffReport report = handOver(plan_, &patience_);
+  const HandOffResult report = handOver(plan_, &patience_);
   ASSERT_EQ(HandOffOutcome::kDelivered, report.outcome);
   EXPECT_EQ("new record", readWhole(result_));
   EXPECT_EQ(std::vector<std::string>({plan_.ledgerPath}), report.unpaidLedgers);
