@@ -61,6 +61,9 @@ NO_REPORT='Report folder: none; no report is made'
 SETTLE_TIME='Settle time: 1000 ms (--watch only; the default)'
 
 
+# local_time_of FILE: the last write of FILE in local time, as the log states it.
+local_time_of() { date -d "@$(stat -c %Y "$1")" '+%Y-%m-%d %H:%M:%S'; }
+
 # log_line_of FILE: sets REPLY to the one line of the log FILE without the
 # date and time; fails the case when it is not exactly one CR LF line.
 log_line_of() {
@@ -356,12 +359,15 @@ case_log_of_runs() {
     esac
     put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT "$result" "no output" "log file = logs/run.log"
     mkdir "$W/run/logs"
+    # A delivery states when its request and its export were last written.
+    local written=$'\t-\t-'
+    ((rc == 0)) && written=$'\t'$(local_time_of "$W/run/in/TOLXEDV1.GDT")$'\t'$(local_time_of "$W/run/in/exam.xml")
     run conf
     expect_rc "$rc"
     log_line_of "$W/run/logs/run.log"
     outcome=${outcome//SEP/$SEP}
-    [[ $REPLY == "$VERSION"$'\t'"$outcome"$'\t'"$name"$'\t'"$bytes"$'\t'"$inputs"$'\t'"$aside"$'\t-' ]] ||
-      fail "log line '$REPLY'"
+    [[ $REPLY == "$VERSION"$'\t'"$outcome"$'\t'"$name"$'\t'"$bytes"$'\t'"$inputs"$'\t'"$aside"$'\t-'"$written" ]] ||
+      fail "log line '$REPLY', expected the times$written"
     if grep -qE "4711|Doe|$BIRTH" "$W/run/logs/run.log"; then fail "patient data in the log"; fi
     expect_files "$W/run/logs" run.log
     end
@@ -389,7 +395,7 @@ case_log_turn_over() {
     expect_rc 0
     same_bytes "run.log.1" "$W/old.log" "$W/run/run.log.1"
     log_line_of "$W/run/run.log"
-    [[ $REPLY == "$VERSION"$'\tconverted\texam.xml\t63\tinputs deleted\t0\t-' ]] || fail "log line '$REPLY'"
+    [[ $REPLY == "$VERSION"$'\tconverted\texam.xml\t63\tinputs deleted\t0\t-\t'* ]] || fail "log line '$REPLY'"
     end
   done
   begin "run log with room for the line: appended, not turned over"
