@@ -2,6 +2,8 @@
 
 #include "app/config.h"
 
+#include "version_commit.h"
+
 #ifndef XML2GDT_VERSION
 #error "XML2GDT_VERSION must be defined by the build"
 #endif
@@ -93,7 +95,10 @@ std::vector<std::string> withoutOption(const std::vector<std::string>& args) {
 
 std::string programVersion() { return XML2GDT_VERSION; }
 
-std::string versionText() { return "xml2gdt " + programVersion() + "\r\n"; }
+std::string versionText() {
+  const std::string commit = XML2GDT_COMMIT;
+  return "xml2gdt " + programVersion() + (commit.empty() ? "" : " (" + commit + ")") + "\r\n";
+}
 
 std::string usageText() {
   std::string text;

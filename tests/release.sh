@@ -189,14 +189,16 @@ problems=()
 if [ -z "$version" ] || [ ! -f "$tarball" ]; then
   problems+=("no $tarball")
 else
-  mkdir "$work/unpacked"
+  # A folder of its own, named by the version, and nothing beside it.
+  mkdir "$work/archive"
   listing=$(tar -tzf "$tarball" | sort | tr '\n' ' ')
   manual=$(cd "$root" && find docs -type f | sort | tr '\n' ' ')
-  want=$(printf '%s\n' README.md config.txt docs/ $manual sample/ sample/TOLXEDV1.GDT \
-    sample/config.txt sample/exam-2026-12-15-0941.xml xml2gdt xml2gdt-watch.service |
-    sort | tr '\n' ' ')
+  want=$(printf "xml2gdt-$version/%s\\n" '' README.md config.txt docs/ $manual sample/ \
+    sample/TOLXEDV1.GDT sample/config.txt sample/exam-2026-12-15-0941.xml xml2gdt \
+    xml2gdt-watch.service | sort | tr '\n' ' ')
   [ "$listing" = "$want" ] || problems+=("holds: $listing")
-  tar -xzf "$tarball" -C "$work/unpacked" || problems+=("does not unpack")
+  tar -xzf "$tarball" -C "$work/archive" || problems+=("does not unpack")
+  mv "$work/archive/xml2gdt-$version" "$work/unpacked"
   cmp -s "$work/unpacked/xml2gdt" "$release" || problems+=("xml2gdt is not the release program")
   for file in README.md $manual; do
     cmp -s "$work/unpacked/$file" "$root/$file" || problems+=("$file differs")

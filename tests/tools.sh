@@ -11,6 +11,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 VERSION=$(sed -n 's/^project(xml2gdt VERSION \([0-9.]*\).*/\1/p' \
   "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt")
+# What --version states: the version, and the commit built for a build in git.
+COMMIT=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --short HEAD 2>/dev/null)
+VERSION_LINE="xml2gdt $VERSION${COMMIT:+ ($COMMIT)}"
 BIRTH=12081964
 # A request with a birth date, so that the log can be searched for it.
 REQUEST_BIRTH=$REQUEST$'0173103'$BIRTH$'\r\n'
@@ -97,7 +100,7 @@ case_help_and_version() {
     expect_pauses 0
     expect_tree_kept
     if [[ $word == --version ]]; then
-      expect_stdout "xml2gdt $VERSION"$'\r\n'
+      expect_stdout "$VERSION_LINE"$'\r\n'
     else
       [[ $(head -n 1 "$W/stdout") == $'Usage:\r' ]] || fail "no usage text"
       # Every line ends in CR LF, and the text names what an installer needs.
