@@ -23,6 +23,10 @@ const char* const kCommands[] = {
     "  xml2gdt --watch [<folder> | <xml folder> <request file> <result file>]",
     "                                stay running: convert each new export once it",
     "                                and a request are there and have settled",
+    "  xml2gdt --deliver-again <export file>",
+    "                                an export set aside as already delivered",
+    "                                (.delivered): no longer counted as delivered,",
+    "                                renamed back to .xml for the next conversion",
     "  xml2gdt --help | -h | /?      this text",
     "  xml2gdt --version             the version",
     "A configuration folder named like an option is given as ./--check, say.",
@@ -67,11 +71,13 @@ const char* const kExitCodes[] = {
     "",
     "Exit codes:",
     "  0   the result was handed over; --check: a run would write it;",
+    "      --deliver-again: the export is there to be delivered again;",
     "      --watch: stopped",
     "  -1  no result was handed over, the inputs are as they were (255): no XML",
     "      file found or readable, the request unreadable or without patient",
     "      (require patient = yes), the result not written, an input in use or not",
-    "      taken away, ...; --watch: could not start",
+    "      taken away, ...; --watch: could not start; --deliver-again: the export",
+    "      could not be read, taken out of the ledger or renamed",
     "  1   --check: a run would not write a result",
 };
 
@@ -84,6 +90,7 @@ Command commandOf(const std::vector<std::string>& args) {
   if (word == "--version") return Command::kVersion;
   if (word == "--check") return Command::kCheck;
   if (word == "--watch") return Command::kWatch;
+  if (word == "--deliver-again") return Command::kDeliverAgain;
   return Command::kConvert;
 }
 

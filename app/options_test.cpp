@@ -15,6 +15,7 @@ TEST(CommandOfTest, OnlyTheExactWordAsFirstArgument) {
       {{"xml2gdt", "/?"}, Command::kHelp},
       {{"xml2gdt", "--version", "x"}, Command::kVersion},
       {{"xml2gdt", "--check", "a", "b", "c"}, Command::kCheck},
+      {{"xml2gdt", "--deliver-again", "in/exam.xml.delivered"}, Command::kDeliverAgain},
       {{"xml2gdt", "./--check"}, Command::kConvert},
       {{"xml2gdt", "--CHECK"}, Command::kConvert},
       {{"xml2gdt", "--check "}, Command::kConvert},
@@ -31,7 +32,8 @@ TEST(CommandOfTest, TheOptionWordIsTakenOut) {
 
 TEST(UsageTextTest, NamesEveryOptionWordAndTheNamedSettings) {
   const std::string text = usageText();
-  for (const char* word : {"--help", "-h", "/?", "--version", "--check"}) {
+  for (const char* word : {"--help", "-h", "/?", "--version", "--check", "--watch",
+                           "--deliver-again"}) {
     EXPECT_NE(Command::kConvert, commandOf({"xml2gdt", word})) << word;
     EXPECT_NE(std::string::npos, text.find(word)) << word;
   }
