@@ -7,7 +7,9 @@
 #include "app/console_reporter.h"
 #include "app/export_file.h"
 #include "app/handoff.h"
+#include "app/identity.h"
 #include "app/journal.h"
+#include "app/ledger.h"
 #include "app/patience.h"
 #include "app/quoted.h"
 #include "app/record.h"
@@ -41,7 +43,8 @@ std::string folderState(const std::string& folder, bool* usable) {
       return "missing";
     case PathKind::kFolder:
       *usable = takesNewFiles(folder);
-      return *usable ? "writable" : "not writable";
+      if (*usable) return "writable";
+      return onReadOnlyVolume(folder) ? "read-only" : "not writable";
     case PathKind::kFile:
     case PathKind::kOther:
       return "not a folder";
@@ -214,6 +217,7 @@ class Check {
   void describeArchiveFolder();
   void describeReport();
   void describeReportPath();
+  void describeDelivered(const Conversion& texts);
   void describeConversion();
 
   const ConverterSettings& settings_;
@@ -225,16 +229,19 @@ class Check {
   RequestReading request_;
   Export xml_;
   LoadOutcome xmlLoad_ = LoadOutcome::kFailed;
-  bool xmlHeld_ = false;        // loaded, but another program keeps a run from taking it
-  std::string reportName_;      // the name a run gives the report; empty: none
-  bool reportPathFits_ = true;  // the record's character set holds the report's path
+  bool xmlHeld_ = false;          // loaded, but another program keeps a run from taking it
+  std::string xmlBytes_;          // the newest export as loaded
+  bool newestDelivered_ = false;  // the ledger knows the newest export's examination
+  std::string reportName_;        // the name a run gives the report; empty: none
+  bool reportPathFits_ = true;    // the record's character set holds the report's path
 };
 
 CheckFindings Check::perform() {
   exports_ = findExports(settings_.xmlDirectory);
   // Loaded first, so that the result can be compared with it; shown last.
   if (hasNewest(exports_))
-    xmlLoad_ = loadExport(exports_.newestPath, exportReadingsFor(settings_.named), &xml_);
+    xmlLoad_ =
+        loadExport(exports_.newestPath, exportReadingsFor(settings_.named), &xml_, &xmlBytes_);
   request_ = readRequest(settings_.inputGdtPath);
   // Read, but held so that a run cannot take it: a run waits, then gives up.
   if (wasRead(request_) && heldAgainstTaking(settings_.inputGdtPath))
@@ -258,6 +265,11 @@ CheckFindings Check::perform() {
     line("A run would not write a result.");
     return findings_;
   }
+  if (newestDelivered_) {
+    line("A run would set " + quoted(exports_.newestPath) +
+         " aside as already delivered and look at the next newest export.");
+    return findings_;
+  }
   const std::string would = "A run would convert " + quoted(exports_.newestPath) + " and write " +
                             quoted(settings_.outputGdtPath);
   line(nearlyFull_
@@ -269,6 +281,12 @@ CheckFindings Check::perform() {
 void Check::describeXmlFolder() {
   place("XML folder", settings_.xmlDirectory);
   const std::string head = "XML folder " + quoted(settings_.xmlDirectory) + ": ";
+  // A lock on a share may outlast a watcher that died, until the server
+  // lets it go: this line is how to see it.
+  if (lockHeld(LockKind::kExportWatch, settings_.xmlDirectory))
+    problem(head +
+            "watched by a resident xml2gdt (--watch), which converts its exports itself; a run "
+            "started beside it ends without converting");
   if (!exports_.readable) {
     const std::string hint = letterCaseHint(settings_.xmlDirectory);
     const bool missing = kindOf(settings_.xmlDirectory) == PathKind::kMissing;
@@ -279,6 +297,8 @@ void Check::describeXmlFolder() {
   const std::string entries = count == 1 ? " *.xml entry" : " *.xml entries";
   line(head + "readable, " + std::to_string(count) + entries + ", the newest " +
        quoted(exports_.newestPath) + " from " + localTimeText(exports_.newestTime));
+  if (onReadOnlyVolume(settings_.xmlDirectory))
+    problem(head + "read-only; a run cannot take an export from it");
   for (const std::string& older :
        otherExports(exports_, settings_.xmlDirectory, exports_.newestPath))
     line("Older export " + quoted(older) +
@@ -328,6 +348,8 @@ void Check::describeRequest() {
   place("Request file", path);
   const std::string finding =
       "Request file " + quoted(path) + ": " + requestStateText(request_, path);
+  if (wasRead(request_) && onReadOnlyVolume(folderOfPath(path)))
+    return problem(finding + "; its folder is read-only, so a run cannot take it away");
   switch (requestUseOf(request_, settings_.named.requirePatient)) {
     case RequestUse::kPatient:
       return line(finding);
@@ -402,6 +424,21 @@ void Check::describeUnfinishedHandOff() {
   }
 }
 
+/// The character set of the record a run writes, and where it comes from.
+std::string recordCharsetText(const NamedSettings& named, const GdtRequest& request,
+                              bool requestRead) {
+  if (named.recordType == RecordType::k6310)
+    return charsetText(recordCharacterSet(named, request, requestRead), "the request's",
+                       "the default without a request");
+  // The 6302 record copies the request's lines as they stand; its own lines
+  // are in the request's character set, or code page 437 without a request.
+  const CharacterSet set = fileReferenceCharacterSet(named, request, requestRead);
+  std::string text = wordOfValue(kCharacterSetWords, set);
+  text += requestRead ? " (the request's" : " (code page 437, as a 6302 record without a request";
+  if (named.characterSet) text += "; character set is for record type 6310 only";
+  return text + ")";
+}
+
 void Check::describeNamedSettings() {
   const NamedSettings& named = settings_.named;
   const GdtRequest& request = request_.request;
@@ -409,8 +446,7 @@ void Check::describeNamedSettings() {
   if (wasRead(request_))
     line("Request character set: " + charsetText(requestCharacterSet(named, request),
                                                  "the request's 9206 line", "the GDT default"));
-  line("Character set: " + charsetText(recordCharacterSet(named, request, wasRead(request_)),
-                                       "the request's", "the default without a request"));
+  line("Character set: " + recordCharsetText(named, request, wasRead(request_)));
   describeLogFile();
   describeArchiveFolder();
   describeReport();
@@ -522,6 +558,28 @@ void Check::describeReportPath() {
                 : ""));
 }
 
+/// An export whose examination the ledger knows was delivered before: a
+/// run sets it aside and goes on with the next newest.
+void Check::describeDelivered(const Conversion& texts) {
+  const std::string identity =
+      examinationIdentity({texts.machineNo, texts.date, texts.time}, xmlBytes_);
+  const std::string ledger = ledgerPathOf(settings_.xmlDirectory);
+  switch (lookUpLedger(ledger, identity)) {
+    case LedgerLookup::kNotDelivered:
+      return;
+    case LedgerLookup::kDelivered:
+      newestDelivered_ = true;
+      return line("XML file " + quoted(exports_.newestPath) + ": already delivered (" +
+                  quoted(ledger) +
+                  " names its examination); a run sets it aside, renamed to end in .delivered");
+    case LedgerLookup::kUnreadable:
+      break;
+  }
+  problem("Delivered examinations " + quoted(ledger) +
+          ": cannot be read; a run ends without "
+          "converting");
+}
+
 void Check::describeConversion() {
   const std::string head = "XML file " + quoted(exports_.newestPath) + ": ";
   const std::string inUse = head + "in use by another program" + inUseWaitText();
@@ -529,6 +587,7 @@ void Check::describeConversion() {
   if (xmlLoad_ != LoadOutcome::kLoaded) return problem(head + "cannot be loaded");
   if (xmlHeld_) problem(inUse);  // read, but a run cannot take it
   RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+  describeDelivered(input.readings->asRead);
   line("Detected model " + quoted(input.readings->asRead.model));
   findings_.text += consoleTablesOf(input.readings->asRead);
   // The record a run would write, built by the very function a run uses,

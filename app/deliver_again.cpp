@@ -107,8 +107,9 @@ DeliverAgain deliverAgain(const std::string& path) {
     result.text += "Its name does not end in .xml: rename it so that a conversion finds it.\r\n";
     return result;
   }
-  result.text += "Have the practice software ask for that patient again: the next conversion "
-                 "may hand it over.\r\n";
+  result.text +=
+      "Have the practice software ask for that patient again: the next conversion "
+      "may hand it over.\r\n";
   result.done = true;
   return result;
 }

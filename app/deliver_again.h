@@ -6,7 +6,7 @@
 
 /// What --deliver-again did with an export.
 struct DeliverAgain {
-  std::string text;  // its console lines, each ended by CR LF
+  std::string text;   // its console lines, each ended by CR LF
   bool done = false;  // the export is there to be delivered again
 };
 

@@ -1,7 +1,6 @@
 #include "app/options.h"
 
 #include "app/config.h"
-
 #include "version_commit.h"
 
 #ifndef XML2GDT_VERSION

@@ -32,8 +32,8 @@ TEST(CommandOfTest, TheOptionWordIsTakenOut) {
 
 TEST(UsageTextTest, NamesEveryOptionWordAndTheNamedSettings) {
   const std::string text = usageText();
-  for (const char* word : {"--help", "-h", "/?", "--version", "--check", "--watch",
-                           "--deliver-again"}) {
+  for (const char* word :
+       {"--help", "-h", "/?", "--version", "--check", "--watch", "--deliver-again"}) {
     EXPECT_NE(Command::kConvert, commandOf({"xml2gdt", word})) << word;
     EXPECT_NE(std::string::npos, text.find(word)) << word;
   }
@@ -63,7 +63,8 @@ TEST(VersionTextTest, NameVersionAndLineEnd) {
     ASSERT_GT(rest.size(), 3u) << text;
     EXPECT_EQ(" (", rest.substr(0, 2)) << text;
     EXPECT_EQ(')', rest.back()) << text;
-    EXPECT_EQ(std::string::npos, rest.substr(2, rest.size() - 3).find_first_not_of("0123456789abcdef"))
+    EXPECT_EQ(std::string::npos,
+              rest.substr(2, rest.size() - 3).find_first_not_of("0123456789abcdef"))
         << text;
   }
   EXPECT_EQ(std::string::npos, version.find_first_not_of("0123456789.")) << text;

@@ -144,7 +144,7 @@ printf '%s\r\n' \
   "Request file \"${paths[1]}\": missing; a run ends without converting (require patient)" \
   "Result folder \"${paths[2]%"$sep"*}\": missing" \
   'Record type: 6302' \
-  'Character set: ansi (the default without a request)' \
+  'Character set: ibm (code page 437, as a 6302 record without a request)' \
   'Log file: none' \
   'Archive folder: none; converted XML files are deleted' \
   'Report folder: none; no report is made' \

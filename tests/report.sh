@@ -26,7 +26,8 @@ CET='CET-1CEST,M3.5.0,M10.5.0/3'
 # The sample was exported at 09:41:12 in winter in the zone CET.
 SAMPLE_STAMP='2026-12-15 08:41:12 UTC'
 SAMPLE_XML=exam-2026-12-15-0941.xml
-VERSION=$(${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --version </dev/null 2>/dev/null | tr -d '\r')
+# The version without the commit: what the footer states.
+VERSION=$(${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --version </dev/null 2>/dev/null | tr -d '\r' | cut -d " " -f 1-2)
 
 # The patient's names, with every umlaut the German character sets share.
 LAST='Weißmüller-Jäger' FIRST='Jörg Ümit-Änne Öz'
