@@ -6,6 +6,7 @@
 #include "app/archive.h"
 #include "app/journal.h"
 #include "app/ledger.h"
+#include "app/request_reading.h"
 #include "platform/disk.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -109,11 +110,10 @@ void dropOwed(const std::string& resultPath, Journal journal) {
 /// name, `path`, are byte for byte the same: the practice software sent the
 /// same request again.
 bool sameRequest(const std::string& taken, const std::string& path) {
-  const size_t kMaxRequest = 1024 * 1024;
   std::string a, b;
   FileIdentity identity;
-  return readRegularFile(taken, kMaxRequest, &a, &identity) == ReadOutcome::kRead &&
-         readRegularFile(path, kMaxRequest, &b, &identity) == ReadOutcome::kRead && a == b;
+  return readRegularFile(taken, kMaxRequestBytes, &a, &identity) == ReadOutcome::kRead &&
+         readRegularFile(path, kMaxRequestBytes, &b, &identity) == ReadOutcome::kRead && a == b;
 }
 
 /// Flushes the folders the moves of `journal` rename in (those that are

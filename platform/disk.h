@@ -10,7 +10,8 @@ bool freeBytesOf(const std::string& folder, uint64_t* bytes);
 
 /// Whether the file system that holds `folder` takes no changes at all (one
 /// mounted read-only, a write-protected medium); false when it does or
-/// cannot be told.
+/// cannot be told. On Windows a file may be made and removed in `folder` to
+/// learn it (`xml2gdt-check.tmp`, as --check does).
 bool onReadOnlyVolume(const std::string& folder);
 
 #endif  // XML2GDT_PLATFORM_DISK_H_
