@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/paths.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(LedgerTest, ReadsBackWhatWasWrittenOneLineEach) {
   const std::string text = ledgerText(kIdentities);
   EXPECT_EQ(kIdentities, ledgerEntriesOf(text));
   EXPECT_EQ(1 + kIdentities.size(), lineCount(text));
-  EXPECT_EQ("/in/xml2gdt.delivered", ledgerPathOf("/in"));
+  EXPECT_EQ(joinPath("/in", "xml2gdt.delivered"), ledgerPathOf("/in"));
   EXPECT_TRUE(ledgerEntriesOf("").empty());
 }
 

@@ -77,7 +77,7 @@ class Run {
 };
 
 RunOutcome Run::perform() {
-  if (!folderNotWatched() || !takeTurn() || !finishEarlierHandOff() || !foldersReady() ||
+  if (!takeTurn() || !folderNotWatched() || !finishEarlierHandOff() || !foldersReady() ||
       !locateXml() || !readRequestFile())
     return endEarly();
   for (Novelty novelty = Novelty::kNext; novelty != Novelty::kNew;) {
