@@ -220,7 +220,8 @@ head -c 11 "$work/unpacked/sample/EDV1TOLX.GDT" 2> /dev/null | grep -qx 01380006
 grep -aqF $'01330004711\r' "$work/unpacked/sample/EDV1TOLX.GDT" 2> /dev/null ||
   problems+=("the result does not name the sample's patient 4711")
 left=$(cd "$work/unpacked/sample" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')
-[ "$left" = "$report EDV1TOLX.GDT config.txt " ] || problems+=("sample holds: $left")
+# The sample folder is its export folder: it keeps the list of delivered examinations.
+[ "$left" = "$report EDV1TOLX.GDT config.txt xml2gdt.delivered " ] || problems+=("sample holds: $left")
 has_line "$work/run.console" "+ Written output GDT file \"sample${sep}EDV1TOLX.GDT\"" ||
   problems+=("no line saying the result was written")
 [ "$(grep -c 'Press any key to continue' "$work/run.console")" = 1 ] ||

@@ -242,7 +242,7 @@ case_second_watcher() {
 }
 
 case_manual_run_beside() {
-  begin "a manual run beside the watcher: refused before it touches anything; the watcher converts"
+  begin "a manual run beside the watcher: refused before it touches anything, --check says why; the watcher converts"
   mkdir -p "$W/run/in"
   watch_config "pause on error" "settle time = 3000"
   start_watch conf
@@ -254,6 +254,10 @@ case_manual_run_beside() {
   expect_rc 255
   expect_stdout "- Error XML folder is watched by a resident xml2gdt \"in\""$'\r\n'"$PAUSE"
   expect_unchanged "$before"
+  run --check conf
+  expect_rc 1
+  grep -qaxF 'XML folder "in": watched by a resident xml2gdt (--watch), which converts its exports itself; a run started beside it ends without converting'$'\r' "$W/stdout" ||
+    fail "--check does not say that the XML folder is watched"
   wait_for "the watcher's conversion" 10 result_names 4711
   [[ $(lines_with 'Detected model "MANUAL"') == 1 ]] || fail "not converted once by the watcher"
   grep -qa '^- ' "$W/watch.out" && fail "an error line: $(grep -a '^- ' "$W/watch.out" | head -n 1)"
