@@ -172,8 +172,9 @@ else
   cmp -s "$work/development.console" "$work/jail.console" || problems+=("console differs")
   cmp -s "$work/development.code" "$work/jail.code" || problems+=("exit code differs")
   cmp -s "$work/development.result" "$jail/case/EDV1TOLX.GDT" || problems+=("result differs")
-  [ -z "$(find "$jail/case/xml" "$jail/case/TOLXEDV1.GDT" 2> /dev/null | sed 1d)" ] ||
-    problems+=("inputs were not deleted")
+  # What stays: the XML folder and its list of delivered examinations.
+  [ -z "$(find "$jail/case/xml" "$jail/case/TOLXEDV1.GDT" ! -name xml2gdt.delivered 2> /dev/null |
+    sed 1d)" ] || problems+=("inputs were not deleted")
   "${enter[@]}" /development /case/xml /case/TOLXEDV1.GDT /case/EDV1TOLX.GDT \
     < /dev/null > /dev/null 2>&1
   code=$?
