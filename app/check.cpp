@@ -204,6 +204,7 @@ class Check {
   }
 
   void describeXmlFolder();
+  void describeExaminationTime();
   void describeExportsInFuture();
   void describeRequest();
   void describeResult();
@@ -224,6 +225,7 @@ class Check {
   RequestReading request_;
   Export xml_;
   LoadOutcome xmlLoad_ = LoadOutcome::kFailed;
+  RecordInput input_;           // the newest export's record input, once it is loaded
   bool xmlHeld_ = false;        // loaded, but another program keeps a run from taking it
   std::string reportName_;      // the name a run gives the report; empty: none
   bool reportPathFits_ = true;  // the record's character set holds the report's path
@@ -239,6 +241,8 @@ CheckReport Check::perform() {
   if (wasRead(request_) && heldAgainstTaking(settings_.inputGdtPath))
     request_.outcome = ReadOutcome::kInUse;
   xmlHeld_ = xmlLoad_ == LoadOutcome::kLoaded && heldAgainstTaking(exports_.newestPath);
+  if (xmlLoad_ == LoadOutcome::kLoaded)
+    input_ = recordInputOf(settings_, request_, xml_, exports_.newestTime);
   describeXmlFolder();
   describeRequest();
   describeResult();
@@ -278,11 +282,50 @@ void Check::describeXmlFolder() {
   const std::string entries = count == 1 ? " *.xml entry" : " *.xml entries";
   line(head + "readable, " + std::to_string(count) + entries + ", the newest " +
        quoted(exports_.newestPath) + " from " + localTimeText(exports_.newestTime));
+  describeExaminationTime();
   for (const std::string& older :
        otherExports(exports_, settings_.xmlDirectory, exports_.newestPath))
     line("Older export " + quoted(older) +
          ": a run sets it aside, renamed to end in .not-converted");
   describeExportsInFuture();
+}
+
+/// The newest export's examination time as the record and the report state
+/// it, where it comes from, and how far the device's time and the file's
+/// lie apart when that is more than a day.
+void Check::describeExaminationTime() {
+  if (xmlLoad_ != LoadOutcome::kLoaded) return;
+  const ExaminationTime& examined = input_.examined;
+  const std::string head = "Examination time: ";
+  const std::string file = examined.file ? localTimeText(*examined.file) : std::string();
+  switch (examined.source) {
+    case ExaminationTimeSource::kDevice:
+      line(head + plainTimeText(*examined.time) + " (the export's own date and time)");
+      break;
+    case ExaminationTimeSource::kNotUnderstood:
+      if (!examined.time) {
+        line(head + "none (the export's date and time are not understood, and the file's " +
+             "last-write time cannot be written as a date)");
+        break;
+      }
+      line(head + file +
+           " (the file's last-write time: the export's date and time are not understood)");
+      break;
+    case ExaminationTimeSource::kInFuture:
+      line(head + file + " (the file's last-write time: the export's date lies in the future)");
+      break;
+    case ExaminationTimeSource::kLongBefore:
+      line(head + file +
+           " (the file's last-write time: the export's date is more than 30 days before the "
+           "file's)");
+      break;
+  }
+  const std::optional<int64_t> days = deviceDaysAfterFile(examined);
+  if (!days) return;
+  const int64_t count = *days < 0 ? -*days : *days;
+  line(head + "the export's own date and time " + plainTimeText(*examined.device) + " is " +
+       std::to_string(count) + (count == 1 ? " day " : " days ") +
+       (*days < 0 ? "before" : "after") + " the file's last-write time " + file);
 }
 
 /// A device clock set wrong dates its exports in the future: such a date
@@ -485,8 +528,12 @@ void Check::describeReport() {
 void Check::describeReportPath() {
   const NamedSettings& named = settings_.named;
   std::string name = "<patient number>_<yyyymmdd>_<hhmmss>.pdf";
+  // An export that cannot be loaded tells no time of its own: its file's stands in.
   const std::optional<LocalTime> examined =
-      hasNewest(exports_) ? examinationTimeOf(exports_.newestTime) : std::nullopt;
+      !hasNewest(exports_) ? std::nullopt
+      : xmlLoad_ == LoadOutcome::kLoaded
+          ? input_.examined.time
+          : examinationTimeAt("", "", exports_.newestTime, currentTime()).time;
   if (examined) {
     // A name already taken in the folder gets the next number.
     const std::string& number = request_.request.patientNumber;
@@ -522,7 +569,7 @@ void Check::describeConversion() {
   if (xmlLoad_ == LoadOutcome::kInUse) return problem(inUse);
   if (xmlLoad_ != LoadOutcome::kLoaded) return problem(head + "cannot be loaded");
   if (xmlHeld_) problem(inUse);  // read, but a run cannot take it
-  RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+  RecordInput input = input_;
   line("Detected model " + quoted(input.readings->asRead.model));
   report_.text += reportOf(input.readings->asRead);
   // The record a run would write, built by the very function a run uses,

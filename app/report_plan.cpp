@@ -25,9 +25,9 @@ FileReference reportReferenceFor(const RecordInput& input, const std::string& na
   return reportReference(name, input.named.reportLanguage, path.value_or(utf8));
 }
 
-std::string reportNameOf(const GdtRequest& request, const FileTime& xmlLastWrite, int attempt) {
-  return reportFileName(request.patientNumber,
-                        examinationTimeOf(xmlLastWrite).value_or(LocalTime()), attempt);
+std::string reportNameOf(const RecordInput& input, int attempt) {
+  return reportFileName(input.request.patientNumber, input.examined.time.value_or(LocalTime()),
+                        attempt);
 }
 
 std::optional<std::string> reportPathInRecordOf(const NamedSettings& named,
@@ -41,11 +41,7 @@ ReportPreparation prepareReport(const ConverterSettings& settings, const RecordI
                                 std::string* path) {
   const NamedSettings& named = settings.named;
   if (named.reportFolder.empty()) return ReportPreparation::kNone;
-  const std::string patient = input.request.patientNumber;
-  const LocalTime examined = input.examined.value_or(LocalTime());
-  auto nameOf = [patient, examined](int attempt) {
-    return reportFileName(patient, examined, attempt);
-  };
+  auto nameOf = [&input](int attempt) { return reportNameOf(input, attempt); };
   // Every name differs only in its digits and its suffix: if the first can
   // be written in the record's character set, each can.
   if (!pathInRecord(named, input.request, input.requestRead, nameOf(1), path))
@@ -55,7 +51,7 @@ ReportPreparation prepareReport(const ConverterSettings& settings, const RecordI
   report.request = input.request;
   report.requestSet = requestCharacterSet(named, input.request).set;
   report.conversion = input.readings->utf8();
-  report.examined = input.examined;
+  report.examined = input.examined.time;
   report.exportName = exportName;
   report.version = programVersion();
   localTimeOf(currentTime(), &report.made);

@@ -29,9 +29,9 @@ ReportPreparation prepareReport(const ConverterSettings& settings, const RecordI
 /// hold it).
 FileReference reportReferenceFor(const RecordInput& input, const std::string& name);
 
-/// The name of the report of the examination the export last written at
-/// `xmlLastWrite` holds, for the request `request`, at the `attempt`-th try.
-std::string reportNameOf(const GdtRequest& request, const FileTime& xmlLastWrite, int attempt);
+/// The name of the report of the examination `input`, at the `attempt`-th
+/// try.
+std::string reportNameOf(const RecordInput& input, int attempt);
 
 /// The path the record states for the report named `name` (UTF-8, into
 /// `utf8`), written in the character set of the lines that reference it

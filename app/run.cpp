@@ -61,9 +61,10 @@ class Run {
 
 RunOutcome Run::perform() {
   if (!takeTurn() || !finishEarlierHandOff() || !foldersReady() || !locateXml() ||
-      !readRequestFile() || !reportPathFits() || !loadXml())
+      !readRequestFile() || !loadXml())
     return endEarly();
   input_ = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+  if (!reportPathFits()) return endEarly();
   const Conversion& conversion = input_.readings->asRead;
   reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + reportOf(conversion));
   outcome_.end = RunEnd::kReachedResult;
@@ -118,10 +119,11 @@ bool Run::foldersReady() {
 
 /// The record must be able to state where the report is: a folder whose
 /// path its character set lacks ends the run before anything is touched.
+/// The name is known once the export has told the examination's time.
 bool Run::reportPathFits() {
   if (settings_.named.reportFolder.empty()) return true;
   std::string path;
-  const std::string name = reportNameOf(request_.request, exports_.newestTime, 1);
+  const std::string name = reportNameOf(input_, 1);
   if (reportPathInRecordOf(settings_.named, request_, name, &path)) return true;
   reporter_.fatal("report path cannot be written in the record's character set", path);
   return false;
@@ -265,6 +267,8 @@ void Run::logRun() {
   if (outcome_.delivered)
     entry.inputs = handOff_.requestKept ? InputsLeft::kRequestKept : InputsLeft::kDeleted;
   for (const SetAsideExport& aside : handOff_.setAside) entry.setAside += !aside.newPath.empty();
+  // A device clock that is off shows here, without patient data.
+  if (outcome_.delivered) entry.deviceDays = deviceDaysAfterFile(input_.examined);
   if (outcome_.delivered && !handOff_.reportPath.empty())
     entry.report =
         reportNameWithoutPatient(nameOfPath(handOff_.reportPath), request_.request.patientNumber);

@@ -22,6 +22,15 @@ std::string timeText(const LocalTime& time) {
   return text;
 }
 
+/// `text` as one field, "-" when empty.
+std::string orDash(const std::string& text) { return text.empty() ? "-" : field(text); }
+
+/// Whole days with their sign, "+2" or "-31"; "-" for none.
+std::string daysText(const std::optional<int64_t>& days) {
+  if (!days) return "-";
+  return (*days > 0 ? "+" : "") + std::to_string(*days);
+}
+
 const char* inputsText(InputsLeft inputs) {
   switch (inputs) {
     case InputsLeft::kDeleted:
@@ -43,7 +52,8 @@ std::string runLogLine(const RunLogEntry& entry) {
          '\t' + (entry.xmlName.empty() ? "-" : field(entry.xmlName)) + '\t' +
          std::to_string(entry.recordBytes) + '\t' + inputsText(entry.inputs) + '\t' +
          std::to_string(entry.setAside) + '\t' +
-         (entry.report.empty() ? "-" : field(entry.report)) + "\r\n";
+         (entry.report.empty() ? "-" : field(entry.report)) + '\t' + orDash(entry.requestWritten) +
+         '\t' + orDash(entry.exportWritten) + '\t' + daysText(entry.deviceDays) + "\r\n";
 }
 
 bool appendRunLog(const std::string& path, const std::string& line, uint64_t limit) {
