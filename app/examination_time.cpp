@@ -59,8 +59,7 @@ bool readTime(const std::string& text, LocalTime* local) {
   const int hour = digitsAt(text, 0, 2);
   const int minute = digitsAt(text, 3, 2);
   const int second = text.size() == 8 ? digitsAt(text, 6, 2) : 0;
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-    return false;
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return false;
   local->hour = hour;
   local->minute = minute;
   local->second = second;
@@ -73,7 +72,8 @@ int64_t daysOf(const LocalTime& local) {
   const int64_t year = local.month <= 2 ? local.year - 1 : local.year;
   const int64_t era = (year >= 0 ? year : year - 399) / 400;
   const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (local.month + (local.month > 2 ? -3 : 9)) + 2) / 5 + local.day - 1;
+  const int64_t dayOfYear =
+      (153 * (local.month + (local.month > 2 ? -3 : 9)) + 2) / 5 + local.day - 1;
   const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
   return era * 146097 + dayOfEra - 719468;
 }

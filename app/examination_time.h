@@ -10,7 +10,8 @@
 /// Where the examination's time comes from.
 enum class ExaminationTimeSource {
   kDevice,         // the export's own date and time
-  kNotUnderstood,  // the file's last write: the export's date and time are missing or not understood
+  kNotUnderstood,  // the file's last write: the export's date and time are missing or not
+                   // understood
   kInFuture,       // the file's: the export's lies more than 24 hours after the run's clock
   kLongBefore,     // the file's: the export's lies more than 30 days before the file's
 };

@@ -104,8 +104,7 @@ TEST(ExaminationTimeTest, TheDevicesTimeUnlessItLiesInTheFutureOrLongBeforeTheFi
        ExaminationTimeSource::kDevice, "2027-01-04 07:00:00"},
       {"the file's time unknown: the device's", "2000-01-01", "00:00", std::nullopt, now,
        ExaminationTimeSource::kDevice, "2000-01-01 00:00:00"},
-      {"both unknown: none", "", "", std::nullopt, now, ExaminationTimeSource::kNotUnderstood,
-       ""},
+      {"both unknown: none", "", "", std::nullopt, now, ExaminationTimeSource::kNotUnderstood, ""},
       {"the clock unknown: no future test", "01.01.2099", "00:00", file, std::nullopt,
        ExaminationTimeSource::kDevice, "2099-01-01 00:00:00"},
   };

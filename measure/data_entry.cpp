@@ -2,7 +2,8 @@
 
 #include "measure/xml_access.h"
 
-void setFromElement(const tinyxml2::XMLElement* element, bool single, DataEntry* entry) {
+void setFromElement(const tinyxml2::XMLElement* element, bool single, DataEntry* entry,
+                    const std::string& number) {
   // An empty element, or one whose first child is not text, has no value.
   const char* text = textOf(element);
   if (!text) {
@@ -10,10 +11,11 @@ void setFromElement(const tinyxml2::XMLElement* element, bool single, DataEntry*
     return;
   }
   const char* unitText = element->Attribute("unit");
-  setFromText(text, unitText ? unitText : "", single, entry);
+  setFromText(text, unitText ? unitText : "", single, entry, number);
 }
 
-void setFromText(const std::string& value, const std::string& unit, bool single, DataEntry* entry) {
+void setFromText(const std::string& value, const std::string& unit, bool single, DataEntry* entry,
+                 const std::string& number) {
   if (single) {
     entry->value = value;
     entry->unit = unit;
@@ -22,5 +24,6 @@ void setFromText(const std::string& value, const std::string& unit, bool single,
     entry->readings.push_back(value);
     entry->readingUnits.push_back(unit);
     entry->readingPlaces.push_back(entry->places++);
+    entry->readingNumbers.push_back(number);
   }
 }
