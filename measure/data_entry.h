@@ -11,8 +11,8 @@ class XMLElement;
 /// One labelled measured quantity: a single (summary) value and the single
 /// readings, each kept as the device's own text with its unit attribute.
 /// A reading without text is not among the readings; its place in the list
-/// stays taken, so each reading keeps the place it had in the export. A
-/// reading keeps the device's number for it (the `No` attribute of the list
+/// stays taken, so each reading keeps the place it had in the export. Each
+/// place keeps the device's number for it (the `No` attribute of the list
 /// element it came from), as written.
 struct DataEntry {
   std::string label;
