@@ -7,7 +7,10 @@ void setFromElement(const tinyxml2::XMLElement* element, bool single, DataEntry*
   // An empty element, or one whose first child is not text, has no value.
   const char* text = textOf(element);
   if (!text) {
-    if (!single) ++entry->places;
+    if (!single) {
+      ++entry->places;
+      entry->placeNumbers.push_back(number);
+    }
     return;
   }
   const char* unitText = element->Attribute("unit");
@@ -24,6 +27,6 @@ void setFromText(const std::string& value, const std::string& unit, bool single,
     entry->readings.push_back(value);
     entry->readingUnits.push_back(unit);
     entry->readingPlaces.push_back(entry->places++);
-    entry->readingNumbers.push_back(number);
+    entry->placeNumbers.push_back(number);
   }
 }

@@ -19,11 +19,11 @@ struct DataEntry {
   std::string value;
   std::string unit;
   std::vector<std::string> readings;
-  std::vector<std::string> readingUnits;    // one per reading
-  std::vector<size_t> readingPlaces;        // one per reading: its place in the list, from 0
-  std::vector<std::string> readingNumbers;  // one per reading: the device's number; empty: none
-  size_t places = 0;                        // the list's places, readings without text included
-  bool valid = false;                       // a value has been set
+  std::vector<std::string> readingUnits;  // one per reading
+  std::vector<size_t> readingPlaces;      // one per reading: its place in the list, from 0
+  size_t places = 0;                      // the list's places, readings without text included
+  std::vector<std::string> placeNumbers;  // one per place: the device's number; empty: none
+  bool valid = false;                     // a value has been set
 };
 
 /// Sets the value (`single`) or appends a reading, numbered `number` by the
