@@ -267,7 +267,8 @@ std::vector<ReadingKey> keysOf(const std::vector<ReadingList>& lists) {
 /// One row of cells before it becomes text.
 struct CellRow {
   std::string label;
-  std::string group;
+  std::string group;  // heads a group of rows
+  bool grouped = false;
   bool summary = false;
   std::vector<Cell> eyes[2];  // right, left: one cell per column
 };
@@ -318,6 +319,7 @@ ReportTable eyeTable(CellTable cells, const char* notMeasured, const char* empty
     row.label = winAnsiOf(cellRow.label);
     row.group = winAnsiOf(cellRow.group);
     row.summary = cellRow.summary;
+    row.grouped = cellRow.grouped;
     for (size_t eye = 0; eye < 2; ++eye) {
       for (size_t column = 0; column < cells.headings.size(); ++column) {
         const Cell cell = column < cellRow.eyes[eye].size() ? cellRow.eyes[eye][column] : Cell();
@@ -424,6 +426,7 @@ ReportSection sectionOf(const Keratometry& block, const Labels& words) {
       CellRow row;
       row.label = labels[r];
       if (r == 0) row.group = heading;
+      row.grouped = true;
       row.summary = summary;
       for (size_t eye = 0; eye < 2; ++eye) row.eyes[eye] = rows[eye][r];
       cells.rows.push_back(row);
@@ -466,7 +469,8 @@ ReportSection sectionOf(const Tonometry& block, const Labels& words) {
     const ReadingKey& key = keys[k];
     CellRow row;
     row.label = readingLabel(words, key);
-    if (headed && key.group != 0 && (k == 0 || keys[k - 1].group != key.group))
+    row.grouped = headed && key.group != 0;
+    if (row.grouped && (k == 0 || keys[k - 1].group != key.group))
       row.group = headings[key.group - 1];
     for (size_t eye = 0; eye < 2; ++eye) {
       for (size_t column = 0; column < eyes[eye].size(); ++column) {

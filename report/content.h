@@ -31,6 +31,7 @@ struct ReportRow {
   /// When not empty, the row begins a group of rows (the values of one
   /// reading), headed by this text beside their labels.
   std::string group;
+  bool grouped = false;  // the row belongs to a group: its label stands after the headings
   /// The row holds the device's own summary (its median, average, a
   /// formula's values) rather than a reading.
   bool summary = false;

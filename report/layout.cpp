@@ -196,15 +196,16 @@ class Layout {
   };
 
   Columns columnsOf(const ReportTable& table) const {
-    double groupWidth = 0;
+    double groupWidth = 0;  // the headings' room before the labels of grouped rows
     for (const ReportRow& row : table.rows)
       if (!row.group.empty())
         groupWidth = std::max(groupWidth, width(row.group, true, kCellSize) + kGroupGap);
     groupWidth = std::min(groupWidth, kContentWidth / 6);
     double labelWidth = 0;
     for (const ReportRow& row : table.rows)
-      labelWidth = std::max(labelWidth, width(row.label, false, kCellSize) + 2 * kCellPad);
-    labelWidth = std::min(std::max(labelWidth + groupWidth, 48.0), kContentWidth / 3.5);
+      labelWidth = std::max(labelWidth, width(row.label, false, kCellSize) + 2 * kCellPad +
+                                            (row.grouped ? groupWidth : 0));
+    labelWidth = std::min(std::max(labelWidth, 48.0), kContentWidth / 3.5);
     const size_t count = std::max<size_t>(table.columns.size(), 1);
     const double columnWidth = (kContentWidth - labelWidth - kEyeGap) / (2 * count);
     return {groupWidth, labelWidth, columnWidth,
@@ -264,9 +265,10 @@ class Layout {
   /// the table's heading rows on a page also shows the eyes' notes across
   /// their halves.
   void tableRow(const ReportTable& table, const ReportRow& row, const Columns& at) {
-    const double labelX = kMarginLeft + kCellPad + at.groupWidth;
-    std::vector<BandCell> cells = {cell(labelX, at.labelWidth - 2 * kCellPad - at.groupWidth,
-                                        Align::kLeft, false, kCellSize, 0.2, row.label)};
+    const double indent = row.grouped ? at.groupWidth : 0;
+    std::vector<BandCell> cells = {cell(kMarginLeft + kCellPad + indent,
+                                        at.labelWidth - 2 * kCellPad - indent, Align::kLeft, false,
+                                        kCellSize, 0.2, row.label)};
     if (!row.group.empty())
       cells.push_back(cell(kMarginLeft + kCellPad, at.groupWidth - kGroupGap, Align::kLeft, true,
                            kCellSize, 0, row.group));

@@ -201,6 +201,7 @@ TEST(ReportLayoutTest, GroupsStayTogetherAndNotesShowOnEveryPage) {
       ReportRow row;
       row.label = "Radius " + std::to_string(r);
       if (r == 1) row.group = "Reading " + std::to_string(g);
+      row.grouped = true;
       row.summary = g == groups;
       row.right = {"G" + std::to_string(g) + "R" + std::to_string(r), "43.25", "180"};
       row.left = {"", "", ""};
