@@ -109,12 +109,20 @@ ExportReadings exportReadingsFor(const NamedSettings& named) {
              : ExportReadings::kAsRead;
 }
 
-RecordInput recordInputOf(const ConverterSettings& settings, const RequestReading& request,
-                          const Export& xml, const FileTime& xmlLastWrite) {
+RecordInput examinationOf(const ConverterSettings& settings, const RequestReading& request,
+                          const FileTime& xmlLastWrite) {
   RecordInput input;
   input.named = settings.named;
   input.request = request.request;
   input.requestRead = wasRead(request);
+  // Until the export is read, its file's time stands in.
+  input.examined = examinationTimeAt("", "", xmlLastWrite, currentTime());
+  return input;
+}
+
+RecordInput recordInputOf(const ConverterSettings& settings, const RequestReading& request,
+                          const Export& xml, const FileTime& xmlLastWrite) {
+  RecordInput input = examinationOf(settings, request, xmlLastWrite);
   input.readings = std::make_shared<const Readings>(readingsOf(xml));
   const Conversion& conversion = input.readings->utf8();
   input.examined = examinationTimeAt(conversion.date, conversion.time, xmlLastWrite, currentTime());
