@@ -208,6 +208,7 @@ class Check {
   }
 
   void describeXmlFolder();
+  void describeExaminationTime();
   void describeExportsInFuture();
   void describeRequest();
   void describeResult();
@@ -231,6 +232,7 @@ class Check {
   RequestReading request_;
   Export xml_;
   LoadOutcome xmlLoad_ = LoadOutcome::kFailed;
+  RecordInput input_;             // the newest export's record input, once it is loaded
   bool xmlHeld_ = false;          // loaded, but another program keeps a run from taking it
   std::string xmlBytes_;          // the newest export as loaded
   bool newestDelivered_ = false;  // the ledger knows the newest export's examination
@@ -249,6 +251,8 @@ CheckFindings Check::perform() {
   if (wasRead(request_) && heldAgainstTaking(settings_.inputGdtPath))
     request_.outcome = ReadOutcome::kInUse;
   xmlHeld_ = xmlLoad_ == LoadOutcome::kLoaded && heldAgainstTaking(exports_.newestPath);
+  if (xmlLoad_ == LoadOutcome::kLoaded)
+    input_ = recordInputOf(settings_, request_, xml_, exports_.newestTime);
   describeXmlFolder();
   describeRequest();
   describeResult();
@@ -301,11 +305,50 @@ void Check::describeXmlFolder() {
        quoted(exports_.newestPath) + " from " + localTimeText(exports_.newestTime));
   if (onReadOnlyVolume(settings_.xmlDirectory))
     problem(head + "read-only; a run cannot take an export from it");
+  describeExaminationTime();
   for (const std::string& older :
        otherExports(exports_, settings_.xmlDirectory, exports_.newestPath))
     line("Older export " + quoted(older) +
          ": a run sets it aside, renamed to end in .not-converted");
   describeExportsInFuture();
+}
+
+/// The newest export's examination time as the record and the report state
+/// it, where it comes from, and how far the device's time and the file's
+/// lie apart when that is more than a day.
+void Check::describeExaminationTime() {
+  if (xmlLoad_ != LoadOutcome::kLoaded) return;
+  const ExaminationTime& examined = input_.examined;
+  const std::string head = "Examination time: ";
+  const std::string file = examined.file ? localTimeText(*examined.file) : std::string();
+  switch (examined.source) {
+    case ExaminationTimeSource::kDevice:
+      line(head + plainTimeText(*examined.time) + " (the export's own date and time)");
+      break;
+    case ExaminationTimeSource::kNotUnderstood:
+      if (!examined.time) {
+        line(head + "none (the export's date and time are not understood, and the file's " +
+             "last-write time cannot be written as a date)");
+        break;
+      }
+      line(head + file +
+           " (the file's last-write time: the export's date and time are not understood)");
+      break;
+    case ExaminationTimeSource::kInFuture:
+      line(head + file + " (the file's last-write time: the export's date lies in the future)");
+      break;
+    case ExaminationTimeSource::kLongBefore:
+      line(head + file +
+           " (the file's last-write time: the export's date is more than 30 days before the "
+           "file's)");
+      break;
+  }
+  const std::optional<int64_t> days = deviceDaysAfterFile(examined);
+  if (!days) return;
+  const int64_t count = *days < 0 ? -*days : *days;
+  line(head + "the export's own date and time " + plainTimeText(*examined.device) + " is " +
+       std::to_string(count) + (count == 1 ? " day " : " days ") +
+       (*days < 0 ? "before" : "after") + " the file's last-write time " + file);
 }
 
 /// A device clock set wrong dates its exports in the future: such a date
@@ -527,7 +570,10 @@ void Check::describeReport() {
 /// export).
 void Check::describeReportPath() {
   const NamedSettings& named = settings_.named;
-  const RecordInput examination = examinationOf(settings_, request_, exports_.newestTime);
+  // An export that cannot be loaded tells no time of its own: its file's stands in.
+  const RecordInput examination = xmlLoad_ == LoadOutcome::kLoaded
+                                      ? input_
+                                      : examinationOf(settings_, request_, exports_.newestTime);
   ReportAttempt report = reportNamed(examination, "<patient number>_<yyyymmdd>_<hhmmss>.pdf");
   if (hasNewest(exports_)) {
     // A name already taken in the folder gets the next number, as in the hand-off.
@@ -585,7 +631,7 @@ void Check::describeConversion() {
   if (xmlLoad_ == LoadOutcome::kInUse) return problem(inUse);
   if (xmlLoad_ != LoadOutcome::kLoaded) return problem(head + "cannot be loaded");
   if (xmlHeld_) problem(inUse);  // read, but a run cannot take it
-  const RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+  const RecordInput& input = input_;
   describeDelivered(input.readings->asRead);
   line("Detected model " + quoted(input.readings->asRead.model));
   findings_.text += consoleTablesOf(input.readings->asRead);

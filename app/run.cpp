@@ -81,11 +81,12 @@ RunOutcome Run::perform() {
       !locateXml() || !readRequestFile())
     return endEarly();
   for (Novelty novelty = Novelty::kNext; novelty != Novelty::kNew;) {
-    if (!reportPathFits() || !loadXml()) return endEarly();
+    if (!loadXml()) return endEarly();
     input_ = recordInputOf(settings_, request_, xml_, exports_.newestTime);
     novelty = noveltyOf();
     if (novelty == Novelty::kEnd) return endEarly();
   }
+  if (!reportPathFits()) return endEarly();
   const Conversion& conversion = input_.readings->asRead;
   reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + consoleTablesOf(conversion));
   outcome_.end = RunEnd::kReachedResult;
@@ -152,10 +153,10 @@ bool Run::foldersReady() {
 
 /// The record must be able to state where the report is: a folder whose
 /// path its character set lacks ends the run before anything is touched.
+/// The name is known once the export has told the examination's time.
 bool Run::reportPathFits() {
   if (settings_.named.reportFolder.empty()) return true;
-  const ReportAttempt first =
-      reportAttemptOf(examinationOf(settings_, request_, exports_.newestTime), 1);
+  const ReportAttempt first = reportAttemptOf(input_, 1);
   if (first.pathFits) return true;
   reporter_.fatal("report path cannot be written in the record's character set", first.path);
   return false;
@@ -355,6 +356,8 @@ void Run::logRun() {
   if (outcome_.delivered)
     entry.inputs = handOff_.requestKept ? InputsLeft::kRequestKept : InputsLeft::kDeleted;
   for (const SetAsideExport& aside : handOff_.setAside) entry.setAside += !aside.newPath.empty();
+  // A device clock that is off shows here, without patient data.
+  if (outcome_.delivered) entry.deviceDays = deviceDaysAfterFile(input_.examined);
   if (outcome_.delivered && !handOff_.reportPath.empty())
     entry.report =
         reportNameWithoutPatient(nameOfPath(handOff_.reportPath), request_.request.patientNumber);

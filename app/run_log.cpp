@@ -22,6 +22,12 @@ std::string timeText(const LocalTime& time) {
   return text;
 }
 
+/// Whole days with their sign, "+2" or "-31"; "-" for none.
+std::string daysText(const std::optional<int64_t>& days) {
+  if (!days) return "-";
+  return (*days > 0 ? "+" : "") + std::to_string(*days);
+}
+
 const char* inputsText(InputsLeft inputs) {
   switch (inputs) {
     case InputsLeft::kDeleted:
@@ -56,6 +62,7 @@ std::string runLogLine(const RunLogEntry& entry) {
       orDash(entry.report),
       orDash(entry.requestWritten),
       orDash(entry.exportWritten),
+      daysText(entry.deviceDays),
   };
   std::string line = fields[0];
   for (size_t i = 1; i < sizeof(fields) / sizeof(fields[0]); ++i) line += '\t' + fields[i];

@@ -70,7 +70,10 @@ fi
 make_fixture() {
   local t=$FIX/$1
   mkdir -p "$t/in"
-  cp "$EXAMPLES/exam-2026-12-15-0941.xml" "$t/in/exam.xml"
+  # The device's date and time, the examination's, made the file's: the
+  # report's name is the same whichever a run takes.
+  sed "s|2026-12-15</nsCommon:Date>|$(date -d "$STAMP" +%F)</nsCommon:Date>|; s|09:41:12</nsCommon:Time>|$(date -d "$STAMP" +%T)</nsCommon:Time>|" \
+    "$EXAMPLES/exam-2026-12-15-0941.xml" >"$t/in/exam.xml"
   touch -d "$STAMP" "$t/in/exam.xml"
   cp "$EXAMPLES/TOLXEDV1.GDT" "$t/in/TOLXEDV1.GDT"
   case $1 in
@@ -135,8 +138,8 @@ new_run() {
     ${settings[@]+"${settings[@]}"} "require patient = yes"
 }
 
-# The report the sample makes: the patient of its request, the export's
-# last-write time in local time.
+# The report the sample makes: the patient of its request, the
+# examination's date and time (the export's, and its last write's).
 REPORT=4711_$(date -d "$STAMP" +%Y%m%d_%H%M%S).pdf
 
 # paths_of PID: the strace path filter naming every file and folder the

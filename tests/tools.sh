@@ -51,6 +51,7 @@ check_head() {
   add_place "XML folder" in
   add 'XML folder "in": readable, 1 *.xml entry, the newest "in%sexam.xml" from 2021-03-05 15:05:33 +01:00\r\n' \
     "$SEP"
+  add "Examination time: 2021-03-05 15:05:33 +01:00 (the file's last-write time: the export's date and time are not understood)\r\n"
   add_place "Request file" in/TOLXEDV1.GDT
   add 'Request file "in/TOLXEDV1.GDT": patient number 4711\r\n'
   add_place "Result file" out/o.gdt
@@ -369,7 +370,7 @@ case_log_of_runs() {
     expect_rc "$rc"
     log_line_of "$W/run/logs/run.log"
     outcome=${outcome//SEP/$SEP}
-    [[ $REPLY == "$VERSION"$'\t'"$outcome"$'\t'"$name"$'\t'"$bytes"$'\t'"$inputs"$'\t'"$aside"$'\t-'"$written" ]] ||
+    [[ $REPLY == "$VERSION"$'\t'"$outcome"$'\t'"$name"$'\t'"$bytes"$'\t'"$inputs"$'\t'"$aside"$'\t-'"$written"$'\t-' ]] ||
       fail "log line '$REPLY', expected the times$written"
     if grep -qE "4711|Doe|$BIRTH" "$W/run/logs/run.log"; then fail "patient data in the log"; fi
     expect_files "$W/run/logs" run.log
