@@ -92,7 +92,8 @@ rm -f "$scratch/\$1/xml/xml2gdt.delivered"
 case \$1 in
   sample) ln -f "$in/sample.xml" "$scratch/sample/xml/exam.xml"
           ln -f "$in/TOLXEDV1.GDT" "$scratch/sample/TOLXEDV1.GDT" ;;
-  one)    ln -f "$in/sample.xml" "$scratch/one/exam.xml"
+  one)    rm -f "$scratch/one/xml2gdt.delivered"
+          ln -f "$in/sample.xml" "$scratch/one/exam.xml"
           ln -f "$in/TOLXEDV1.GDT" "$scratch/one/TOLXEDV1.GDT" ;;
   many)   perl -e 'for my \$f (glob(\$ARGV[0] . "/*.not-converted")) {
                        (my \$t = \$f) =~ s/[.]not-converted\$//; rename(\$f, \$t) or die }' \

@@ -46,8 +46,12 @@ disk=$scratch/disk
 mkdir -p "$disk/xml" ${memory:+"$memory/xml"}
 cp "$root/examples/exam-2026-12-15-0941.xml" "$scratch/sample.xml"
 cp "$root/examples/TOLXEDV1.GDT" "$scratch/TOLXEDV1.GDT"
-# On the memory file system the inputs are copies: a link cannot cross.
+# On the memory file system the inputs are copies: a link cannot cross. The
+# ledger of delivered examinations goes, so that each run delivers anew.
 cat > "$scratch/relink.sh" << EOF
+case \$1 in
+  disk | memory) rm -f "$disk/xml/xml2gdt.delivered" ${memory:+"$memory/xml/xml2gdt.delivered"} ;;
+esac
 case \$1 in
   disk)   ln -f "$scratch/sample.xml" "$disk/xml/exam.xml"
           ln -f "$scratch/TOLXEDV1.GDT" "$disk/TOLXEDV1.GDT" ;;
