@@ -171,10 +171,8 @@ std::string fiveYearsBefore(const LocalTime& time) {
 
 /// An open connection with the settings every call uses; for writing also
 /// the rollback journal, flushes on commit and deleted rows overwritten.
-HistoryStatus openSession(const std::string& path, int busyTimeoutMs, bool write,
-                          SqliteDb* db) {
-  if (db->open(path, write ? OpenMode::kCreate : OpenMode::kReadWrite, busyTimeoutMs) !=
-      SQLITE_OK)
+HistoryStatus openSession(const std::string& path, int busyTimeoutMs, bool write, SqliteDb* db) {
+  if (db->open(path, write ? OpenMode::kCreate : OpenMode::kReadWrite, busyTimeoutMs) != SQLITE_OK)
     return failureOf(*db, write);
   const char* settings =
       "PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA trusted_schema = OFF;";
@@ -297,10 +295,10 @@ template <typename Bind>
 HistoryStatus removeWhere(SqliteDb& db, const std::string& where, const std::string& order,
                           Bind bind, std::vector<HistoryExamination>* removed) {
   HistoryStatus status = examinationsOf(db, kExaminationColumns + where + order, bind, removed);
-  if (!status.ok()) return failure(status.fault == HistoryFault::kCannotRead
-                                       ? HistoryFault::kCannotWrite
-                                       : status.fault,
-                                   status.detail);
+  if (!status.ok())
+    return failure(
+        status.fault == HistoryFault::kCannotRead ? HistoryFault::kCannotWrite : status.fault,
+        status.detail);
   SqliteStatement remove(db, ("DELETE FROM examination " + where).c_str());
   if (remove.code() != SQLITE_OK) return failureOf(db, true);
   bind(remove);
@@ -404,8 +402,8 @@ HistoryStatus HistoryFile::keep(const std::vector<HistoryExamination>& examinati
   return status;
 }
 
-HistoryStatus HistoryFile::earlier(const std::string& patient, const LocalTime& before,
-                                   int limit, std::vector<HistoryExamination>* found) const {
+HistoryStatus HistoryFile::earlier(const std::string& patient, const LocalTime& before, int limit,
+                                   std::vector<HistoryExamination>* found) const {
   found->clear();
   return inReadTransaction(path_, busyTimeoutMs_, [&](SqliteDb& db) {
     return examinationsOf(

@@ -76,7 +76,8 @@ enum class HistoryFileState {
 /// The figures --check shows of a history file.
 struct HistoryFigures {
   HistoryFileState state = HistoryFileState::kMissing;
-  bool writable = false;  // the file opens for writing (what its folder takes is the folder's matter)
+  bool writable =
+      false;  // the file opens for writing (what its folder takes is the folder's matter)
   std::optional<int64_t> examinations;  // none when they cannot be counted now
   int schemaVersion = 0;                // 0: none yet
 };

@@ -128,9 +128,8 @@ int main(int argc, char** argv) {
   if (!fill(history, tests)) return 1;
   uint64_t size = 0;
   fileSizeOf(history.path(), &size);
-  std::printf("history %s: %.1f MiB, %d examinations, %d of patient %s\n",
-              history.path().c_str(), static_cast<double>(size) / (1024 * 1024), kExaminations,
-              kOfThePatient, kPatient);
+  std::printf("history %s: %.1f MiB, %d examinations, %d of patient %s\n", history.path().c_str(),
+              static_cast<double>(size) / (1024 * 1024), kExaminations, kOfThePatient, kPatient);
 
   // The examination being converted: after all of the patient's.
   const LocalTime now{2027, 6, 1, 9, 41, 12, 0};

@@ -132,10 +132,11 @@ TEST(HistoryTest, AnEmptyFileIsANewHistory) {
 TEST(HistoryTest, EarlierExaminationsAreThePatientsOwnNewestFirst) {
   TempDir dir;
   const HistoryFile history(dir.path() + "/history.db");
-  ASSERT_TRUE(keepAll(history, {examination("1", at(2024, 3, 1)), examination("2", at(2025, 6, 1)),
-                                examination("1", at(2026, 12, 15)), examination("1", at(2025, 6, 1)),
-                                examination("1", at(2026, 12, 15, 9, 41, 11)),
-                                examination("10", at(2025, 1, 1)), examination("1", at(2023, 1, 1))}));
+  ASSERT_TRUE(
+      keepAll(history, {examination("1", at(2024, 3, 1)), examination("2", at(2025, 6, 1)),
+                        examination("1", at(2026, 12, 15)), examination("1", at(2025, 6, 1)),
+                        examination("1", at(2026, 12, 15, 9, 41, 11)),
+                        examination("10", at(2025, 1, 1)), examination("1", at(2023, 1, 1))}));
   std::vector<HistoryExamination> found;
   const LocalTime now = at(2026, 12, 15);
   ASSERT_TRUE(history.earlier("1", now, 8, &found).ok());
@@ -165,13 +166,13 @@ TEST(HistoryTest, TheChartSeriesIsFiveYearsOfOneModelUpToItsLimit) {
     exams.push_back(examination("1", at(months / 12, months % 12 + 1, 15),
                                 std::to_string(10 + month), std::to_string(20 + month)));
   }
-  exams.push_back(examination("1", at(2021, 12, 15)));              // five years before: in
+  exams.push_back(examination("1", at(2021, 12, 15)));             // five years before: in
   exams.push_back(examination("1", at(2021, 12, 15, 9, 41, 11)));  // a second before that: out
   exams.push_back(examination("1", now));                          // this one's time: out
   exams.push_back(examination("1", at(2026, 12, 1), "15", "17", "OTHER MODEL"));
   exams.push_back(examination("2", at(2026, 12, 1)));
-  exams.push_back(examination("1", at(2026, 12, 2), "--", "n/a"));       // no number: out
-  exams.push_back(examination("1", at(2026, 12, 3), "high", "16.5"));   // the left eye's only
+  exams.push_back(examination("1", at(2026, 12, 2), "--", "n/a"));     // no number: out
+  exams.push_back(examination("1", at(2026, 12, 3), "high", "16.5"));  // the left eye's only
   ASSERT_TRUE(keepAll(history, exams));
 
   std::vector<HistoryPoint> points;
@@ -199,8 +200,9 @@ TEST(HistoryTest, ForgettingRemovesThePatientsRowsAndTheirBytes) {
   HistoryExamination secret = examination("4711", at(2026, 5, 5));
   secret.identity = "SERIAL-SECRET 2026-05-05 09:41:12";
   secret.exportName = "export-secret.xml";
-  ASSERT_TRUE(keepAll(history, {examination("4711", at(2026, 1, 1)), secret,
-                                examination("4711", at(2026, 9, 9)), examination("42", at(2026, 5, 5))}));
+  ASSERT_TRUE(
+      keepAll(history, {examination("4711", at(2026, 1, 1)), secret,
+                        examination("4711", at(2026, 9, 9)), examination("42", at(2026, 5, 5))}));
   std::vector<HistoryExamination> removed;
   ASSERT_TRUE(history.forget("4711", at(2026, 5, 5), &removed).ok());
   ASSERT_EQ(1u, removed.size());
@@ -236,7 +238,8 @@ TEST(HistoryTest, AFileThatIsNoHistoryOfOursIsRefusedAndLeftAsItIs) {
   {
     SqliteDb db;
     ASSERT_EQ(SQLITE_OK, db.open(foreign, OpenMode::kCreate, 0));
-    ASSERT_EQ(SQLITE_OK, db.exec("CREATE TABLE examination (x); INSERT INTO examination VALUES (1)"));
+    ASSERT_EQ(SQLITE_OK,
+              db.exec("CREATE TABLE examination (x); INSERT INTO examination VALUES (1)"));
   }
   ASSERT_TRUE(keepAll(HistoryFile(newer), {examination("1", at(2026, 1, 1))}));
   {
