@@ -40,19 +40,21 @@ void addMeasured(std::vector<std::string>* tests) {
 }
 
 /// The `index`-th examination of the fill: every 100th the patient's, the
-/// others spread over kPatients; times a few hours apart over about 30 years,
-/// so that the patient's 1,000 span them too.
+/// others spread over kPatients; 155 minutes apart from 1996 to mid-2025, so
+/// that the patient's 1,000 span those years too.
 HistoryExamination examinationAt(int index, const std::vector<std::string>& tests) {
   HistoryExamination exam;
   exam.patient = index % (kExaminations / kOfThePatient) == 0
                      ? kPatient
                      : std::to_string(200000 + index % kPatients);
-  const long long hours = 6LL * index;
-  exam.examined = LocalTime{1996 + static_cast<int>(hours / (24 * 360)),
-                            static_cast<int>(hours / (24 * 30) % 12) + 1,
-                            static_cast<int>(hours / 24 % 30) + 1,
-                            static_cast<int>(hours % 24),
-                            index % 60,
+  // Years of 12 months of 30 days: every field stays a real date and time.
+  const long long minutes = 155LL * index;
+  const long long days = minutes / (24 * 60);
+  exam.examined = LocalTime{1996 + static_cast<int>(days / 360),
+                            static_cast<int>(days / 30 % 12) + 1,
+                            static_cast<int>(days % 30) + 1,
+                            static_cast<int>(minutes / 60 % 24),
+                            static_cast<int>(minutes % 60),
                             index % 60,
                             0};
   exam.model = index % 7 == 0 ? "OTHER MODEL" : kModel;
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
   addMeasured<Tonometry>(&tests);
 
   const HistoryFile history(joinPath(folder, "history.db"));
+  const HistoryFile missing(joinPath(folder, "none.db"));
   if (!fill(history, tests)) return 1;
   uint64_t size = 0;
   fileSizeOf(history.path(), &size);
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
               static_cast<double>(size) / (1024 * 1024), kExaminations, kOfThePatient, kPatient);
 
   // The examination being converted: after all of the patient's.
-  const LocalTime now{2027, 6, 1, 9, 41, 12, 0};
+  const LocalTime now{2026, 6, 1, 9, 41, 12, 0};
   std::vector<HistoryExamination> found;
   std::vector<HistoryPoint> points;
   int kept = 0;
@@ -147,13 +150,19 @@ int main(int argc, char** argv) {
       {"chart series, 5 years, up to 30 points",
        [&] {
          return history.series(kPatient, kModel, now, "TM_R_IOP", "TM_L_IOP", 30, &points).ok() &&
-                !points.empty();
+                points.size() == 30;
        }},
       {"a report's lookups: probe, earlier, series",
        [&] {
          return history.probe() == HistoryFileState::kUsable &&
                 history.earlier(kPatient, now, 8, &found).ok() &&
                 history.series(kPatient, kModel, now, "TM_R_IOP", "TM_L_IOP", 30, &points).ok();
+       }},
+      {"the same on a history not made yet",
+       [&] {
+         return missing.probe() == HistoryFileState::kMissing &&
+                missing.earlier(kPatient, now, 8, &found).ok() &&
+                missing.series(kPatient, kModel, now, "TM_R_IOP", "TM_L_IOP", 30, &points).ok();
        }},
       {"keep one examination (flushed)",
        [&] {
@@ -176,7 +185,6 @@ int main(int argc, char** argv) {
     }
     std::printf("  %-44s %9.3f ms\n", call.name, median);
   }
-  std::printf("chart series found %zu points\n", points.size());
   std::vector<HistoryExamination> removed;
   history.forgetAll("300000", &removed);
   return 0;

@@ -65,7 +65,9 @@ std::vector<std::string> timesOf(const std::vector<HistoryExamination>& exams) {
 
 TEST(HistoryTest, TheFirstWriteMakesTheFileAndEachExaminationIsKeptOnce) {
   TempDir dir;
-  const HistoryFile history(dir.path() + "/history.db");
+  // A name beyond ASCII: SQLite and the program's own file calls must name
+  // the same file (on Windows both take the path as UTF-8).
+  const HistoryFile history(dir.path() + "/Verlauf Praxis M\xC3\xBCller.db");
   EXPECT_EQ(HistoryFileState::kMissing, history.probe());
   std::vector<HistoryExamination> found;
   ASSERT_TRUE(history.list("1", &found).ok());
