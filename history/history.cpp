@@ -356,6 +356,30 @@ std::string historyTimeText(const LocalTime& time) {
   return text;
 }
 
+std::string historyTimeKey(const LocalTime& time) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%04d%02d%02d_%02d%02d%02d", time.year, time.month, time.day,
+                time.hour, time.minute, time.second);
+  return text;
+}
+
+bool historyTimeOfKey(const std::string& key, LocalTime* time) {
+  if (key.size() != 15 || key[8] != '_') return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (i != 8 && (key[i] < '0' || key[i] > '9')) return false;
+  auto number = [&key](size_t from, size_t digits) { return std::stoi(key.substr(from, digits)); };
+  LocalTime found{
+      number(0, 4), number(4, 2), number(6, 2), number(9, 2), number(11, 2), number(13, 2), 0};
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = found.year % 4 == 0 && (found.year % 100 != 0 || found.year % 400 == 0);
+  if (found.month < 1 || found.month > 12 || found.day < 1 || found.day > kDays[found.month - 1] ||
+      (found.month == 2 && found.day == 29 && !leap) || found.hour > 23 || found.minute > 59 ||
+      found.second > 59)
+    return false;
+  *time = found;
+  return true;
+}
+
 HistoryFile::HistoryFile(std::string path, int busyTimeoutMs)
     : path_(std::move(path)), busyTimeoutMs_(busyTimeoutMs) {}
 
@@ -391,8 +415,14 @@ HistoryFigures HistoryFile::figures() const {
 HistoryStatus HistoryFile::keep(const std::vector<HistoryExamination>& examinations,
                                 int* added) const {
   int kept = 0;
+  if (added) *added = 0;
+  const bool any =
+      std::any_of(examinations.begin(), examinations.end(),
+                  [](const HistoryExamination& each) { return !each.patient.empty(); });
+  if (!any) return HistoryStatus();
   const HistoryStatus status = inWriteTransaction(path_, busyTimeoutMs_, [&](SqliteDb& db) {
     for (const HistoryExamination& examination : examinations) {
+      if (examination.patient.empty()) continue;
       const HistoryStatus one = keepOne(db, examination, &kept);
       if (!one.ok()) return one;
     }

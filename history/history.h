@@ -105,10 +105,11 @@ class HistoryFile {
   HistoryFigures figures() const;
 
   /// Keeps `examinations` in one transaction, creating the file with its
-  /// schema when missing or empty. An examination whose patient number and
-  /// identity are kept already is left as it is (not counted in `*added`);
-  /// of two values under one test identifier the first is kept. On failure
-  /// nothing of them is kept.
+  /// schema when missing or empty. An examination without a patient number
+  /// is not kept, nor one whose patient number and identity are kept
+  /// already (that row stays as it is); `*added` counts the others. Of two
+  /// values under one test identifier the first is kept. On failure nothing
+  /// of them is kept. With nothing to keep the file is not touched.
   HistoryStatus keep(const std::vector<HistoryExamination>& examinations,
                      int* added = nullptr) const;
 
@@ -147,5 +148,12 @@ class HistoryFile {
 /// `time` as the history keeps it: "2026-12-15 09:41:12", which sorts as
 /// the times do.
 std::string historyTimeText(const LocalTime& time);
+
+/// `time` as a person names one examination of a patient: "20261215_094112".
+std::string historyTimeKey(const LocalTime& time);
+
+/// The time a key of historyTimeKey's form names; false when `key` is not
+/// eight digits, '_' and six digits, or not a real date and time.
+bool historyTimeOfKey(const std::string& key, LocalTime* time);
 
 #endif  // XML2GDT_HISTORY_HISTORY_H_

@@ -74,9 +74,14 @@ TEST(HistoryTest, TheFirstWriteMakesTheFileAndEachExaminationIsKeptOnce) {
   EXPECT_TRUE(found.empty());
   EXPECT_EQ(HistoryFileState::kMissing, history.probe()) << "a read makes no file";
 
+  // Without a patient number nothing is kept, and no file made.
+  int added = -1;
+  ASSERT_TRUE(history.keep({examination("", at(2026, 12, 15))}, &added).ok());
+  EXPECT_EQ(0, added);
+  EXPECT_EQ(HistoryFileState::kMissing, history.probe());
+
   HistoryExamination first = examination("1", at(2026, 12, 15), "15*", "");
   first.reportName = "1_20261215_094112.pdf";
-  int added = 0;
   ASSERT_TRUE(history.keep({first}, &added).ok());
   EXPECT_EQ(1, added);
   // The same examination again, as a device writing its export twice would
@@ -297,4 +302,18 @@ TEST(HistoryTest, ALockHeldByAnotherProgramFailsAfterTheTimeout) {
   ASSERT_TRUE(keepAll(history, {examination("1", at(2026, 2, 2))}));
   ASSERT_TRUE(history.list("1", &found).ok());
   EXPECT_EQ(2u, found.size());
+}
+
+TEST(HistoryTest, TimeKeysNameARealTimeToTheSecond) {
+  EXPECT_EQ("20261215_094112", historyTimeKey(at(2026, 12, 15)));
+  LocalTime time;
+  ASSERT_TRUE(historyTimeOfKey("20240229_235959", &time));
+  EXPECT_EQ("2024-02-29 23:59:59", historyTimeText(time));
+  for (const char* wrong :
+       {"20230229_120000", "20261315_094112", "20261200_094112", "20261131_094112",
+        "20261215_244112", "20261215_096012", "20261215_094160", "20261215-094112",
+        "2026121_0941120", "20261215_09411", "20261215_0941123", "2026121a_094112",
+        "+0261215_094112", "20261215 094112", ""}) {
+    EXPECT_FALSE(historyTimeOfKey(wrong, &time)) << wrong;
+  }
 }
