@@ -435,7 +435,7 @@ HistoryStatus HistoryFile::keep(const std::vector<HistoryExamination>& examinati
 HistoryStatus HistoryFile::earlier(const std::string& patient, const LocalTime& before, int limit,
                                    std::vector<HistoryExamination>* found) const {
   found->clear();
-  return inReadTransaction(path_, busyTimeoutMs_, [&](SqliteDb& db) {
+  const HistoryStatus status = inReadTransaction(path_, busyTimeoutMs_, [&](SqliteDb& db) {
     return examinationsOf(
         db,
         std::string(kExaminationColumns) +
@@ -447,6 +447,8 @@ HistoryStatus HistoryFile::earlier(const std::string& patient, const LocalTime& 
         },
         found);
   });
+  if (!status.ok()) found->clear();
+  return status;
 }
 
 HistoryStatus HistoryFile::series(const std::string& patient, const std::string& model,
@@ -454,7 +456,7 @@ HistoryStatus HistoryFile::series(const std::string& patient, const std::string&
                                   const std::string& leftTest, int limit,
                                   std::vector<HistoryPoint>* points) const {
   points->clear();
-  return inReadTransaction(path_, busyTimeoutMs_, [&](SqliteDb& db) {
+  const HistoryStatus status = inReadTransaction(path_, busyTimeoutMs_, [&](SqliteDb& db) {
     SqliteStatement query(
         db,
         "SELECT e.examined, r.number, l.number FROM examination AS e "
@@ -482,16 +484,20 @@ HistoryStatus HistoryFile::series(const std::string& patient, const std::string&
     std::reverse(points->begin(), points->end());
     return HistoryStatus();
   });
+  if (!status.ok()) points->clear();
+  return status;
 }
 
 HistoryStatus HistoryFile::list(const std::string& patient,
                                 std::vector<HistoryExamination>* found) const {
   found->clear();
-  return inReadTransaction(path_, busyTimeoutMs_, [&](SqliteDb& db) {
+  const HistoryStatus status = inReadTransaction(path_, busyTimeoutMs_, [&](SqliteDb& db) {
     return examinationsOf(
         db, std::string(kExaminationColumns) + "WHERE patient = ?1 ORDER BY examined, id",
         [&](SqliteStatement& query) { query.bind(1, patient); }, found);
   });
+  if (!status.ok()) found->clear();
+  return status;
 }
 
 HistoryStatus HistoryFile::forget(const std::string& patient, const LocalTime& examined,

@@ -295,9 +295,10 @@ TEST(HistoryTest, ALockHeldByAnotherProgramFailsAfterTheTimeout) {
     const HistoryStatus status = history.keep({examination("1", at(2026, 2, 2))});
     EXPECT_EQ(HistoryFault::kBusy, status.fault) << status.detail;
     EXPECT_GE(steadyMilliseconds() - start, timeoutMs - 50);
-    // Committing, it shuts readers out too.
+    // An exclusive lock, as a writer takes to commit, shuts readers out too.
     ASSERT_EQ(SQLITE_OK, other.exec("ROLLBACK; BEGIN EXCLUSIVE"));
     EXPECT_EQ(HistoryFault::kBusy, history.earlier("1", at(2027, 1, 1), 8, &found).fault);
+    EXPECT_TRUE(found.empty());
   }
   ASSERT_TRUE(keepAll(history, {examination("1", at(2026, 2, 2))}));
   ASSERT_TRUE(history.list("1", &found).ok());
