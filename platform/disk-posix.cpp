@@ -58,3 +58,8 @@ DriveKind driveKindOf(const std::string& path) {
 #else
 DriveKind driveKindOf(const std::string&) { return DriveKind::kUnknown; }
 #endif
+
+bool onReadOnlyVolume(const std::string& folder) {
+  struct statvfs info;
+  return statvfs(folder.c_str(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
+}

@@ -35,3 +35,9 @@ TEST(DiskTest, DriveKindOfLocalPathsAndShares) {
   EXPECT_EQ(DriveKind::kUnknown, driveKindOf(dir.path() + "/none/new.db"));
 #endif
 }
+
+TEST(DiskTest, AWritableFolderIsNoReadOnlyVolume) {
+  TempDir dir;
+  EXPECT_FALSE(onReadOnlyVolume(dir.path()));
+  EXPECT_FALSE(onReadOnlyVolume(dir.path() + "/missing"));
+}
