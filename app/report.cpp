@@ -193,18 +193,18 @@ ReportTable eyeTable(const std::vector<std::string>& headings,
   std::vector<std::string> units;
   for (size_t column = 0; column < headings.size(); ++column) {
     units.push_back(columnUnit(grid, column));
-    table.columns.push_back({winAnsiOf(headings[column]), winAnsiOf(units.back())});
+    table.columns.push_back({headings[column], units.back()});
   }
   for (size_t r = 0; r < grid.size(); ++r) {
     ReportRow row;
-    row.label = winAnsiOf(labels[r]);
+    row.label = labels[r];
     for (size_t eye = 0; eye < 2; ++eye) {
       for (size_t column = 0; column < headings.size(); ++column) {
         const Cell& cell = grid[r][eye][column];
         std::string text = cell.value;
         if (!text.empty() && !cell.unit.empty() && cell.unit != units[column])
           text += " " + cell.unit;
-        (eye == 0 ? row.right : row.left).push_back(winAnsiOf(text));
+        (eye == 0 ? row.right : row.left).push_back(text);
       }
     }
     table.rows.push_back(row);
@@ -217,7 +217,7 @@ ReportField noteOf(const char* label, const DataEntry& entry) {
   const Cell cell = valueCell(entry);
   std::string text = cell.value;
   if (!text.empty() && !cell.unit.empty()) text += " " + cell.unit;
-  return {winAnsiOf(label), winAnsiOf(text)};
+  return {label, text};
 }
 
 ReportSection sectionOf(const Refraction& block, const Labels& words) {
@@ -226,7 +226,7 @@ ReportSection sectionOf(const Refraction& block, const Labels& words) {
                              valueCell(e.sphericalEquivalent)};
   };
   ReportSection section;
-  section.heading = winAnsiOf(words.refraction);
+  section.heading = words.refraction;
   section.table = eyeTable({words.sphere, words.cylinder, words.axis, words.sphericalEquivalent},
                            {words.median}, {{eye(block.right), eye(block.left)}});
   section.notes.push_back(noteOf(words.pdFar, block.pdFar));
@@ -235,8 +235,8 @@ ReportSection sectionOf(const Refraction& block, const Labels& words) {
   ReportField mode = noteOf(words.cylinderMode, block.cylinderMode);
   const std::string sign = valueCell(block.cylinderMode).value;
   if (sign == "-" || sign == "+")
-    mode.value = winAnsiOf(std::string(sign == "-" ? words.minusCylinder : words.plusCylinder) +
-                           " (" + sign + ")");
+    mode.value =
+        std::string(sign == "-" ? words.minusCylinder : words.plusCylinder) + " (" + sign + ")";
   section.notes.push_back(mode);
   return section;
 }
@@ -258,7 +258,7 @@ ReportSection sectionOf(const Keratometry& block, const Labels& words) {
   CellGrid grid;
   for (size_t r = 0; r < right.size(); ++r) grid.push_back({right[r], left[r]});
   ReportSection section;
-  section.heading = winAnsiOf(words.keratometry);
+  section.heading = words.keratometry;
   section.table = eyeTable({words.radius, words.power, words.axis},
                            {words.radius1, words.radius2, words.average, words.cylinder}, grid);
   section.notes.push_back(noteOf(words.refractiveIndex, block.refractiveIndex));
@@ -289,7 +289,7 @@ ReportSection sectionOf(const Tonometry& block, const Labels& words) {
     labels.push_back(i < readings ? label : words.average);
   }
   ReportSection section;
-  section.heading = winAnsiOf(words.tonometry);
+  section.heading = words.tonometry;
   section.table =
       eyeTable({words.pressure, words.correctedPressure, words.pachymetry}, labels, grid);
   return section;
@@ -315,71 +315,64 @@ std::string birthDateText(const std::string& date) {
 /// patient" when it names none.
 std::vector<ReportField> patientFields(const ReportInput& input, const Labels& words) {
   auto text = [&input](const std::string& field) {
-    return trimBlanks(transcode(field, input.requestSet, CharacterSet::Ansi));
+    return trimBlanks(toUtf8(field, input.requestSet));
   };
   const GdtRequest& request = input.request;
   if (trimBlanks(request.patientNumber).empty() && trimBlanks(request.lastName).empty() &&
       trimBlanks(request.firstName).empty() && trimBlanks(request.birthDate).empty())
-    return {{winAnsiOf(words.patient), winAnsiOf(words.noPatient)}};
-  return {{winAnsiOf(words.name), text(request.lastName)},
-          {winAnsiOf(words.firstName), text(request.firstName)},
-          {winAnsiOf(words.birthDate), birthDateText(text(request.birthDate))},
-          {winAnsiOf(words.patientNumber), text(request.patientNumber)}};
+    return {{words.patient, words.noPatient}};
+  return {{words.name, text(request.lastName)},
+          {words.firstName, text(request.firstName)},
+          {words.birthDate, birthDateText(text(request.birthDate))},
+          {words.patientNumber, text(request.patientNumber)}};
 }
 
 /// The patient's fields on one line, each with its label: those of the
 /// name, first name and patient number that have a value, the date of birth
 /// only when none of them has.
 std::string patientLine(const std::vector<ReportField>& fields, const Labels& words) {
-  const std::string birthDate = winAnsiOf(words.birthDate);
+  const std::string birthDate = words.birthDate;
   std::string named, born;
   for (const ReportField& field : fields) {
     if (field.value.empty()) continue;
     std::string& line = field.label == birthDate ? born : named;
-    line += (line.empty() ? "" : "   \xB7   ") + field.label + ": " + field.value;
+    line += (line.empty() ? "" : "   \xC2\xB7   ") + field.label + ": " + field.value;
   }
   return named.empty() ? born : named;
 }
 
-/// Control characters, and the five bytes windows-1252 leaves undefined,
-/// become '?': the font has no glyph for them.
-std::string printable(std::string text) {
-  for (char& c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
-        byte == 0x90 || byte == 0x9D)
-      c = '?';
-  }
+/// "<title> DD.MM.YYYY HH:MM", the document's title; the title alone
+/// without an examination time.
+std::string documentTitleOf(const char* title, const std::optional<LocalTime>& examined) {
+  if (!examined) return title;
+  char text[96];
+  std::snprintf(text, sizeof(text), "%s %02d.%02d.%04d %02d:%02d", title, examined->day,
+                examined->month, examined->year, examined->hour, examined->minute);
   return text;
 }
 
 }  // namespace
 
-std::string winAnsiOf(const std::string& utf8) {
-  return printable(transcode(utf8, SourceEncoding::Utf8, CharacterSet::Ansi));
-}
-
 ReportContent reportContentOf(const ReportInput& input) {
   const Labels& words = input.language == ReportLanguage::kEnglish ? kEnglish : kGerman;
   ReportContent content;
-  content.title = winAnsiOf(words.title);
+  content.title = words.title;
+  content.documentTitle = documentTitleOf(words.title, input.examined);
   content.header = patientFields(input, words);
-  for (ReportField& field : content.header) field.value = printable(field.value);
   content.patient = patientLine(content.header, words);
-  content.header.push_back(
-      {winAnsiOf(words.examined), input.examined ? dateTimeText(*input.examined) : ""});
-  content.header.push_back({winAnsiOf(words.model), winAnsiOf(trimBlanks(input.conversion.model))});
-  content.rightEye = winAnsiOf(words.rightEye);
-  content.leftEye = winAnsiOf(words.leftEye);
+  content.header.push_back({words.examined, input.examined ? dateTimeText(*input.examined) : ""});
+  content.header.push_back({words.model, trimBlanks(input.conversion.model)});
+  content.rightEye = words.rightEye;
+  content.leftEye = words.leftEye;
   forEachBlock(input.conversion, [&](const auto& block) {
     if (block.hasData) content.sections.push_back(sectionOf(block, words));
   });
-  content.noData = winAnsiOf(words.noData);
-  content.footer = {winAnsiOf(std::string(words.exportFile) + ": " + input.exportName),
-                    winAnsiOf("xml2gdt " + input.version),
-                    winAnsiOf(std::string(words.madeAt) + " " + dateTimeText(input.made))};
-  content.continued = winAnsiOf(words.continued);
-  content.pageOf = winAnsiOf(words.pageOf);
+  content.noData = words.noData;
+  content.footer = {std::string(words.exportFile) + ": " + input.exportName,
+                    "xml2gdt " + input.version,
+                    std::string(words.madeAt) + " " + dateTimeText(input.made)};
+  content.continued = words.continued;
+  content.pageOf = words.pageOf;
   content.made = input.made;
   return content;
 }

@@ -296,7 +296,7 @@ class Layout {
     const double footerWidth = kContentWidth - width(widest, false, kFooterSize) - 12;
     std::string joined;
     for (const std::string& part : content_.footer)
-      joined += (joined.empty() ? "" : "   \xB7   ") + part;
+      joined += (joined.empty() ? "" : "   \xC2\xB7   ") + part;
     if (width(joined, false, kFooterSize) <= footerWidth) {
       footerLines_ = {joined};
     } else {
@@ -339,12 +339,24 @@ class Layout {
   bool onTop_ = false;  // placing what tops a new page
 };
 
-/// The longest start of `word` no wider than `width`, at least one byte;
-/// ending after a hyphen or slash when one is in it.
+/// Where the UTF-8 character after the one that starts at `at` starts.
+size_t nextCharacter(const std::string& text, size_t at) {
+  ++at;
+  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+
+/// The longest start of `word` no wider than `width`, at least one
+/// character, never cutting one; ending after a hyphen or slash when one is
+/// in it.
 size_t fittingBytes(const std::string& word, bool bold, double size, double width,
                     const TextWidth& measure) {
-  size_t fits = 1;
-  while (fits < word.size() && measure(word.substr(0, fits + 1), bold, size) <= width) ++fits;
+  size_t fits = nextCharacter(word, 0);
+  while (fits < word.size()) {
+    const size_t next = nextCharacter(word, fits);
+    if (measure(word.substr(0, next), bold, size) > width) break;
+    fits = next;
+  }
   const size_t mark = word.find_last_of("-/", fits - 1);
   if (fits < word.size() && mark != std::string::npos && mark + 1 < fits) return mark + 1;
   return fits;
@@ -370,7 +382,7 @@ std::vector<std::string> wrapText(const std::string& text, bool bold, double siz
       continue;
     }
     if (started && !current.empty()) lines.push_back(current);
-    while (word.size() > 1 && measure(word, bold, size) > width) {
+    while (nextCharacter(word, 0) < word.size() && measure(word, bold, size) > width) {
       const size_t fits = fittingBytes(word, bold, size, width, measure);
       lines.push_back(word.substr(0, fits));
       word = word.substr(fits);

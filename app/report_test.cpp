@@ -71,7 +71,7 @@ TEST(ReportContentTest, TheSampleInGerman) {
       {"Geburtsdatum", "12.08.1964"},
       {"Patientennummer", "4711"},
       {"Untersuchung", "15.12.2026 09:41:12"},
-      {"Ger\xE4t", "XR-3 Combi"},
+      {"Ger\xC3\xA4t", "XR-3 Combi"},
   };
   ASSERT_EQ(header.size(), content.header.size());
   for (size_t i = 0; i < header.size(); ++i) {
@@ -84,8 +84,8 @@ TEST(ReportContentTest, TheSampleInGerman) {
 
   const ReportSection& refraction = content.sections[0];
   EXPECT_EQ("Refraktion", refraction.heading);
-  EXPECT_EQ((std::vector<std::string>{"Sph\xE4re (D)", "Zylinder (D)", "Achse (\xB0)",
-                                      "Sph\xE4r. \xC4quivalent (D)"}),
+  EXPECT_EQ((std::vector<std::string>{"Sph\xC3\xA4re (D)", "Zylinder (D)", "Achse (\xC2\xB0)",
+                                      "Sph\xC3\xA4r. \xC3\x84quivalent (D)"}),
             columnsOf(refraction.table));
   EXPECT_EQ((std::vector<std::string>{"Median | -1.25 -0.50 90 -1.50 | -1.00 -0.25 85 -1.13"}),
             rowsOf(refraction.table));
@@ -96,7 +96,7 @@ TEST(ReportContentTest, TheSampleInGerman) {
 
   const ReportSection& keratometry = content.sections[1];
   EXPECT_EQ("Keratometrie", keratometry.heading);
-  EXPECT_EQ((std::vector<std::string>{"Radius (mm)", "Brechkraft (D)", "Achse (\xB0)"}),
+  EXPECT_EQ((std::vector<std::string>{"Radius (mm)", "Brechkraft (D)", "Achse (\xC2\xB0)"}),
             columnsOf(keratometry.table));
   EXPECT_EQ((std::vector<std::string>{
                 "Radius 1 | 7.80 43.25 180 | 7.85 43.00 5",
@@ -119,7 +119,7 @@ TEST(ReportContentTest, TheSampleInGerman) {
             }),
             rowsOf(tonometry.table));
   EXPECT_TRUE(tonometry.notes.empty());
-  EXPECT_EQ("Name: Beispiel   \xB7   Vorname: Anna   \xB7   Patientennummer: 4711",
+  EXPECT_EQ("Name: Beispiel   \xC2\xB7   Vorname: Anna   \xC2\xB7   Patientennummer: 4711",
             content.patient);
 
   EXPECT_EQ((std::vector<std::string>{"Export: exam-2026-12-15-0941.xml", "xml2gdt 1.0.0",
@@ -149,8 +149,7 @@ TEST(ReportContentTest, EnglishLabelsAndNoPatient) {
   EXPECT_EQ("Page %d of %d", content.pageOf);
 }
 
-// The request's names are read in its character set; the page shows them in
-// windows-1252, '?' for what it lacks.
+// The request's names are read in its character set, into UTF-8.
 TEST(ReportContentTest, PatientFromEachRequestCharacterSet) {
   struct Case {
     CharacterSet set;
@@ -159,24 +158,24 @@ TEST(ReportContentTest, PatientFromEachRequestCharacterSet) {
     std::string shownLast;
     std::string shownFirst;
   } cases[] = {
-      {CharacterSet::SevenBit, "M}ller-L[dke", "J~rg",
-       "M\xFCller-L\xC4"
+      {CharacterSet::SevenBit, "M}ller-L[dke", "J~rg\xE4",
+       "M\xC3\xBCller-L\xC3\x84"
        "dke",
-       "J\xDFrg"},
+       "J\xC3\x9Frg\xEF\xBF\xBD"},
       {CharacterSet::Ibm,
        "M\x81ller-L\x8E"
        "dke",
-       "Jos\x82 \xC9",
-       "M\xFCller-L\xC4"
+       "Jos\x82 \xC9\xEA",
+       "M\xC3\xBCller-L\xC3\x84"
        "dke",
-       "Jos\xE9 ?"},
+       "Jos\xC3\xA9 \xE2\x95\x94\xCE\xA9"},
       {CharacterSet::Ansi,
        "M\xFCller-L\xC4"
        "dke",
-       "Jos\xE9\x01\x81",
-       "M\xFCller-L\xC4"
+       "Jos\xE9\x01\x81\x80",
+       "M\xC3\xBCller-L\xC3\x84"
        "dke",
-       "Jos\xE9??"},
+       "Jos\xC3\xA9\x01\xEF\xBF\xBD\xE2\x82\xAC"},
   };
   for (const Case& c : cases) {
     ReportInput input = sampleInput();
@@ -194,7 +193,7 @@ TEST(ReportContentTest, ValuesAsStatedBlanksAndOtherUnits) {
   input.request = GdtRequest();
   input.request.patientNumber = "0815";
   input.request.birthDate = "1964";
-  // A model beyond windows-1252, a number with blanks around it, a missing
+  // A model beyond the report's fonts, a number with blanks around it, a missing
   // sphere, a unit unlike its column's, a text that is no number, one
   // tonometry reading.
   input.conversion = conversionOf(
@@ -215,11 +214,11 @@ TEST(ReportContentTest, ValuesAsStatedBlanksAndOtherUnits) {
   EXPECT_EQ("Patientennummer: 0815", content.patient);
   input.request.patientNumber = "";
   EXPECT_EQ("Geburtsdatum: 1964", reportContentOf(input).patient);
-  EXPECT_EQ("XR ? \x80", valueOf(content.header, "Ger\xE4t"));
+  EXPECT_EQ("XR \xE2\x98\x83 \xE2\x82\xAC", valueOf(content.header, "Ger\xC3\xA4t"));
   ASSERT_EQ(2u, content.sections.size());
   const ReportSection& refraction = content.sections[0];
-  EXPECT_EQ((std::vector<std::string>{"Sph\xE4re (dpt)", "Zylinder (D)", "Achse (\xB0)",
-                                      "Sph\xE4r. \xC4quivalent ()"}),
+  EXPECT_EQ((std::vector<std::string>{"Sph\xC3\xA4re (dpt)", "Zylinder (D)", "Achse (\xC2\xB0)",
+                                      "Sph\xC3\xA4r. \xC3\x84quivalent ()"}),
             columnsOf(refraction.table));
   EXPECT_EQ((std::vector<std::string>{"Median |  -0,50 90  | +1.00 n/a dpt  "}),
             rowsOf(refraction.table));
@@ -275,6 +274,6 @@ TEST(ReportContentTest, ExportWithoutMeasurements) {
   input.conversion = conversionOf("<D/>");
   const ReportContent content = reportContentOf(input);
   EXPECT_TRUE(content.sections.empty());
-  EXPECT_EQ("Der Export enth\xE4lt keine Messwerte.", content.noData);
-  EXPECT_EQ("", valueOf(content.header, "Ger\xE4t"));
+  EXPECT_EQ("Der Export enth\xC3\xA4lt keine Messwerte.", content.noData);
+  EXPECT_EQ("", valueOf(content.header, "Ger\xC3\xA4t"));
 }
