@@ -1,15 +1,15 @@
-#ifndef XML2GDT_APP_REPORT_H_
-#define XML2GDT_APP_REPORT_H_
+#ifndef XML2GDT_REPORT_CONTENT_H_
+#define XML2GDT_REPORT_CONTENT_H_
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/conversion.h"
-#include "app/report_file.h"
 #include "gdt/charset.h"
 #include "gdt/request.h"
+#include "measure/conversion.h"
 #include "platform/clock.h"
+#include "report/file.h"
 
 // What the examination report says, before it is laid out on pages. Every
 // text is UTF-8.
@@ -92,4 +92,4 @@ struct ReportInput {
 /// export gives; the footer.
 ReportContent reportContentOf(const ReportInput& input);
 
-#endif  // XML2GDT_APP_REPORT_H_
+#endif  // XML2GDT_REPORT_CONTENT_H_

@@ -1,10 +1,10 @@
-#ifndef XML2GDT_APP_REPORT_PDF_H_
-#define XML2GDT_APP_REPORT_PDF_H_
+#ifndef XML2GDT_REPORT_PDF_H_
+#define XML2GDT_REPORT_PDF_H_
 
 #include <string>
 
-#include "app/report.h"
-#include "app/report_layout.h"
+#include "report/content.h"
+#include "report/layout.h"
 
 /// The widths of UTF-8 texts in the report's fonts, Liberation Sans regular
 /// and bold, as the PDF prints them (printableText): the metrics the report
@@ -29,4 +29,4 @@ std::string printableText(const std::string& text);
 /// `pdf` empty, when libharu fails (out of memory).
 bool renderReportPdf(const ReportContent& content, std::string* pdf);
 
-#endif  // XML2GDT_APP_REPORT_PDF_H_
+#endif  // XML2GDT_REPORT_PDF_H_
