@@ -211,6 +211,8 @@ class Check {
   void describeNamedSettings();
   void describeLogFile();
   void describeArchiveFolder();
+  void describeConfiguredFolder(const std::string& what, const std::string& folder,
+                                const std::string& use);
   void describeReport();
   void describeReportPath();
   void describeConversion();
@@ -225,7 +227,7 @@ class Check {
   Export xml_;
   LoadOutcome xmlLoad_ = LoadOutcome::kFailed;
   bool xmlHeld_ = false;        // loaded, but another program keeps a run from taking it
-  std::string reportName_;      // the name a run gives the report; empty: none
+  int reportAttempt_ = 0;       // the attempt whose report name a run uses; 0: none
   bool reportPathFits_ = true;  // the record's character set holds the report's path
 };
 
@@ -443,14 +445,22 @@ void Check::describeLogFile() {
 void Check::describeArchiveFolder() {
   const std::string& archive = settings_.named.archiveFolder;
   if (archive.empty()) return line("Archive folder: none; converted XML files are deleted");
-  place("Archive folder", archive);
-  const WriteFolder found = writeFolderOf(archive);
-  const std::string head = "Archive folder " + quoted(archive) + ": " + found.state;
+  describeConfiguredFolder("Archive folder", archive, "converted XML files are moved there");
+}
+
+/// A folder a setting names, which a run writes into; `use` says what it
+/// puts there. One a run refuses ends it before it writes anything; a
+/// folder it tries but cannot write into fails its hand-off.
+void Check::describeConfiguredFolder(const std::string& what, const std::string& folder,
+                                     const std::string& use) {
+  place(what, folder);
+  const WriteFolder found = writeFolderOf(folder);
+  const std::string head = what + " " + quoted(folder) + ": " + found.state;
   if (found.full)
     writeFolderFinding(found, head);
   else if (found.writable)
-    line(head + "; converted XML files are moved there");
-  else if (archiveFolderMissing(archive))
+    line(head + "; " + use);
+  else if (!configuredFolderUsable(folder))
     problem(head + "; a run ends without converting");
   else
     problem(head + "; a run would hand nothing over");
@@ -462,17 +472,8 @@ void Check::describeReport() {
   const NamedSettings& named = settings_.named;
   const std::string& folder = named.reportFolder;
   if (folder.empty()) return line("Report folder: none; no report is made");
-  place("Report folder", folder);
-  const WriteFolder found = writeFolderOf(folder);
-  const std::string head = "Report folder " + quoted(folder) + ": " + found.state;
-  if (found.full)
-    writeFolderFinding(found, head);
-  else if (found.writable)
-    line(head + "; a run puts a PDF report of the examination there");
-  else if (archiveFolderMissing(folder))  // the archive folder's rule
-    problem(head + "; a run ends without converting");
-  else
-    problem(head + "; a run would hand nothing over");
+  describeConfiguredFolder("Report folder", folder,
+                           "a run puts a PDF report of the examination there");
   describeReportPath();
   const ReportLanguage language = named.reportLanguage;
   line(std::string("Report language: ") + wordOfValue(kReportLanguageWords, language) +
@@ -480,29 +481,27 @@ void Check::describeReport() {
 }
 
 /// The name a run gives the report of the newest export, and the path the
-/// record states for it (with a stand-in for the name when no export says
-/// when the examination was).
+/// record states for it (with a stand-in for the name when there is no
+/// export).
 void Check::describeReportPath() {
   const NamedSettings& named = settings_.named;
-  std::string name = "<patient number>_<yyyymmdd>_<hhmmss>.pdf";
-  const std::optional<LocalTime> examined =
-      hasNewest(exports_) ? examinationTimeOf(exports_.newestTime) : std::nullopt;
-  if (examined) {
-    // A name already taken in the folder gets the next number.
-    const std::string& number = request_.request.patientNumber;
-    for (int attempt = 1; attempt <= kMaxReportAttempts; ++attempt) {
-      name = reportFileName(number, *examined, attempt);
-      if (kindOf(joinPath(named.reportFolder, name)) == PathKind::kMissing) break;
+  const RecordInput examination = examinationOf(settings_, request_, exports_.newestTime);
+  ReportAttempt report = reportNamed(examination, "<patient number>_<yyyymmdd>_<hhmmss>.pdf");
+  if (hasNewest(exports_)) {
+    // A name already taken in the folder gets the next number, as in the hand-off.
+    for (reportAttempt_ = 1;; ++reportAttempt_) {
+      report = reportAttemptOf(examination, reportAttempt_);
+      if (reportAttempt_ == kMaxReportAttempts ||
+          triesReportPath(joinPath(named.reportFolder, report.name)))
+        break;
     }
-    line("Report file " + quoted(name) + ": the name a run gives the report of " +
+    line("Report file " + quoted(report.name) + ": the name a run gives the report of " +
          quoted(exports_.newestPath));
-    reportName_ = name;
   }
-  const std::string path = reportPathInRecord(named.reportFolderInRecord,
-                                              recordedReportFolder(named.reportFolder), name);
+  const std::string& path = report.path;
   const CharacterSet set = fileReferenceCharacterSet(named, request_.request, wasRead(request_));
   const std::string setName = wordOfValue(kCharacterSetWords, set);
-  if (!pathInCharacterSet(path, set)) {
+  if (!report.pathFits) {
     reportPathFits_ = false;
     return problem("Report path " + quoted(path) + ": cannot be written in the record's " +
                    "character set " + setName + "; a run ends without converting");
@@ -522,14 +521,14 @@ void Check::describeConversion() {
   if (xmlLoad_ == LoadOutcome::kInUse) return problem(inUse);
   if (xmlLoad_ != LoadOutcome::kLoaded) return problem(head + "cannot be loaded");
   if (xmlHeld_) problem(inUse);  // read, but a run cannot take it
-  RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+  const RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
   line("Detected model " + quoted(input.readings->asRead.model));
   findings_.text += consoleTablesOf(input.readings->asRead);
   // The record a run would write, built by the very function a run uses,
   // naming the report as a run would.
   if (!reportPathFits_) return;  // a run writes no record then
-  if (!reportName_.empty()) input.file = reportReferenceFor(input, reportName_);
-  const std::string record = buildRecord(input);
+  const std::string record =
+      reportAttempt_ > 0 ? reportAttemptOf(input, reportAttempt_).record : buildRecord(input);
   if (!fitsLengthField(record))
     return problem("Record of " + std::to_string(record.size()) +
                    " bytes: too long for its length field");

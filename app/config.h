@@ -216,6 +216,13 @@ bool configLinesOf(const std::string& bytes, std::vector<std::string>* lines);
 ConfigLoad loadConfigFile(const std::string& path, ConverterSettings* settings,
                           std::vector<ConfigNote>* notes);
 
+/// Whether the folder `path` that a setting names (the archive folder, the
+/// report folder) is usable: a folder, or something whose kind cannot be
+/// read, which is tried rather than refused. Missing, a file or another kind
+/// of entry is not: a run then ends before it writes anything, and a
+/// watcher waits for it.
+bool configuredFolderUsable(const std::string& path);
+
 /// `path` without the double quotes around it, if it has them.
 std::string unquoted(const std::string& path);
 

@@ -334,12 +334,10 @@ bool HandOff::planReport() {
   if (!plan_.report) return true;
   const ReportFile& report = *plan_.report;
   for (; reportAttempt_ <= kMaxReportAttempts; ++reportAttempt_) {
-    const std::string name = report.nameOf(reportAttempt_);
-    result_.reportPath = joinPath(report.folder, name);
-    // A name that cannot be looked at is tried: the rename never replaces.
-    const PathKind kind = kindOf(result_.reportPath);
-    if (kind != PathKind::kMissing && kind != PathKind::kUnknown) continue;
-    record_ = report.recordFor(name);
+    const ReportName named = report.attemptOf(reportAttempt_);
+    result_.reportPath = joinPath(report.folder, named.name);
+    if (!triesReportPath(result_.reportPath)) continue;
+    record_ = named.record;
     reportTemporary_ =
         result_.reportPath + "." + std::to_string(currentProcessId()) + kReportTemporaryEnding;
     journal_.files.push_back({result_.reportPath, report.bytes.size(), contentHash(report.bytes)});
@@ -566,6 +564,12 @@ void addDeliveryLines(const HandOffResult& result, const HandOffPlan& plan,
 }
 
 }  // namespace
+
+bool triesReportPath(const std::string& path) {
+  // A name that cannot be looked at is tried: the rename never replaces.
+  const PathKind kind = kindOf(path);
+  return kind == PathKind::kMissing || kind == PathKind::kUnknown;
+}
 
 std::vector<HandOffLine> linesOf(const HandOffResult& result, const HandOffPlan& plan) {
   std::vector<HandOffLine> lines;

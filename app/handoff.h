@@ -24,22 +24,31 @@ enum class RequestSeen {
 /// How many names of the report are tried before its folder counts as full.
 const int kMaxReportAttempts = 10000;
 
+/// A name of the report and the record that references it under that name.
+struct ReportName {
+  std::string name;
+  std::string record;
+};
+
 /// A report a hand-off places in the report folder before the result that
 /// references it appears.
 struct ReportFile {
   std::string folder;
   std::string bytes;
-  /// The name the report takes at the `attempt`-th try (from 1): an earlier
-  /// name already taken is never overwritten.
-  std::function<std::string(int attempt)> nameOf;
-  /// The record that references the report under `name`.
-  std::function<std::string(const std::string& name)> recordFor;
+  /// The name the report takes at the `attempt`-th try (from 1), and the
+  /// record that references it: an earlier name already taken is never
+  /// overwritten.
+  std::function<ReportName(int attempt)> attemptOf;
 };
+
+/// Whether a hand-off tries to put the report at `path`: nothing is there,
+/// or what is there cannot be looked at (its rename never replaces a file).
+bool triesReportPath(const std::string& path);
 
 /// What a hand-off puts in place and what it takes away.
 struct HandOffPlan {
   std::string resultPath;
-  std::string record;  // the result; with a report, its recordFor gives it
+  std::string record;  // the result; with a report, its attemptOf gives it
   std::optional<ReportFile> report;
   std::string xmlPath;  // the export converted
   std::string requestPath;

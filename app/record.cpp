@@ -116,14 +116,20 @@ ExportReadings exportReadingsFor(const NamedSettings& named) {
              : ExportReadings::kAsRead;
 }
 
-RecordInput recordInputOf(const ConverterSettings& settings, const RequestReading& request,
-                          const Export& xml, const FileTime& xmlLastWrite) {
+RecordInput examinationOf(const ConverterSettings& settings, const RequestReading& request,
+                          const FileTime& xmlLastWrite) {
   RecordInput input;
   input.named = settings.named;
   input.request = request.request;
   input.requestRead = wasRead(request);
-  input.readings = std::make_shared<const Readings>(readingsOf(xml));
   input.examined = examinationTimeOf(xmlLastWrite);
+  return input;
+}
+
+RecordInput recordInputOf(const ConverterSettings& settings, const RequestReading& request,
+                          const Export& xml, const FileTime& xmlLastWrite) {
+  RecordInput input = examinationOf(settings, request, xmlLastWrite);
+  input.readings = std::make_shared<const Readings>(readingsOf(xml));
   return input;
 }
 

@@ -58,7 +58,7 @@ struct RecordInput {
   GdtRequest request;        // its patient lines and routing IDs
   bool requestRead = false;  // a request file was read
   /// The export, as read and as UTF-8; shared, so that the input is
-  /// cheap to copy.
+  /// cheap to copy. Unset before the export is loaded (examinationOf).
   std::shared_ptr<const Readings> readings;
   /// The examination's date and time: the XML file's last write in local
   /// time; none when it cannot be told.
@@ -69,6 +69,12 @@ struct RecordInput {
 /// The readings of an export that a conversion with `named` needs: the
 /// 6310 record and the report read its texts as UTF-8.
 ExportReadings exportReadingsFor(const NamedSettings& named);
+
+/// The input of the record for the export last written at `xmlLastWrite`
+/// and the request `request`, with `settings`, before the export is loaded:
+/// no readings.
+RecordInput examinationOf(const ConverterSettings& settings, const RequestReading& request,
+                          const FileTime& xmlLastWrite);
 
 /// The input of the record for the export `xml` (last written at
 /// `xmlLastWrite`) and the request `request`, with `settings`.

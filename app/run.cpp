@@ -107,9 +107,9 @@ bool Run::finishEarlierHandOff() {
 bool Run::foldersReady() {
   const std::string& archive = settings_.named.archiveFolder;
   const std::string& report = settings_.named.reportFolder;
-  if (!archive.empty() && archiveFolderMissing(archive))
+  if (!archive.empty() && !configuredFolderUsable(archive))
     reporter_.fatal("archive folder not found", archive);
-  else if (!report.empty() && archiveFolderMissing(report))
+  else if (!report.empty() && !configuredFolderUsable(report))
     reporter_.fatal("report folder not found", report);
   else
     return true;
@@ -120,10 +120,10 @@ bool Run::foldersReady() {
 /// path its character set lacks ends the run before anything is touched.
 bool Run::reportPathFits() {
   if (settings_.named.reportFolder.empty()) return true;
-  std::string path;
-  const std::string name = reportNameOf(request_.request, exports_.newestTime, 1);
-  if (reportPathInRecordOf(settings_.named, request_, name, &path)) return true;
-  reporter_.fatal("report path cannot be written in the record's character set", path);
+  const ReportAttempt first =
+      reportAttemptOf(examinationOf(settings_, request_, exports_.newestTime), 1);
+  if (first.pathFits) return true;
+  reporter_.fatal("report path cannot be written in the record's character set", first.path);
   return false;
 }
 
@@ -220,20 +220,21 @@ bool Run::resultIsNoInput() {
 /// inputs away, or leaves everything as it was.
 void Run::handOver() {
   const std::string& result = settings_.outputGdtPath;
-  HandOffPlan plan = handOffPlanOf(settings_, exports_, request_, buildRecord(input_));
   ReportFile report;
-  std::string path;
-  switch (prepareReport(settings_, input_, nameOfPath(exports_.newestPath), &report, &path)) {
+  std::string record;
+  switch (prepareReport(settings_, input_, nameOfPath(exports_.newestPath), &report)) {
     case ReportPreparation::kNone:
+      record = buildRecord(input_);
       break;
     case ReportPreparation::kReady:
-      plan.record = report.recordFor(report.nameOf(1));
-      plan.report = report;
+      record = reportAttemptOf(input_, 1).record;
       break;
-    case ReportPreparation::kPathNotWritable:
     case ReportPreparation::kNotRendered:
-      return reporter_.error("writing report file", joinPath(report.folder, report.nameOf(1)));
+      return reporter_.error("writing report file",
+                             joinPath(report.folder, reportAttemptOf(input_, 1).name));
   }
+  HandOffPlan plan = handOffPlanOf(settings_, exports_, request_, record);
+  if (report.attemptOf) plan.report = report;
   recordBytes_ = plan.record.size();
   if (!fitsLengthField(plan.record))
     return reporter_.error("GDT record too long for output file", result);

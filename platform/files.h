@@ -136,9 +136,9 @@ enum class Durability {
 
 /// Moves the file `from` to the path `to` unless something is there: a
 /// rename that lasts on the disk as `durability` says; onto another volume a
-/// copy flushed to the disk under copyPartPathOf(`to`) and renamed to `to`,
-/// then `from` deleted (so `to` is complete whenever it is there). Never
-/// replaces an existing file.
+/// copy with the last-write time of `from`, flushed to the disk under
+/// copyPartPathOf(`to`) and renamed to `to`, then `from` deleted (so `to` is
+/// complete whenever it is there). Never replaces an existing file.
 MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to,
                                  Durability durability = Durability::kNow);
 
