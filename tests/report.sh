@@ -2,7 +2,9 @@
 # End-to-end checks of the examination report (`report folder = <folder>`):
 # the PDF of the bundled sample as qpdf, pdfinfo and pdftotext read it (the
 # patient's names from a request in each GDT character set, every value of
-# each table, both languages); the four lines that reference it in both
+# each table, both languages, the document's title); every report's fonts
+# and PDF/A-1b parts (report_archival); a name with an omega from code page
+# 437 and a model beyond Latin-1 read back; the four lines that reference it in both
 # records, in their place, with true lengths; its name and the path the
 # record states; a run without the setting; a report folder that is missing
 # or cannot be written; a path the record's character set cannot hold; a
