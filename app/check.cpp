@@ -7,6 +7,9 @@
 #include "app/console_reporter.h"
 #include "app/export_file.h"
 #include "app/handoff.h"
+#include "app/identity.h"
+#include "app/journal.h"
+#include "app/ledger.h"
 #include "app/patience.h"
 #include "app/quoted.h"
 #include "app/record.h"
@@ -40,7 +43,8 @@ std::string folderState(const std::string& folder, bool* usable) {
       return "missing";
     case PathKind::kFolder:
       *usable = takesNewFiles(folder);
-      return *usable ? "writable" : "not writable";
+      if (*usable) return "writable";
+      return onReadOnlyVolume(folder) ? "read-only" : "not writable";
     case PathKind::kFile:
     case PathKind::kOther:
       return "not a folder";
@@ -204,6 +208,7 @@ class Check {
   }
 
   void describeXmlFolder();
+  void describeExaminationTime();
   void describeExportsInFuture();
   void describeRequest();
   void describeResult();
@@ -215,6 +220,7 @@ class Check {
                                 const std::string& use);
   void describeReport();
   void describeReportPath();
+  void describeDelivered(const Conversion& texts);
   void describeConversion();
 
   const ConverterSettings& settings_;
@@ -226,21 +232,27 @@ class Check {
   RequestReading request_;
   Export xml_;
   LoadOutcome xmlLoad_ = LoadOutcome::kFailed;
-  bool xmlHeld_ = false;        // loaded, but another program keeps a run from taking it
-  int reportAttempt_ = 0;       // the attempt whose report name a run uses; 0: none
-  bool reportPathFits_ = true;  // the record's character set holds the report's path
+  RecordInput input_;             // the newest export's record input, once it is loaded
+  bool xmlHeld_ = false;          // loaded, but another program keeps a run from taking it
+  std::string xmlBytes_;          // the newest export as loaded
+  bool newestDelivered_ = false;  // the ledger knows the newest export's examination
+  int reportAttempt_ = 0;         // the attempt whose report name a run uses; 0: none
+  bool reportPathFits_ = true;    // the record's character set holds the report's path
 };
 
 CheckFindings Check::perform() {
   exports_ = findExports(settings_.xmlDirectory);
   // Loaded first, so that the result can be compared with it; shown last.
   if (hasNewest(exports_))
-    xmlLoad_ = loadExport(exports_.newestPath, exportReadingsFor(settings_.named), &xml_);
+    xmlLoad_ =
+        loadExport(exports_.newestPath, exportReadingsFor(settings_.named), &xml_, &xmlBytes_);
   request_ = readRequest(settings_.inputGdtPath);
   // Read, but held so that a run cannot take it: a run waits, then gives up.
   if (wasRead(request_) && heldAgainstTaking(settings_.inputGdtPath))
     request_.outcome = ReadOutcome::kInUse;
   xmlHeld_ = xmlLoad_ == LoadOutcome::kLoaded && heldAgainstTaking(exports_.newestPath);
+  if (xmlLoad_ == LoadOutcome::kLoaded)
+    input_ = recordInputOf(settings_, request_, xml_, exports_.newestTime);
   describeXmlFolder();
   describeRequest();
   describeResult();
@@ -259,6 +271,11 @@ CheckFindings Check::perform() {
     line("A run would not write a result.");
     return findings_;
   }
+  if (newestDelivered_) {
+    line("A run would set " + quoted(exports_.newestPath) +
+         " aside as already delivered and look at the next newest export.");
+    return findings_;
+  }
   const std::string would = "A run would convert " + quoted(exports_.newestPath) + " and write " +
                             quoted(settings_.outputGdtPath);
   line(nearlyFull_
@@ -270,6 +287,12 @@ CheckFindings Check::perform() {
 void Check::describeXmlFolder() {
   place("XML folder", settings_.xmlDirectory);
   const std::string head = "XML folder " + quoted(settings_.xmlDirectory) + ": ";
+  // A lock on a share may outlast a watcher that died, until the server
+  // lets it go: this line is how to see it.
+  if (lockHeld(LockKind::kExportWatch, settings_.xmlDirectory))
+    problem(head +
+            "watched by a resident xml2gdt (--watch), which converts its exports itself; a run "
+            "started beside it ends without converting");
   if (!exports_.readable) {
     const std::string hint = letterCaseHint(settings_.xmlDirectory);
     const bool missing = kindOf(settings_.xmlDirectory) == PathKind::kMissing;
@@ -280,11 +303,52 @@ void Check::describeXmlFolder() {
   const std::string entries = count == 1 ? " *.xml entry" : " *.xml entries";
   line(head + "readable, " + std::to_string(count) + entries + ", the newest " +
        quoted(exports_.newestPath) + " from " + localTimeText(exports_.newestTime));
+  if (onReadOnlyVolume(settings_.xmlDirectory))
+    problem(head + "read-only; a run cannot take an export from it");
+  describeExaminationTime();
   for (const std::string& older :
        otherExports(exports_, settings_.xmlDirectory, exports_.newestPath))
     line("Older export " + quoted(older) +
          ": a run sets it aside, renamed to end in .not-converted");
   describeExportsInFuture();
+}
+
+/// The newest export's examination time as the record and the report state
+/// it, where it comes from, and how far the device's time and the file's
+/// lie apart when that is more than a day.
+void Check::describeExaminationTime() {
+  if (xmlLoad_ != LoadOutcome::kLoaded) return;
+  const ExaminationTime& examined = input_.examined;
+  const std::string head = "Examination time: ";
+  const std::string file = examined.file ? localTimeText(*examined.file) : std::string();
+  switch (examined.source) {
+    case ExaminationTimeSource::kDevice:
+      line(head + plainTimeText(*examined.time) + " (the export's own date and time)");
+      break;
+    case ExaminationTimeSource::kNotUnderstood:
+      if (!examined.time) {
+        line(head + "none (the export's date and time are not understood, and the file's " +
+             "last-write time cannot be written as a date)");
+        break;
+      }
+      line(head + file +
+           " (the file's last-write time: the export's date and time are not understood)");
+      break;
+    case ExaminationTimeSource::kInFuture:
+      line(head + file + " (the file's last-write time: the export's date lies in the future)");
+      break;
+    case ExaminationTimeSource::kLongBefore:
+      line(head + file +
+           " (the file's last-write time: the export's date is more than 30 days before the "
+           "file's)");
+      break;
+  }
+  const std::optional<int64_t> days = deviceDaysAfterFile(examined);
+  if (!days) return;
+  const int64_t count = *days < 0 ? -*days : *days;
+  line(head + "the export's own date and time " + plainTimeText(*examined.device) + " is " +
+       std::to_string(count) + (count == 1 ? " day " : " days ") +
+       (*days < 0 ? "before" : "after") + " the file's last-write time " + file);
 }
 
 /// A device clock set wrong dates its exports in the future: such a date
@@ -329,6 +393,8 @@ void Check::describeRequest() {
   place("Request file", path);
   const std::string finding =
       "Request file " + quoted(path) + ": " + requestStateText(request_, path);
+  if (wasRead(request_) && onReadOnlyVolume(folderOfPath(path)))
+    return problem(finding + "; its folder is read-only, so a run cannot take it away");
   switch (requestUseOf(request_, settings_.named.requirePatient)) {
     case RequestUse::kPatient:
       return line(finding);
@@ -395,7 +461,27 @@ void Check::describeUnfinishedHandOff() {
       return problem(head +
                      "the journal of a hand-off that was cut short cannot be read; "
                      "a run ends without converting");
+    case Unfinished::kNewer:
+      return problem(head + "a hand-off was cut short by a newer xml2gdt, whose journal " +
+                     quoted(journalPathOf(settings_.outputGdtPath)) +
+                     " this version cannot read; a run ends without converting until that "
+                     "version has finished it");
   }
+}
+
+/// The character set of the record a run writes, and where it comes from.
+std::string recordCharsetText(const NamedSettings& named, const GdtRequest& request,
+                              bool requestRead) {
+  if (named.recordType == RecordType::k6310)
+    return charsetText(recordCharacterSet(named, request, requestRead), "the request's",
+                       "the default without a request");
+  // The 6302 record copies the request's lines as they stand; its own lines
+  // are in the request's character set, or code page 437 without a request.
+  const CharacterSet set = fileReferenceCharacterSet(named, request, requestRead);
+  std::string text = wordOfValue(kCharacterSetWords, set);
+  text += requestRead ? " (the request's" : " (code page 437, as a 6302 record without a request";
+  if (named.characterSet) text += "; character set is for record type 6310 only";
+  return text + ")";
 }
 
 void Check::describeNamedSettings() {
@@ -405,8 +491,7 @@ void Check::describeNamedSettings() {
   if (wasRead(request_))
     line("Request character set: " + charsetText(requestCharacterSet(named, request),
                                                  "the request's 9206 line", "the GDT default"));
-  line("Character set: " + charsetText(recordCharacterSet(named, request, wasRead(request_)),
-                                       "the request's", "the default without a request"));
+  line("Character set: " + recordCharsetText(named, request, wasRead(request_)));
   describeLogFile();
   describeArchiveFolder();
   describeReport();
@@ -485,7 +570,10 @@ void Check::describeReport() {
 /// export).
 void Check::describeReportPath() {
   const NamedSettings& named = settings_.named;
-  const RecordInput examination = examinationOf(settings_, request_, exports_.newestTime);
+  // An export that cannot be loaded tells no time of its own: its file's stands in.
+  const RecordInput examination = xmlLoad_ == LoadOutcome::kLoaded
+                                      ? input_
+                                      : examinationOf(settings_, request_, exports_.newestTime);
   ReportAttempt report = reportNamed(examination, "<patient number>_<yyyymmdd>_<hhmmss>.pdf");
   if (hasNewest(exports_)) {
     // A name already taken in the folder gets the next number, as in the hand-off.
@@ -515,13 +603,36 @@ void Check::describeReportPath() {
                 : ""));
 }
 
+/// An export whose examination the ledger knows was delivered before: a
+/// run sets it aside and goes on with the next newest.
+void Check::describeDelivered(const Conversion& texts) {
+  const std::string identity =
+      examinationIdentity({texts.machineNo, texts.date, texts.time}, xmlBytes_);
+  const std::string ledger = ledgerPathOf(settings_.xmlDirectory);
+  switch (lookUpLedger(ledger, identity)) {
+    case LedgerLookup::kNotDelivered:
+      return;
+    case LedgerLookup::kDelivered:
+      newestDelivered_ = true;
+      return line("XML file " + quoted(exports_.newestPath) + ": already delivered (" +
+                  quoted(ledger) +
+                  " names its examination); a run sets it aside, renamed to end in .delivered");
+    case LedgerLookup::kUnreadable:
+      break;
+  }
+  problem("Delivered examinations " + quoted(ledger) +
+          ": cannot be read; a run ends without "
+          "converting");
+}
+
 void Check::describeConversion() {
   const std::string head = "XML file " + quoted(exports_.newestPath) + ": ";
   const std::string inUse = head + "in use by another program" + inUseWaitText();
   if (xmlLoad_ == LoadOutcome::kInUse) return problem(inUse);
   if (xmlLoad_ != LoadOutcome::kLoaded) return problem(head + "cannot be loaded");
   if (xmlHeld_) problem(inUse);  // read, but a run cannot take it
-  const RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+  const RecordInput& input = input_;
+  describeDelivered(input.readings->asRead);
   line("Detected model " + quoted(input.readings->asRead.model));
   findings_.text += consoleTablesOf(input.readings->asRead);
   // The record a run would write, built by the very function a run uses,

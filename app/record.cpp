@@ -62,7 +62,7 @@ std::string build6310RecordOf(const RecordInput& input) {
   record.gdtVersionLine = !request.hasGdtVersion;
   record.patientLines = transcode(request.patientLines, from, set);
   record.model = text(conversion.model);
-  setExaminationTime(input.examined, &record);
+  setExaminationTime(input.examined.time, &record);
   record.file = input.file;
   forEachBlock(conversion, [&](const auto& block) {
     addTests(block, text, &record.tests);
@@ -72,13 +72,6 @@ std::string build6310RecordOf(const RecordInput& input) {
 }
 
 }  // namespace
-
-std::optional<LocalTime> examinationTimeOf(const FileTime& xmlLastWrite) {
-  LocalTime local;
-  if (!localTimeOf(xmlLastWrite, &local) || local.year < 0 || local.year > 9999)
-    return std::nullopt;
-  return local;
-}
 
 ChosenCharset requestCharacterSet(const NamedSettings& named, const GdtRequest& request) {
   if (named.requestCharacterSet) return {*named.requestCharacterSet, CharsetSource::kSetting};
@@ -122,7 +115,8 @@ RecordInput examinationOf(const ConverterSettings& settings, const RequestReadin
   input.named = settings.named;
   input.request = request.request;
   input.requestRead = wasRead(request);
-  input.examined = examinationTimeOf(xmlLastWrite);
+  // Until the export is read, its file's time stands in.
+  input.examined = examinationTimeAt("", "", xmlLastWrite, currentTime());
   return input;
 }
 
@@ -130,6 +124,8 @@ RecordInput recordInputOf(const ConverterSettings& settings, const RequestReadin
                           const Export& xml, const FileTime& xmlLastWrite) {
   RecordInput input = examinationOf(settings, request, xmlLastWrite);
   input.readings = std::make_shared<const Readings>(readingsOf(xml));
+  const Conversion& conversion = input.readings->utf8();
+  input.examined = examinationTimeAt(conversion.date, conversion.time, xmlLastWrite, currentTime());
   return input;
 }
 

@@ -22,7 +22,7 @@ ReportAttempt reportNamed(const RecordInput& input, const std::string& name) {
 
 ReportAttempt reportAttemptOf(const RecordInput& input, int attempt) {
   return reportNamed(input, reportFileName(input.request.patientNumber,
-                                           input.examined.value_or(LocalTime()), attempt));
+                                           input.examined.time.value_or(LocalTime()), attempt));
 }
 
 ReportPreparation prepareReport(const ConverterSettings& settings, const RecordInput& input,
@@ -35,7 +35,7 @@ ReportPreparation prepareReport(const ConverterSettings& settings, const RecordI
   report.request = input.request;
   report.requestSet = requestCharacterSet(named, input.request).set;
   report.conversion = input.readings->utf8();
-  report.examined = input.examined;
+  report.examined = input.examined.time;
   report.exportName = exportName;
   report.version = programVersion();
   localTimeOf(currentTime(), &report.made);

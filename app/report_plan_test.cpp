@@ -19,7 +19,7 @@ RecordInput sampleInput(const NamedSettings& named, bool loaded) {
   input.request.patientNumber = "4711";
   input.request.patientLines = "01330004711\r\n";
   input.requestRead = true;
-  input.examined = LocalTime{2026, 12, 15, 9, 41, 12};
+  input.examined.time = LocalTime{2026, 12, 15, 9, 41, 12};
   if (!loaded) return input;
   Export xml;
   EXPECT_TRUE(parseExport(kSampleExport, ExportReadings::kBoth, &xml));

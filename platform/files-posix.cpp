@@ -163,7 +163,11 @@ IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
 
 bool removeFile(const std::string& path) {
   // unlink, unlike remove, refuses a directory.
-  return unlink(path.c_str()) == 0 || errno == ENOENT;
+  if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  // A read-only file system answers EROFS also for a name that is not
+  // there: what counts is that nothing is.
+  struct stat info;
+  return lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 PathKind kindOf(const std::string& path) {

@@ -131,7 +131,12 @@ IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
 }
 
 bool removeFile(const std::string& path) {
-  return DeleteFileW(utf16Of(path).c_str()) || isMissingError(GetLastError());
+  const std::wstring widePath = utf16Of(path);
+  if (DeleteFileW(widePath.c_str()) || isMissingError(GetLastError())) return true;
+  // A write-protected medium refuses also a name that is not there: what
+  // counts is that nothing is.
+  return GetFileAttributesW(widePath.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         isMissingError(GetLastError());
 }
 
 PathKind kindOf(const std::string& path) {

@@ -71,7 +71,8 @@ WriteOutcome writeNewFile(const std::string& path, const std::string& bytes);
 bool createNewFile(const std::string& path, const std::string& bytes);
 
 /// Deletes the file at `path`, never a directory; true when it is gone,
-/// also when it was gone before.
+/// also when it was gone before (whatever error the system gives for a name
+/// that is not there, as a read-only file system does).
 bool removeFile(const std::string& path);
 
 /// What stands at a path, symbolic links followed.
