@@ -26,6 +26,10 @@ struct RunOutcome {
   /// The patient number of the request the run read; unset when it read
   /// none, or one without a patient number.
   std::optional<std::string> patient;
+  /// The path the chosen export was set aside to because its examination
+  /// had been delivered already (the run then delivers nothing); empty
+  /// otherwise.
+  std::string deliveredAside;
 };
 
 /// The export a watcher chose, instead of the newest one by date.
