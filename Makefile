@@ -1,4 +1,4 @@
-# Set-up, build and checks; see README.md.
+# Set-up, build and checks; see docs/building.md.
 BUILD ?= build
 WERROR ?= OFF
 CMAKE_FLAGS ?=

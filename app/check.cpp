@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <new>
 
-#include "app/conversion.h"
+#include "app/console_reporter.h"
+#include "app/export_file.h"
 #include "app/handoff.h"
 #include "app/patience.h"
 #include "app/quoted.h"
 #include "app/record.h"
 #include "app/report_plan.h"
-#include "app/reporter.h"
 #include "app/steps.h"
 #include "platform/console.h"
 #include "platform/disk.h"
@@ -173,10 +173,10 @@ class Check {
  public:
   explicit Check(const ConverterSettings& settings) : settings_(settings) {}
 
-  CheckReport perform();
+  CheckFindings perform();
 
  private:
-  void line(const std::string& text) { report_.text += text + "\r\n"; }
+  void line(const std::string& text) { findings_.text += text + "\r\n"; }
   /// Where a relative `path` leads, as placeText says; nothing for another.
   void place(const std::string& what, const std::string& path) {
     const std::string text = placeText(what, path);
@@ -216,7 +216,7 @@ class Check {
   void describeConversion();
 
   const ConverterSettings& settings_;
-  CheckReport report_;
+  CheckFindings findings_;
   bool usable_ = true;
   bool nearlyFull_ = false;   // a folder a run writes into has little room
   bool undoPending_ = false;  // a cut-short hand-off's inputs go back first
@@ -229,7 +229,7 @@ class Check {
   bool reportPathFits_ = true;  // the record's character set holds the report's path
 };
 
-CheckReport Check::perform() {
+CheckFindings Check::perform() {
   exports_ = findExports(settings_.xmlDirectory);
   // Loaded first, so that the result can be compared with it; shown last.
   if (hasNewest(exports_))
@@ -244,25 +244,25 @@ CheckReport Check::perform() {
   describeResult();
   describeNamedSettings();
   if (hasNewest(exports_)) describeConversion();
-  report_.wouldWrite = usable_;
-  report_.nearlyFull = nearlyFull_;
+  findings_.wouldWrite = usable_;
+  findings_.nearlyFull = nearlyFull_;
   // The inputs a cut-short hand-off took are out of sight until put back.
   if (undoPending_) {
     line(
         "A run would first put back the inputs of the interrupted hand-off; "
         "the lines above show the folders before that.");
-    return report_;
+    return findings_;
   }
   if (!usable_) {
     line("A run would not write a result.");
-    return report_;
+    return findings_;
   }
   const std::string would = "A run would convert " + quoted(exports_.newestPath) + " and write " +
                             quoted(settings_.outputGdtPath);
   line(nearlyFull_
            ? would + ", but a folder it writes into has less than " + leastFreeText() + " free."
            : would + ".");
-  return report_;
+  return findings_;
 }
 
 void Check::describeXmlFolder() {
@@ -524,7 +524,7 @@ void Check::describeConversion() {
   if (xmlHeld_) problem(inUse);  // read, but a run cannot take it
   RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
   line("Detected model " + quoted(input.readings->asRead.model));
-  report_.text += reportOf(input.readings->asRead);
+  findings_.text += consoleTablesOf(input.readings->asRead);
   // The record a run would write, built by the very function a run uses,
   // naming the report as a run would.
   if (!reportPathFits_) return;  // a run writes no record then
@@ -535,7 +535,7 @@ void Check::describeConversion() {
                    " bytes: too long for its length field");
   line("Record of " + std::to_string(record.size()) + " bytes that a run would write to " +
        quoted(settings_.outputGdtPath) + ":");
-  report_.text += record;
+  findings_.text += record;
 }
 
 /// The level a run has and where it comes from.
@@ -574,19 +574,19 @@ std::string configFindings(const Settled& settled) {
 
 }  // namespace
 
-CheckReport checkSettings(const ConverterSettings& settings) {
+CheckFindings checkSettings(const ConverterSettings& settings) {
   Check check(settings);
   return check.perform();
 }
 
 int runCheck(const std::vector<std::string>& args) {
-  Reporter reporter;
+  ConsoleReporter reporter;
   int code = 1;
   try {
     const Settled settled = settleSettings(args, &reporter);
-    const CheckReport report = checkSettings(settled.settings);
-    writeConsole(configFindings(settled) + report.text);
-    code = report.wouldWrite && !report.nearlyFull ? 0 : 1;
+    const CheckFindings findings = checkSettings(settled.settings);
+    writeConsole(configFindings(settled) + findings.text);
+    code = findings.wouldWrite && !findings.nearlyFull ? 0 : 1;
   } catch (const std::bad_alloc&) {
     writeConsole("- Error out of memory while checking\r\n");
   }

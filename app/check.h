@@ -7,7 +7,7 @@
 #include "app/config.h"
 
 /// What a check found.
-struct CheckReport {
+struct CheckFindings {
   std::string text;         // one CR LF line per finding, then the tables and the record
   bool wouldWrite = false;  // a run would convert and write the result
   bool nearlyFull = false;  // a folder a run writes into has little room left
@@ -17,7 +17,7 @@ struct CheckReport {
 /// file in memory and shows the record a run would write. Writes, moves and
 /// deletes nothing (a test file of its own in the result and archive
 /// folders is created and removed again).
-CheckReport checkSettings(const ConverterSettings& settings);
+CheckFindings checkSettings(const ConverterSettings& settings);
 
 /// The --check command: settles the settings from `args` (the command-line
 /// words without the option word) like a run, prints the report and never

@@ -73,7 +73,7 @@ TEST(CheckTest, HealthySetUpShowsTheRecordAndTouchesNothing) {
   settings.named.archiveFolder = dir.path() + "/arch";
   fs::create_directory(settings.named.archiveFolder);
   const auto before = treeOf(dir.path());
-  const CheckReport report = checkSettings(settings);
+  const CheckFindings report = checkSettings(settings);
   EXPECT_TRUE(report.wouldWrite) << report.text;
   EXPECT_EQ(before, treeOf(dir.path()));
   for (const std::string& part :
@@ -113,7 +113,7 @@ TEST(CheckTest, EachProblemKeepsARunFromWriting) {
     TempDir dir;
     ConverterSettings settings = healthySetUp(dir);
     c.spoil(dir, &settings);
-    const CheckReport report = checkSettings(settings);
+    const CheckFindings report = checkSettings(settings);
     EXPECT_FALSE(report.wouldWrite) << c.problem;
     EXPECT_NE(std::string::npos, report.text.find(c.finding)) << c.problem << "\n" << report.text;
     EXPECT_NE(std::string::npos, report.text.find("A run would not write a result.\r\n"))
@@ -129,7 +129,7 @@ TEST(CheckTest, FreeSpaceLocalTimeAndWhereRelativePathsLead) {
   const fs::path before = fs::current_path();
   fs::current_path(dir.path());
   settings.xmlDirectory = "in";
-  const CheckReport report = checkSettings(settings);
+  const CheckFindings report = checkSettings(settings);
   fs::current_path(before);
   EXPECT_TRUE(report.wouldWrite) << report.text;
   const std::string working = fs::path(dir.path()).string();
@@ -183,7 +183,7 @@ TEST(CheckTest, MissingRequestOrXmlFolderInAnotherLetterCase) {
     ConverterSettings settings = healthySetUp(dir);
     settings.xmlDirectory = dir.path() + "/" + c.xmlFolder;
     settings.inputGdtPath = dir.path() + "/" + c.request;
-    const CheckReport report = checkSettings(settings);
+    const CheckFindings report = checkSettings(settings);
     EXPECT_EQ(c.writes, report.wouldWrite) << c.request;
     EXPECT_NE(std::string::npos, report.text.find(c.finding)) << c.finding << "\n" << report.text;
   }

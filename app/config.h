@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/report_file.h"
 #include "gdt/charset.h"
 #include "platform/text.h"
+#include "report/file.h"
 
 /// How much a run tells and when it waits for a key, from line 4 of
 /// config.txt. Each level does what the one before it does, and more.

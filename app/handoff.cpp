@@ -232,7 +232,7 @@ class HandOff {
  public:
   HandOff(const HandOffPlan& plan, Patience* patience) : plan_(plan), patience_(*patience) {}
 
-  HandOffReport perform();
+  HandOffResult perform();
 
  private:
   HandOffOutcome planJournal();
@@ -246,7 +246,7 @@ class HandOff {
   HandOffOutcome commit();
   void finish();
   /// Ends a hand-off that delivers nothing: undoes what it did.
-  HandOffReport fail(HandOffOutcome outcome);
+  HandOffResult fail(HandOffOutcome outcome);
 
   MoveOutcome movePatiently(const std::string& from, const std::string& to, Durability durability);
 
@@ -258,10 +258,10 @@ class HandOff {
   int reportAttempt_ = 1;        // the first report name to try
   std::string reportTemporary_;  // the report before its rename
   std::string recordCopy_;       // the record's copy in the archive folder
-  HandOffReport report_;
+  HandOffResult result_;
 };
 
-HandOffReport HandOff::perform() {
+HandOffResult HandOff::perform() {
   HandOffOutcome outcome = HandOffOutcome::kDelivered;
   for (bool nameTaken = true; nameTaken;) {
     nameTaken = false;
@@ -284,15 +284,15 @@ HandOffReport HandOff::perform() {
   outcome = commit();
   if (outcome != HandOffOutcome::kDelivered) return fail(outcome);
   finish();
-  report_.outcome = HandOffOutcome::kDelivered;
-  report_.record = record_;
-  return report_;
+  result_.outcome = HandOffOutcome::kDelivered;
+  result_.record = record_;
+  return result_;
 }
 
 /// Names every file the hand-off will make or rename before any is touched.
 HandOffOutcome HandOff::planJournal() {
   journal_ = Journal();
-  report_ = HandOffReport();
+  result_ = HandOffResult();
   record_ = plan_.record;
   journal_.resultTemporary = temporaryPathOf(plan_.resultPath);
   // Taken inputs an earlier hand-off delivered but could not delete.
@@ -311,7 +311,7 @@ HandOffOutcome HandOff::planJournal() {
   if (!planReport()) return HandOffOutcome::kReportNotWritten;
   if (archived) {
     const std::string target = freeArchivePath(nameOfPath(plan_.xmlPath), plan_.archiveFolder);
-    report_.archivedPath = target.empty() ? plan_.archiveFolder : target;
+    result_.archivedPath = target.empty() ? plan_.archiveFolder : target;
     if (target.empty()) return HandOffOutcome::kNotArchived;
     journal_.moves.push_back({JournalMove::Kind::kArchive, taken, target, false});
     recordCopy_ = recordCopyPath(target);
@@ -321,7 +321,7 @@ HandOffOutcome HandOff::planJournal() {
   for (const std::string& other : plan_.others) {
     const std::string target = freeSetAsidePath(folderOfPath(other), nameOfPath(other));
     if (target.empty())
-      report_.setAside.push_back({other, std::string()});
+      result_.setAside.push_back({other, std::string()});
     else
       journal_.moves.push_back({JournalMove::Kind::kAside, other, target, false});
   }
@@ -335,14 +335,14 @@ bool HandOff::planReport() {
   const ReportFile& report = *plan_.report;
   for (; reportAttempt_ <= kMaxReportAttempts; ++reportAttempt_) {
     const std::string name = report.nameOf(reportAttempt_);
-    report_.reportPath = joinPath(report.folder, name);
+    result_.reportPath = joinPath(report.folder, name);
     // A name that cannot be looked at is tried: the rename never replaces.
-    const PathKind kind = kindOf(report_.reportPath);
+    const PathKind kind = kindOf(result_.reportPath);
     if (kind != PathKind::kMissing && kind != PathKind::kUnknown) continue;
     record_ = report.recordFor(name);
     reportTemporary_ =
-        report_.reportPath + "." + std::to_string(currentProcessId()) + kReportTemporaryEnding;
-    journal_.files.push_back({report_.reportPath, report.bytes.size(), contentHash(report.bytes)});
+        result_.reportPath + "." + std::to_string(currentProcessId()) + kReportTemporaryEnding;
+    journal_.files.push_back({result_.reportPath, report.bytes.size(), contentHash(report.bytes)});
     journal_.temporaries.push_back(reportTemporary_);
     return true;
   }
@@ -380,7 +380,7 @@ HandOffOutcome HandOff::placeReport(bool* nameTaken) {
   removeFile(reportTemporary_);
   if (writeNewFile(reportTemporary_, plan_.report->bytes) != WriteOutcome::kWritten)
     return HandOffOutcome::kReportNotWritten;
-  switch (moveWithoutReplacing(reportTemporary_, report_.reportPath, Durability::kBatch)) {
+  switch (moveWithoutReplacing(reportTemporary_, result_.reportPath, Durability::kBatch)) {
     case MoveOutcome::kMoved:
       break;
     case MoveOutcome::kTargetTaken:
@@ -460,7 +460,7 @@ HandOffOutcome HandOff::archive() {
   if (!move) return HandOffOutcome::kDelivered;
   if (movePatiently(move->from, move->to, Durability::kNow) != MoveOutcome::kMoved)
     return HandOffOutcome::kNotArchived;
-  report_.recordCopyFailed = !placeNewFile(recordCopy_, record_);
+  result_.recordCopyFailed = !placeNewFile(recordCopy_, record_);
   return HandOffOutcome::kDelivered;
 }
 
@@ -471,14 +471,14 @@ void HandOff::setOthersAside() {
     if (move.kind != JournalMove::Kind::kAside) continue;
     switch (moveWithoutReplacing(move.from, move.to, Durability::kBatch)) {
       case MoveOutcome::kMoved:
-        report_.setAside.push_back({move.from, move.to});
+        result_.setAside.push_back({move.from, move.to});
         break;
       case MoveOutcome::kMissing:
         break;  // gone meanwhile: no run will take it
       case MoveOutcome::kTargetTaken:
       case MoveOutcome::kInUse:
       case MoveOutcome::kFailed:
-        report_.setAside.push_back({move.from, std::string()});
+        result_.setAside.push_back({move.from, std::string()});
         break;
     }
   }
@@ -501,30 +501,30 @@ void HandOff::finish() {
   if (!flushFolder(folderOfPath(plan_.resultPath))) return;
   for (const JournalMove& move : journal_.moves) {
     if (!move.deleteAfter || removeFile(move.to)) continue;
-    (move.kind == JournalMove::Kind::kTakeRequest ? report_.requestKept : report_.xmlKept) = true;
+    (move.kind == JournalMove::Kind::kTakeRequest ? result_.requestKept : result_.xmlKept) = true;
   }
-  if (report_.requestKept || report_.xmlKept) return;
+  if (result_.requestKept || result_.xmlKept) return;
   for (const std::string& temporary : journal_.temporaries)
     if (!removeFile(temporary)) return;
   removeFile(journalPathOf(plan_.resultPath));
 }
 
-HandOffReport HandOff::fail(HandOffOutcome outcome) {
+HandOffResult HandOff::fail(HandOffOutcome outcome) {
   Recovery notes;
   if (journalWritten_)
     undo(plan_.resultPath, journal_, &notes);
   else
     removeFile(journal_.resultTemporary);
-  report_.outcome = outcome;
-  report_.recordCopyFailed = false;
-  report_.setAside.clear();
-  report_.putAside = notes.setAside;
-  return report_;
+  result_.outcome = outcome;
+  result_.recordCopyFailed = false;
+  result_.setAside.clear();
+  result_.putAside = notes.setAside;
+  return result_;
 }
 
 /// What a hand-off that delivered nothing failed at, and the file it names.
-HandOffLine failureOf(const HandOffReport& report, const HandOffPlan& plan) {
-  switch (report.outcome) {
+HandOffLine failureOf(const HandOffResult& result, const HandOffPlan& plan) {
+  switch (result.outcome) {
     case HandOffOutcome::kDelivered:
     case HandOffOutcome::kResultNotOpened:
       break;
@@ -543,38 +543,38 @@ HandOffLine failureOf(const HandOffReport& report, const HandOffPlan& plan) {
     case HandOffOutcome::kXmlGone:
       return {"XML file vanished during the run", plan.xmlPath};
     case HandOffOutcome::kNotArchived:
-      return {"archiving input XML file", report.archivedPath};
+      return {"archiving input XML file", result.archivedPath};
     case HandOffOutcome::kReportNotWritten:
-      return {"writing report file", report.reportPath};
+      return {"writing report file", result.reportPath};
   }
   return {"opening output GDT file", plan.resultPath};
 }
 
 /// The lines of a delivery that did not go all the way.
-void addDeliveryLines(const HandOffReport& report, const HandOffPlan& plan,
+void addDeliveryLines(const HandOffResult& result, const HandOffPlan& plan,
                       std::vector<HandOffLine>* lines) {
-  if (report.recordCopyFailed)
-    lines->push_back({"archiving output GDT file", recordCopyPath(report.archivedPath)});
-  for (const SetAsideExport& aside : report.setAside) {
+  if (result.recordCopyFailed)
+    lines->push_back({"archiving output GDT file", recordCopyPath(result.archivedPath)});
+  for (const SetAsideExport& aside : result.setAside) {
     if (aside.newPath.empty())
       lines->push_back({"setting aside older export", aside.path});
     else
       lines->push_back({"Older export set aside", aside.newPath, false});
   }
-  if (report.xmlKept) lines->push_back({"deleting input XML file", plan.xmlPath});
-  if (report.requestKept) lines->push_back({"deleting input GDT file", plan.requestPath});
+  if (result.xmlKept) lines->push_back({"deleting input XML file", plan.xmlPath});
+  if (result.requestKept) lines->push_back({"deleting input GDT file", plan.requestPath});
 }
 
 }  // namespace
 
-std::vector<HandOffLine> linesOf(const HandOffReport& report, const HandOffPlan& plan) {
+std::vector<HandOffLine> linesOf(const HandOffResult& result, const HandOffPlan& plan) {
   std::vector<HandOffLine> lines;
-  if (report.outcome == HandOffOutcome::kDelivered) {
-    addDeliveryLines(report, plan, &lines);
+  if (result.outcome == HandOffOutcome::kDelivered) {
+    addDeliveryLines(result, plan, &lines);
     return lines;
   }
-  lines.push_back(failureOf(report, plan));
-  for (const std::string& path : report.putAside) lines.push_back({"Input set aside", path, false});
+  lines.push_back(failureOf(result, plan));
+  for (const std::string& path : result.putAside) lines.push_back({"Input set aside", path, false});
   return lines;
 }
 
@@ -587,7 +587,7 @@ std::vector<HandOffLine> linesOf(const Recovery& recovery) {
   return lines;
 }
 
-HandOffReport handOver(const HandOffPlan& plan, Patience* patience) {
+HandOffResult handOver(const HandOffPlan& plan, Patience* patience) {
   HandOff handOff(plan, patience);
   return handOff.perform();
 }

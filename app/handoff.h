@@ -73,7 +73,7 @@ struct SetAsideExport {
 };
 
 /// What a hand-off did.
-struct HandOffReport {
+struct HandOffResult {
   HandOffOutcome outcome = HandOffOutcome::kResultNotOpened;
   std::string archivedPath;       // where the export goes in the archive folder
   std::string reportPath;         // where the report goes in the report folder
@@ -96,7 +96,7 @@ struct HandOffReport {
 /// temporary file over the result, and deletes the taken inputs. Waits for
 /// inputs another program holds open as long as `patience` lasts. Unless
 /// delivered, everything done is undone, the report too.
-HandOffReport handOver(const HandOffPlan& plan, Patience* patience);
+HandOffResult handOver(const HandOffPlan& plan, Patience* patience);
 
 /// A line a run prints about its hand-off: "- Error <what> "<path>"", or
 /// for a line that is no error of the run's own, "- <what> "<path>"".
@@ -106,11 +106,11 @@ struct HandOffLine {
   bool error = true;
 };
 
-/// The lines that tell what `report` says went wrong or was left, for the
+/// The lines that tell what `result` says went wrong or was left, for the
 /// hand-off of `plan`: the error of a hand-off that delivered nothing; or,
 /// after a delivery, a missing record copy, the exports set aside and the
 /// inputs not deleted yet.
-std::vector<HandOffLine> linesOf(const HandOffReport& report, const HandOffPlan& plan);
+std::vector<HandOffLine> linesOf(const HandOffResult& result, const HandOffPlan& plan);
 
 /// How finishing a hand-off that was cut short ended.
 enum class RecoveryOutcome {

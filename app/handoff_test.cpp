@@ -77,7 +77,7 @@ class HandOffTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(HandOffTest, DeliversAndTakesEveryInputAway) {
-  const HandOffReport report = handOver(plan_, &patience_);
+  const HandOffResult report = handOver(plan_, &patience_);
   ASSERT_EQ(HandOffOutcome::kDelivered, report.outcome);
   EXPECT_EQ("new record", readWhole(result_));
   EXPECT_EQ(std::vector<std::string>({"EDV1TOLX.GDT", "in"}), names(""));
@@ -91,7 +91,7 @@ TEST_F(HandOffTest, ArchivesTheExportWithACopyOfTheRecord) {
   fs::create_directory(dir_.path() + "/arch");
   dir_.write("arch/exam.xml", "archived before");
   plan_.archiveFolder = dir_.path() + "/arch";
-  const HandOffReport report = handOver(plan_, &patience_);
+  const HandOffResult report = handOver(plan_, &patience_);
   ASSERT_EQ(HandOffOutcome::kDelivered, report.outcome);
   EXPECT_EQ(joinPath(plan_.archiveFolder, "exam (2).xml"), report.archivedPath);
   EXPECT_EQ("<Data/>", readWhole(report.archivedPath));

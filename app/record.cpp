@@ -10,14 +10,6 @@
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-/// The position after the digits that start at `pos`.
-size_t skipDigits(const std::string& text, size_t pos) {
-  while (pos < text.size() && isDigit(text[pos])) ++pos;
-  return pos;
-}
-
 /// Appends a test per measured quantity of `block` whose value is a decimal
 /// number that fits one line; device settings are no test values. `text`
 /// writes a text of the export in the record's character set.
@@ -108,23 +100,6 @@ CharacterSet fileReferenceCharacterSet(const NamedSettings& named, const GdtRequ
   if (named.recordType == RecordType::k6310)
     return recordCharacterSet(named, request, requestRead).set;
   return requestRead ? requestCharacterSet(named, request).set : CharacterSet::Ibm;
-}
-
-bool decimalNumberOf(const std::string& text, std::string* number) {
-  const std::string trimmed = trimBlanks(text);
-  if (trimmed.empty()) return false;
-  size_t pos = trimmed[0] == '+' || trimmed[0] == '-' ? 1 : 0;
-  const size_t digits = skipDigits(trimmed, pos);
-  if (digits == pos) return false;
-  pos = digits;
-  if (pos < trimmed.size() && (trimmed[pos] == '.' || trimmed[pos] == ',')) {
-    const size_t fraction = skipDigits(trimmed, pos + 1);
-    if (fraction == pos + 1) return false;
-    pos = fraction;
-  }
-  if (pos != trimmed.size()) return false;
-  *number = trimmed;
-  return true;
 }
 
 std::string tableLinesOf(const Conversion& conversion) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/config.h"
-#include "app/conversion.h"
-#include "app/steps.h"
+#include "app/export_file.h"
+#include "app/request_reading.h"
 #include "gdt/charset.h"
 #include "gdt/record.h"
 #include "gdt/request.h"
@@ -46,11 +46,6 @@ std::optional<LocalTime> examinationTimeOf(const FileTime& xmlLastWrite);
 /// (requestCharacterSet), code page 437 when no request was read.
 CharacterSet fileReferenceCharacterSet(const NamedSettings& named, const GdtRequest& request,
                                        bool requestRead);
-
-/// Whether `text`, blanks and tabs around it removed, is a decimal number:
-/// an optional sign, digits, optionally a '.' or ',' and more digits. Sets
-/// `*number` to the trimmed text when it is.
-bool decimalNumberOf(const std::string& text, std::string* number);
 
 /// The 6228 lines of the blocks' tables in the 6302 record: their bytes as
 /// the export gave them.

@@ -101,24 +101,6 @@ TEST(RecordTest, RecordCharacterSetSettingThenRequestThenAnsi) {
   }
 }
 
-TEST(RecordTest, DecimalNumbers) {
-  struct Case {
-    const char* text;
-    const char* number;  // null: not a number
-  } cases[] = {
-      {"-1.25", "-1.25"}, {"+0,5", "+0,5"},  {" \t62.0\t ", "62.0"}, {"15", "15"},
-      {"007", "007"},     {"", nullptr},     {" \t", nullptr},       {"-", nullptr},
-      {".5", nullptr},    {"5.", nullptr},   {"1.2.3", nullptr},     {"1e3", nullptr},
-      {"n/a", nullptr},   {"- 1", nullptr},  {"1 2", nullptr},       {"+-1", nullptr},
-      {"\n15", nullptr},  {"15\r", nullptr}, {"1,", nullptr},        {"\xC2\xB0", nullptr},
-  };
-  for (const Case& c : cases) {
-    std::string number = "unchanged";
-    EXPECT_EQ(c.number != nullptr, decimalNumberOf(c.text, &number)) << c.text;
-    EXPECT_EQ(c.number ? c.number : "unchanged", number) << c.text;
-  }
-}
-
 TEST(RecordTest, Record6302StaysWhateverTheCharacterSets) {
   const std::string bytes =
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><D><nsCommon:Common><nsCommon:ModelName>"

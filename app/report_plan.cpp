@@ -1,8 +1,8 @@
 #include "app/report_plan.h"
 
 #include "app/options.h"
-#include "app/report.h"
-#include "app/report_pdf.h"
+#include "report/content.h"
+#include "report/pdf.h"
 
 namespace {
 

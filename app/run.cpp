@@ -4,7 +4,7 @@
 #include <new>
 
 #include "app/archive.h"
-#include "app/conversion.h"
+#include "app/export_file.h"
 #include "app/handoff.h"
 #include "app/patience.h"
 #include "app/record.h"
@@ -19,7 +19,7 @@ namespace {
 /// One conversion: what it found, and how far it got.
 class Run {
  public:
-  Run(const ConverterSettings& settings, Reporter* reporter, const WatchChoice* choice)
+  Run(const ConverterSettings& settings, ConsoleReporter* reporter, const WatchChoice* choice)
       : settings_(settings), reporter_(*reporter), choice_(choice) {}
 
   /// Performs the conversion.
@@ -45,7 +45,7 @@ class Run {
   RunOutcome endEarly();
 
   const ConverterSettings& settings_;
-  Reporter& reporter_;
+  ConsoleReporter& reporter_;
   const WatchChoice* choice_;
   ResultLock lock_{LockKind::kHandOff};
   Patience patience_;
@@ -54,7 +54,7 @@ class Run {
   Export xml_;
   RecordInput input_;
   size_t recordBytes_ = 0;
-  HandOffReport handOff_;
+  HandOffResult handOff_;
   bool handingOver_ = false;
   RunOutcome outcome_;
 };
@@ -65,7 +65,7 @@ RunOutcome Run::perform() {
     return endEarly();
   input_ = recordInputOf(settings_, request_, xml_, exports_.newestTime);
   const Conversion& conversion = input_.readings->asRead;
-  reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + reportOf(conversion));
+  reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + consoleTablesOf(conversion));
   outcome_.end = RunEnd::kReachedResult;
   handOver();
   logRun();
@@ -279,7 +279,7 @@ RunOutcome Run::endEarly() {
 
 }  // namespace
 
-RunOutcome convertOnce(const ConverterSettings& settings, Reporter* reporter,
+RunOutcome convertOnce(const ConverterSettings& settings, ConsoleReporter* reporter,
                        const WatchChoice* choice) {
   Run run(settings, reporter, choice);
   // The one exception the standard library can throw at us: an allocation
@@ -292,7 +292,7 @@ RunOutcome convertOnce(const ConverterSettings& settings, Reporter* reporter,
 }
 
 int runConversion(const std::vector<std::string>& args) {
-  Reporter reporter;
+  ConsoleReporter reporter;
   Verbosity level = kDefaultVerbosity;
   RunOutcome outcome;
   try {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/config.h"
-#include "app/reporter.h"
+#include "app/console_reporter.h"
 #include "app/steps.h"
 
 /// How long a run waits while another one hands over a result in the same
@@ -45,7 +45,7 @@ struct WatchChoice {
 /// an earlier run finished first, then the newest export (or the watcher's
 /// `choice`) converted for the request and handed over, the run logged.
 /// Prints its lines through `reporter`; never waits for a key.
-RunOutcome convertOnce(const ConverterSettings& settings, Reporter* reporter,
+RunOutcome convertOnce(const ConverterSettings& settings, ConsoleReporter* reporter,
                        const WatchChoice* choice = nullptr);
 
 /// Performs one conversion; `args` are the command-line words, the program's

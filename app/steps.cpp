@@ -15,7 +15,7 @@ std::string folderArgument(std::string folder) {
 
 /// Prints the notes about lines 5 and later: lines 1 to 4 are only
 /// --check's to describe.
-void printNotes(const std::vector<ConfigNote>& notes, Reporter* reporter) {
+void printNotes(const std::vector<ConfigNote>& notes, ConsoleReporter* reporter) {
   for (const ConfigNote& note : notes) {
     switch (note.kind) {
       case ConfigNote::Kind::kIgnored:
@@ -36,7 +36,7 @@ void printNotes(const std::vector<ConfigNote>& notes, Reporter* reporter) {
 
 }  // namespace
 
-Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter) {
+Settled settleSettings(const std::vector<std::string>& args, ConsoleReporter* reporter) {
   const std::string programDir = programDirectory(args.empty() ? std::string() : args[0]);
   Settled settled;
   settled.defaults = defaultSettings(programDir);
@@ -82,32 +82,6 @@ bool archiveFolderMissing(const std::string& path) {
       break;
   }
   return false;
-}
-
-RequestReading readRequest(const std::string& path, Patience* patience) {
-  RequestReading reading;
-  auto read = [&] {
-    return readRegularFile(path, kMaxRequestBytes, &reading.bytes, &reading.identity);
-  };
-  reading.outcome = patience ? tryPatiently(patience, ReadOutcome::kInUse, read) : read();
-  if (wasRead(reading)) reading.request = parseRequest(splitTextLines(reading.bytes));
-  return reading;
-}
-
-RequestUse requestUseOf(const RequestReading& reading, bool requirePatient) {
-  switch (reading.outcome) {
-    case ReadOutcome::kInUse:
-      return RequestUse::kInUse;
-    case ReadOutcome::kTooLarge:
-    case ReadOutcome::kFailed:
-      return RequestUse::kEndsRun;
-    case ReadOutcome::kRead:
-    case ReadOutcome::kMissing:
-    case ReadOutcome::kNotRegular:
-      break;
-  }
-  if (reading.request.hasPatientNumber) return RequestUse::kPatient;
-  return requirePatient ? RequestUse::kEndsRun : RequestUse::kNoPatient;
 }
 
 HandOffPlan handOffPlanOf(const ConverterSettings& settings, const Exports& exports,

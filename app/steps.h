@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/console_reporter.h"
 #include "app/exports.h"
 #include "app/handoff.h"
 #include "app/patience.h"
-#include "app/reporter.h"
+#include "app/request_reading.h"
 #include "gdt/request.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -35,42 +36,11 @@ struct Settled {
 /// config.txt in the one argument's folder or beside the program. A folder argument loses a '"' at its end (what a Windows command
 /// line makes of "C:\dir\"). Prints the lines about config.txt through
 /// `reporter` and sets its level.
-Settled settleSettings(const std::vector<std::string>& args, Reporter* reporter);
+Settled settleSettings(const std::vector<std::string>& args, ConsoleReporter* reporter);
 
 /// Whether the archive folder at `path` is missing or no folder: a run then
 /// ends before it writes anything.
 bool archiveFolderMissing(const std::string& path);
-
-/// The most a request may hold: far more than it needs.
-const size_t kMaxRequestBytes = 1024 * 1024;
-
-/// What reading the request file gave.
-struct RequestReading {
-  ReadOutcome outcome = ReadOutcome::kMissing;
-  GdtRequest request;     // parsed when it was read
-  std::string bytes;      // as read
-  FileIdentity identity;  // set when the file was opened
-};
-
-/// Reads and parses the request at `path` (a regular file of at most
-/// kMaxRequestBytes); while another program holds it open, tries again as
-/// long as `patience` (when given) lasts.
-RequestReading readRequest(const std::string& path, Patience* patience = nullptr);
-
-/// Whether the request file was read.
-inline bool wasRead(const RequestReading& reading) { return reading.outcome == ReadOutcome::kRead; }
-
-/// How a run goes on after reading the request.
-enum class RequestUse {
-  kPatient,    // it names a patient
-  kNoPatient,  // missing, no file, or no patient number: the run converts without
-  kInUse,      // another program kept it open for itself: the run ends
-  kEndsRun,    // there but unreadable: nobody knows whose examination it is
-};
-
-/// What the request means for a run; with `requirePatient` a request
-/// without a patient number ends the run too.
-RequestUse requestUseOf(const RequestReading& reading, bool requirePatient);
 
 /// The hand-off of `record` as the result of converting the export
 /// `exports` chose for the request read as `request`, with `settings`.

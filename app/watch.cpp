@@ -5,10 +5,10 @@
 
 #include "app/archive.h"
 #include "app/config.h"
+#include "app/console_reporter.h"
 #include "app/handoff.h"
 #include "app/journal.h"
 #include "app/quoted.h"
-#include "app/reporter.h"
 #include "app/run.h"
 #include "app/steps.h"
 #include "app/watch_decision.h"
@@ -197,7 +197,7 @@ int Watcher::convert(const WatchDecision& decision, const Look& look) {
   const std::string path = joinPath(settings_.xmlDirectory, decision.exportName);
   // A writer on Windows may still hold a file for itself.
   if (!opensForReading(path) || !opensForReading(settings_.inputGdtPath)) return kReopenMs;
-  Reporter reporter;
+  ConsoleReporter reporter;
   reporter.setLevel(settings_.verbosity);
   const WatchChoice choice{&listing_.last(), decision.exportName, decision.boundPatient};
   const RunOutcome outcome = convertOnce(settings_, &reporter, &choice);
@@ -286,7 +286,7 @@ bool pairingSet(const Settled& settled) {
 
 int runWatch(const std::vector<std::string>& args) {
   flushEachWrite();
-  Reporter reporter;
+  ConsoleReporter reporter;
   try {
     const Settled settled = settleSettings(args, &reporter);
     if (!pairingSet(settled)) return -1;

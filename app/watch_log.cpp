@@ -1,7 +1,7 @@
 #include "app/watch_log.h"
 
+#include "app/console_reporter.h"
 #include "app/quoted.h"
-#include "app/reporter.h"
 #include "app/run_log.h"
 #include "platform/console.h"
 #include "platform/paths.h"

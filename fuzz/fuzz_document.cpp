@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/conversion.h"
 #include "app/record.h"
 #include "fuzz/fuzz_check.h"
 #include "gdt/record.h"
+#include "measure/conversion.h"
 #include "measure/xml_access.h"
 
 namespace {
@@ -97,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Export xml;
   if (!parseXmlDocument(bytes, &xml.document)) return 0;
   const Conversion conversion = convertDocument(xml.document);
-  // The console report and the result lines come from the same tables.
+  // The console tables and the result lines come from the same tables.
   const std::string tableLines = tableLinesOf(conversion);
-  FUZZ_CHECK(reportOf(conversion).empty() == tableLines.empty());
+  FUZZ_CHECK(consoleTablesOf(conversion).empty() == tableLines.empty());
 
   const std::string record = build6302Record("", conversion.model, tableLines);
   FUZZ_CHECK(record.compare(0, 13, "01380006302\r\n") == 0);

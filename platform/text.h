@@ -14,4 +14,9 @@ std::string trimBlanks(const std::string& text);
 /// `text` with the ASCII letters A to Z lowered; other bytes as they are.
 std::string lowerAscii(std::string text);
 
+/// Whether `text`, blanks and tabs around it removed, is a decimal number:
+/// an optional sign, digits, optionally a '.' or ',' and more digits. Sets
+/// `*number` to the trimmed text when it is.
+bool decimalNumberOf(const std::string& text, std::string* number);
+
 #endif  // XML2GDT_PLATFORM_TEXT_H_

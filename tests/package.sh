@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks a release archive the way an installer first meets it: unpacked into
-# a fresh folder, it holds the program, README.md, config.txt and the folder
-# sample; from that folder `xml2gdt --check sample` finds the sample export and
-# says a run would convert it, changing nothing; `xml2gdt sample` then writes
+# a fresh folder, it holds the program, README.md with the manual docs/ (its
+# links resolving there), config.txt and the folder sample; from that folder
+# `xml2gdt --check sample` finds the sample export and says a run would
+# convert it, changing nothing; `xml2gdt sample` then writes
 # the record the Linux development program writes for the same inputs and
 # settings, and takes the export and the request away, so a second run finds
 # no export.
@@ -93,9 +94,13 @@ problems=()
 mkdir "$work/unpacked"
 listing=$(cmake -E tar tf "$archive" | grep -v '/$' | sort | tr '\n' ' ')
 (cd "$work/unpacked" && cmake -E tar xf "$archive") || problems+=("does not unpack")
-want="README.md config.txt sample/TOLXEDV1.GDT sample/config.txt sample/$sample_xml $program$service "
+manual=$(cd "$root" && find docs -type f | sort | tr '\n' ' ')
+want=$(printf '%s\n' README.md config.txt $manual sample/TOLXEDV1.GDT sample/config.txt \
+  "sample/$sample_xml" $program$service | sort | tr '\n' ' ')
 [ "$listing" = "$want" ] || problems+=("holds: $listing")
-cmp -s "$work/unpacked/README.md" "$root/README.md" || problems+=("README.md differs")
+for file in README.md $manual; do
+  cmp -s "$work/unpacked/$file" "$root/$file" || problems+=("$file differs")
+done
 cmp -s "$work/unpacked/config.txt" "$root/examples/$shipped_config" ||
   problems+=("config.txt is not examples/$shipped_config")
 cmp -s "$work/unpacked/sample/$sample_xml" "$root/examples/$sample_xml" ||
@@ -106,8 +111,14 @@ printf 'sample\r\nsample%sTOLXEDV1.GDT\r\nsample%sEDV1TOLX.GDT\r\nall output\r\n
   "$sep" "$sep" > "$work/config.want"
 cmp -s "$work/unpacked/sample/config.txt" "$work/config.want" ||
   problems+=("sample/config.txt: $(sed -n 'l 0' "$work/unpacked/sample/config.txt" | tr '\n' ' ')")
-check "$(basename "$archive") holds the program, README.md, config.txt and the sample" \
+check "$(basename "$archive") holds the program, README.md, the manual, config.txt and the sample" \
   ${problems[@]+"${problems[@]}"}
+
+# The manual as it is unpacked: its links lead to files and headings in it.
+problems=()
+bash "$root/tests/docs_links.sh" "$work/unpacked" > "$work/links" 2>&1 ||
+  problems+=("$(cat "$work/links")")
+check "the unpacked manual's links resolve" ${problems[@]+"${problems[@]}"}
 
 # --- xml2gdt --check with the config.txt as shipped ---------------------------------
 # Beside the program: the paths of README step 3 (absolute Linux ones in the

@@ -2,9 +2,9 @@
 # Checks the Linux release: the program loads no library beyond the C library,
 # converts like the development build (console bytes, exit code, result bytes,
 # files left), still runs in a root that holds nothing but the C library, and
-# its tarball holds exactly the program, README.md, config.txt, the systemd
-# user unit and the folder sample (what the sample does once unpacked:
-# tests/package.sh).
+# its tarball holds exactly the program, README.md, the manual docs/,
+# config.txt, the systemd user unit and the folder sample (what the sample
+# does once unpacked: tests/package.sh).
 # Usage: release.sh <release program> <development program>
 set -uo pipefail
 export LC_ALL=C
@@ -191,12 +191,16 @@ if [ -z "$version" ] || [ ! -f "$tarball" ]; then
 else
   mkdir "$work/unpacked"
   listing=$(tar -tzf "$tarball" | sort | tr '\n' ' ')
-  want="README.md config.txt sample/ sample/TOLXEDV1.GDT sample/config.txt"
-  want+=" sample/exam-2026-12-15-0941.xml xml2gdt xml2gdt-watch.service "
+  manual=$(cd "$root" && find docs -type f | sort | tr '\n' ' ')
+  want=$(printf '%s\n' README.md config.txt docs/ $manual sample/ sample/TOLXEDV1.GDT \
+    sample/config.txt sample/exam-2026-12-15-0941.xml xml2gdt xml2gdt-watch.service |
+    sort | tr '\n' ' ')
   [ "$listing" = "$want" ] || problems+=("holds: $listing")
   tar -xzf "$tarball" -C "$work/unpacked" || problems+=("does not unpack")
   cmp -s "$work/unpacked/xml2gdt" "$release" || problems+=("xml2gdt is not the release program")
-  cmp -s "$work/unpacked/README.md" "$root/README.md" || problems+=("README.md differs")
+  for file in README.md $manual; do
+    cmp -s "$work/unpacked/$file" "$root/$file" || problems+=("$file differs")
+  done
   cmp -s "$work/unpacked/config.txt" "$root/examples/config-linux.txt" ||
     problems+=("config.txt is not examples/config-linux.txt")
   cmp -s "$work/unpacked/xml2gdt-watch.service" "$root/packaging/xml2gdt-watch.service" ||

@@ -1,5 +1,5 @@
-#ifndef XML2GDT_APP_REPORTER_H_
-#define XML2GDT_APP_REPORTER_H_
+#ifndef XML2GDT_APP_CONSOLE_REPORTER_H_
+#define XML2GDT_APP_CONSOLE_REPORTER_H_
 
 #include <string>
 
@@ -7,7 +7,7 @@
 
 /// Prints a run's message lines and keeps what the pause rule and the run
 /// log need to know of them.
-class Reporter {
+class ConsoleReporter {
  public:
   /// The level that decides which lines are shown and what asks for a pause.
   void setLevel(Verbosity level) { level_ = level; }
@@ -43,4 +43,4 @@ class Reporter {
 /// "Error <what> "<path>"".
 std::string errorText(const std::string& what, const std::string& path);
 
-#endif  // XML2GDT_APP_REPORTER_H_
+#endif  // XML2GDT_APP_CONSOLE_REPORTER_H_

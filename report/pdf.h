@@ -1,10 +1,10 @@
-#ifndef XML2GDT_APP_REPORT_PDF_H_
-#define XML2GDT_APP_REPORT_PDF_H_
+#ifndef XML2GDT_REPORT_PDF_H_
+#define XML2GDT_REPORT_PDF_H_
 
 #include <string>
 
-#include "app/report.h"
-#include "app/report_layout.h"
+#include "report/content.h"
+#include "report/layout.h"
 
 /// The widths of base-14 Helvetica and Helvetica-Bold as libharu measures
 /// them: the metrics the report is laid out with.
@@ -17,4 +17,4 @@ TextWidth helveticaWidth();
 /// when libharu fails (out of memory).
 bool renderReportPdf(const ReportContent& content, std::string* pdf);
 
-#endif  // XML2GDT_APP_REPORT_PDF_H_
+#endif  // XML2GDT_REPORT_PDF_H_

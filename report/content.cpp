@@ -1,9 +1,8 @@
-#include "app/report.h"
+#include "report/content.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/record.h"
 #include "platform/text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/report_file.h"
+#include "report/file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#ifndef XML2GDT_APP_REPORT_H_
-#define XML2GDT_APP_REPORT_H_
+#ifndef XML2GDT_REPORT_CONTENT_H_
+#define XML2GDT_REPORT_CONTENT_H_
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/conversion.h"
-#include "app/report_file.h"
 #include "gdt/charset.h"
 #include "gdt/request.h"
+#include "measure/conversion.h"
 #include "platform/clock.h"
+#include "report/file.h"
 
 // What the examination report says, before it is laid out on pages. Every
 // text is in windows-1252, the report font's WinAnsi encoding, with '?' for
@@ -94,4 +94,4 @@ ReportContent reportContentOf(const ReportInput& input);
 /// control character, become '?'.
 std::string winAnsiOf(const std::string& utf8);
 
-#endif  // XML2GDT_APP_REPORT_H_
+#endif  // XML2GDT_REPORT_CONTENT_H_

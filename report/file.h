@@ -1,5 +1,5 @@
-#ifndef XML2GDT_APP_REPORT_FILE_H_
-#define XML2GDT_APP_REPORT_FILE_H_
+#ifndef XML2GDT_REPORT_FILE_H_
+#define XML2GDT_REPORT_FILE_H_
 
 #include <optional>
 #include <string>
@@ -50,4 +50,4 @@ std::optional<std::string> pathInCharacterSet(const std::string& path, Character
 FileReference reportReference(const std::string& fileName, ReportLanguage language,
                               const std::string& pathInRecord);
 
-#endif  // XML2GDT_APP_REPORT_FILE_H_
+#endif  // XML2GDT_REPORT_FILE_H_

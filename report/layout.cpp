@@ -1,4 +1,4 @@
-#include "app/report_layout.h"
+#include "report/layout.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#ifndef XML2GDT_APP_REPORT_LAYOUT_H_
-#define XML2GDT_APP_REPORT_LAYOUT_H_
+#ifndef XML2GDT_REPORT_LAYOUT_H_
+#define XML2GDT_REPORT_LAYOUT_H_
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/report.h"
+#include "report/content.h"
 
 // The report laid out on A4 pages: every text placed, none beyond the
 // margins, none cut. Lengths are PDF points (1/72 inch); y counts from the
@@ -71,4 +71,4 @@ std::vector<std::string> wrapText(const std::string& text, bool bold, double siz
 /// footer with its page number.
 std::vector<ReportPage> layoutReport(const ReportContent& content, const TextWidth& measure);
 
-#endif  // XML2GDT_APP_REPORT_LAYOUT_H_
+#endif  // XML2GDT_REPORT_LAYOUT_H_

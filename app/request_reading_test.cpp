@@ -1,4 +1,4 @@
-#include "app/steps.h"
+#include "app/request_reading.h"
 
 #include <gtest/gtest.h>
 

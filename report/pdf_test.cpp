@@ -1,10 +1,11 @@
-#include "app/report_pdf.h"
+#include "report/pdf.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/record.h"
+#include "gdt/request.h"
+#include "measure/conversion.h"
 #include "measure/xml_access.h"
 #include "platform/text.h"
 #include "tests/sample_files.h"
@@ -16,9 +17,9 @@ namespace {
 ReportContent sampleContent(size_t readings) {
   ReportInput input;
   input.request = parseRequest(splitTextLines(kSampleRequest));
-  Export xml;
-  EXPECT_TRUE(parseXmlDocument(kSampleExport, &xml.document));
-  input.conversion = convertDocument(xml.document);
+  tinyxml2::XMLDocument document;
+  EXPECT_TRUE(parseXmlDocument(kSampleExport, &document));
+  input.conversion = convertDocument(document);
   for (size_t i = 0; i < readings; ++i)
     setFromText(std::to_string(20 + i), "mmHg", false, &input.conversion.tonometry.right.pressure);
   input.examined = LocalTime{2026, 12, 15, 9, 41, 12};

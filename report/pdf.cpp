@@ -1,4 +1,4 @@
-#include "app/report_pdf.h"
+#include "report/pdf.h"
 
 #include <hpdf.h>
 

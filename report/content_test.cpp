@@ -1,22 +1,23 @@
-#include "app/report.h"
+#include "report/content.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/record.h"
+#include "gdt/request.h"
+#include "measure/conversion.h"
 #include "measure/xml_access.h"
 #include "platform/text.h"
 #include "tests/sample_files.h"
 
 namespace {
 
-/// The conversion of the export `bytes`, its texts in UTF-8.
+/// The conversion of the UTF-8 export `bytes`.
 Conversion conversionOf(const std::string& bytes) {
-  Export xml;
-  EXPECT_TRUE(parseExport(bytes, ExportReadings::kBoth, &xml));
-  return readingsOf(xml).utf8();
+  tinyxml2::XMLDocument document;
+  EXPECT_TRUE(parseXmlDocument(bytes, &document));
+  return convertDocument(document);
 }
 
 /// What a run with the sample export and request makes a report from.

@@ -1,4 +1,4 @@
-#include "app/conversion.h"
+#include "measure/conversion.h"
 
 #include <gtest/gtest.h>
 

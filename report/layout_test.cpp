@@ -1,11 +1,11 @@
-#include "app/report_layout.h"
+#include "report/layout.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/report_pdf.h"
+#include "report/pdf.h"
 
 namespace {
 
