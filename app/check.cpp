@@ -171,7 +171,8 @@ std::string charsetText(const ChosenCharset& chosen, const char* fromRequest,
 /// One check: the steps of a run, each described, in run order.
 class Check {
  public:
-  explicit Check(const ConverterSettings& settings) : settings_(settings) {}
+  Check(const ConverterSettings& settings, const std::string& pairingOption)
+      : settings_(settings), pairingOption_(pairingOption) {}
 
   CheckFindings perform();
 
@@ -214,8 +215,10 @@ class Check {
   void describeReport();
   void describeReportPath();
   void describeConversion();
+  void describePairing();
 
   const ConverterSettings& settings_;
+  const std::string pairingOption_;  // the --pairing option given, "" for none
   CheckFindings findings_;
   bool usable_ = true;
   bool nearlyFull_ = false;   // a folder a run writes into has little room
@@ -410,6 +413,37 @@ void Check::describeNamedSettings() {
   describeReport();
   line("Settle time: " + std::to_string(named.settleTimeMs) + " ms (--watch only; " +
        (named.settleTimeMs == kDefaultSettleTimeMs ? "the default" : "set in config.txt") + ")");
+  describePairing();
+}
+
+/// The order --watch pairs by and what it means, and the times of its rules.
+void Check::describePairing() {
+  const NamedSettings& named = settings_.named;
+  const std::string either =
+      pairingOption_.empty() ? "pairing = " + checkWords(kPairingWords) + " in config.txt"
+                             : pairingOption(Pairing::kRequestFirst) + " or " +
+                                   pairingOption(Pairing::kExportFirst) + " before the three paths";
+  if (!named.pairing) {
+    line("Pairing: " +
+         (pairingOption_.empty() ? std::string("not set")
+                                 : quoted(pairingOption_) + " names no order") +
+         "; xml2gdt --watch does not start without " + either);
+  } else {
+    const Pairing pairing = *named.pairing;
+    const std::string pairs =
+        pairing == Pairing::kRequestFirst
+            ? "--watch converts an export written after a valid request for it"
+            : "--watch converts the newest export written before a valid request for it";
+    line("Pairing: " + std::string(wordOfValue(kPairingWords, pairing)) + " (--watch only; " +
+         (pairingOption_.empty() ? "set in config.txt" : pairingOption_) +
+         "): " + pairingMeaning(pairing) + "; " + pairs);
+  }
+  const int minutes = named.requestValidMinutes;
+  line("Request valid for: " + std::to_string(minutes) + " minutes (--watch only; " +
+       (minutes == kDefaultRequestValidMinutes ? "the default" : "set in config.txt") + ")");
+  const int seconds = named.exportGraceSeconds;
+  line("Export grace: " + std::to_string(seconds) + " seconds (--watch with export first only; " +
+       (seconds == kDefaultExportGraceSeconds ? "the default" : "set in config.txt") + ")");
 }
 
 /// A log that cannot be written changes nothing in a run: no problem.
@@ -574,8 +608,8 @@ std::string configFindings(const Settled& settled) {
 
 }  // namespace
 
-CheckFindings checkSettings(const ConverterSettings& settings) {
-  Check check(settings);
+CheckFindings checkSettings(const ConverterSettings& settings, const std::string& pairingOption) {
+  Check check(settings, pairingOption);
   return check.perform();
 }
 
@@ -584,7 +618,7 @@ int runCheck(const std::vector<std::string>& args) {
   int code = 1;
   try {
     const Settled settled = settleSettings(args, &reporter);
-    const CheckFindings findings = checkSettings(settled.settings);
+    const CheckFindings findings = checkSettings(settled.settings, settled.pairingOption);
     writeConsole(configFindings(settled) + findings.text);
     code = findings.wouldWrite && !findings.nearlyFull ? 0 : 1;
   } catch (const std::bad_alloc&) {

@@ -16,8 +16,10 @@ struct CheckFindings {
 /// Looks at what a run with `settings` would find, converts the newest XML
 /// file in memory and shows the record a run would write. Writes, moves and
 /// deletes nothing (a test file of its own in the result and archive
-/// folders is created and removed again).
-CheckFindings checkSettings(const ConverterSettings& settings);
+/// folders is created and removed again). `pairingOption` is the --pairing
+/// option given before three paths, "" for none.
+CheckFindings checkSettings(const ConverterSettings& settings,
+                            const std::string& pairingOption = std::string());
 
 /// The --check command: settles the settings from `args` (the command-line
 /// words without the option word) like a run, prints the report and never

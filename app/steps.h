@@ -33,9 +33,9 @@ struct Settled {
 /// Settles the settings from the command-line words `args` (the program's
 /// path first): the defaults beside the program; three arguments name the
 /// paths (after a --pairing option, which sets `pairing`); otherwise
-/// config.txt in the one argument's folder or beside the program. A folder argument loses a '"' at its end (what a Windows command
-/// line makes of "C:\dir\"). Prints the lines about config.txt through
-/// `reporter` and sets its level.
+/// config.txt in the one argument's folder or beside the program. A folder argument loses a '"' at
+/// its end (what a Windows command line makes of "C:\dir\"). Prints the lines about config.txt
+/// through `reporter` and sets its level.
 Settled settleSettings(const std::vector<std::string>& args, ConsoleReporter* reporter);
 
 /// Whether the archive folder at `path` is missing or no folder: a run then

@@ -255,8 +255,8 @@ void Watcher::reload() {
     return watchError(settings_.named.logFile, errorText("reloading config file", configPath_));
   if (newResult) resultLock_ = std::move(resultLock);
   if (newXmlFolder) exportsLock_ = std::move(exportsLock);
-  forgetPaths(newXmlFolder || newPairing, newPairing || fresh->inputGdtPath != settings_.inputGdtPath,
-              &memory_);
+  forgetPaths(newXmlFolder || newPairing,
+              newPairing || fresh->inputGdtPath != settings_.inputGdtPath, &memory_);
   settings_ = *fresh;
   writeConsole("Settings reloaded from " + quoted(configPath_) + "\r\n");
   logWatch(settings_.named.logFile, "settings reloaded");

@@ -119,8 +119,7 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
 void closeTooOld(const Look& look, const PairingRules& rules, WatchMemory* memory,
                  std::vector<WatchNote>* notes) {
   RequestMemory& request = memory->request;
-  if (!isOpen(request) || request.restored ||
-      ageOf(request.at, look.now) <= rules.requestValidMs)
+  if (!isOpen(request) || request.restored || ageOf(request.at, look.now) <= rules.requestValidMs)
     return;
   request.state = RequestState::kTooOld;
   notes->push_back({WatchNote::Kind::kRequestTooOld, ""});
@@ -305,11 +304,11 @@ bool requestInPlace(const Look& look, const RequestMemory& request) {
 /// changed.
 bool triedAgain(const std::string& name, const ExportMemory& export_, const Look& look,
                 const RequestMemory& request) {
-  const bool usable = isOpen(request) ||
-                      (request.state == RequestState::kTried && request.triedFor == name);
+  const bool usable =
+      isOpen(request) || (request.state == RequestState::kTried && request.triedFor == name);
   if (!usable) return false;
   const bool changed = !sameVersion(look.request, export_.triedRequest) ||
-                      !sameVersion(export_.version, export_.triedVersion);
+                       !sameVersion(export_.version, export_.triedVersion);
   if (!export_.boundTo) return changed;
   return look.requestPatient == export_.boundTo && changed;
 }
@@ -354,10 +353,10 @@ const std::string* waitingExportOf(const PairingRules& rules, const WatchMemory&
   const std::string* newest = nullptr;
   for (const auto& [name, export_] : memory.exports) {
     if (export_.tried || export_.asideFailed) continue;
-    const bool waits = rules.pairing == Pairing::kExportFirst
-                           ? export_.role == ExportRole::kWaiting &&
-                                 export_.handOffs == memory.handOffs
-                           : export_.role == ExportRole::kNoRequest && !export_.at.alreadyThere;
+    const bool waits =
+        rules.pairing == Pairing::kExportFirst
+            ? export_.role == ExportRole::kWaiting && export_.handOffs == memory.handOffs
+            : export_.role == ExportRole::kNoRequest && !export_.at.alreadyThere;
     if (waits && (!newest || later(name, export_, *newest, memory.exports.at(*newest))))
       newest = &name;
   }
@@ -366,8 +365,7 @@ const std::string* waitingExportOf(const PairingRules& rules, const WatchMemory&
 
 /// Why the request there is not used for `export_`; unset when nothing
 /// needs saying (it is about to be used, or a line has said why).
-std::optional<NotUsedBecause> notUsedBecause(const ExportMemory& export_,
-                                             const PairingRules& rules,
+std::optional<NotUsedBecause> notUsedBecause(const ExportMemory& export_, const PairingRules& rules,
                                              const RequestMemory& request) {
   switch (request.state) {
     case RequestState::kUsed:
@@ -460,8 +458,8 @@ WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* m
                                                   look.nowMs, rules.settleMs);
   else
     memory->requestSettling.reset();
-  const bool settled = requestInPlace(look, memory->request) && requestWait == 0 &&
-                       look.requestPatient.has_value();
+  const bool settled =
+      requestInPlace(look, memory->request) && requestWait == 0 && look.requestPatient.has_value();
   for (const SeenExport& seen : look.exports) {
     const std::optional<AsideReason> reason =
         asideReasonOf(memory->exports.at(seen.name), look, rules, *memory, settled);

@@ -129,11 +129,11 @@ struct ExportMemory {
   Version version;
   Placement at;
   ExportRole role = ExportRole::kNoRequest;
-  uint64_t owner = 0;      // kOwned, kPassedOver: the request's number
-  bool restored = false;   // put back by the watcher's recovery with its request
-  uint64_t handOffs = 0;   // the hand-offs done before it was first seen
-  uint64_t seenAt = 0;     // the last look that saw it
-  bool tried = false;      // a conversion of it failed and it stayed
+  uint64_t owner = 0;     // kOwned, kPassedOver: the request's number
+  bool restored = false;  // put back by the watcher's recovery with its request
+  uint64_t handOffs = 0;  // the hand-offs done before it was first seen
+  uint64_t seenAt = 0;    // the last look that saw it
+  bool tried = false;     // a conversion of it failed and it stayed
   Version triedVersion;
   Version triedRequest;                // the request it was tried with
   std::optional<std::string> boundTo;  // the patient number of that request
@@ -194,19 +194,19 @@ enum class NotUsedBecause { kAlreadyUsed, kTooOld, kAfterExport, kBeforeExport }
 /// A line the watcher prints about a look.
 struct WatchNote {
   enum class Kind {
-    kExportAlreadyThere,     // there at the start: converted for no request
-    kExportWithoutRequest,   // request first: no open request before it
-    kExportTie,              // it and the request came at one time: not paired
-    kExportInFuture,         // dated ahead of the clock: not after the request
-    kExportWaiting,          // export first: waits for a request, none is there
-    kRequestAlreadyThere,    // there at the start, and open
-    kRequestTooOldThere,     // there at the start, and too old
-    kRequestTooOld,          // closed: older than `request valid for`
-    kRequestUnanswered,      // closed: no export within `export grace`
-    kRequestNotUsed,         // the request there is not used for exportName
+    kExportAlreadyThere,    // there at the start: converted for no request
+    kExportWithoutRequest,  // request first: no open request before it
+    kExportTie,             // it and the request came at one time: not paired
+    kExportInFuture,        // dated ahead of the clock: not after the request
+    kExportWaiting,         // export first: waits for a request, none is there
+    kRequestAlreadyThere,   // there at the start, and open
+    kRequestTooOldThere,    // there at the start, and too old
+    kRequestTooOld,         // closed: older than `request valid for`
+    kRequestUnanswered,     // closed: no export within `export grace`
+    kRequestNotUsed,        // the request there is not used for exportName
   };
   Kind kind;
-  std::string exportName;  // the export's kinds and kRequestNotUsed
+  std::string exportName;                                 // the export's kinds and kRequestNotUsed
   NotUsedBecause because = NotUsedBecause::kAlreadyUsed;  // kRequestNotUsed
 };
 

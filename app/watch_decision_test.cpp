@@ -179,7 +179,14 @@ TEST(RequestFirstTest, EachExportWrittenAfterItsRequestIsThatRequests) {
       {8000, {X("a.xml", 7900)}, kNoRequest, kIdle, "", {Kind::kExportWithoutRequest}},
       {9000, {X("a.xml", 7900)}, kNoRequest, kIdle},
       // The next patient's request: not paired with the copy, said once.
-      {20000, {X("a.xml", 7900)}, R("5002", 19900), kIdle, "", {Kind::kRequestNotUsed}, {}, NotUsedBecause::kAfterExport},
+      {20000,
+       {X("a.xml", 7900)},
+       R("5002", 19900),
+       kIdle,
+       "",
+       {Kind::kRequestNotUsed},
+       {},
+       NotUsedBecause::kAfterExport},
       {22000, {X("a.xml", 7900)}, R("5002", 19900), kIdle},
       // That patient's own examination is converted; the copy goes with it.
       {30000, {X("a.xml", 7900), X("b.xml", 29900)}, R("5002", 19900), kSettle, "b.xml"},
@@ -259,7 +266,11 @@ TEST(RequestFirstTest, TheOldestAfterTheRequestAndNeverATieOrAFutureDate) {
       {0, {}, kNoRequest, kIdle},
       {1000, {X("a.xml", 990)}, R("5001", 900), kIdle, "", {Kind::kExportTie}},
       {5000, {X("a.xml", 990)}, R("5001", 900), kIdle},
-      {9000, {X("a.xml", 990), X("future.xml", 3 * kMinute)}, R("5001", 900), kIdle, "",
+      {9000,
+       {X("a.xml", 990), X("future.xml", 3 * kMinute)},
+       R("5001", 900),
+       kIdle,
+       "",
        {Kind::kExportInFuture}},
       {12000, {X("a.xml", 990), X("future.xml", 3 * kMinute)}, R("5001", 900), kIdle},
   });
@@ -284,10 +295,23 @@ TEST(ExportFirstTest, AnExportWithinTheGraceAnswersAndALateOneIsSetAside) {
       {5000, {}, R("5001", 900), kIdle},
       {6100, {}, R("5001", 900), kIdle, "", {Kind::kRequestUnanswered}},
       {8000, {}, R("5001", 900), kIdle},
-      {9000, {X("a.xml", 8900)}, R("5001", 900), kAside, "a.xml", {}, AsideReason::kAfterClosedRequest},
+      {9000,
+       {X("a.xml", 8900)},
+       R("5001", 900),
+       kAside,
+       "a.xml",
+       {},
+       AsideReason::kAfterClosedRequest},
       {9100, {}, R("5001", 900), kIdle},
       // Long after it, an export waits again: the request there is not used.
-      {kValid + 2000, {X("b.xml", kValid + 1900)}, R("5001", 900), kIdle, "", {Kind::kRequestNotUsed}, {}, NotUsedBecause::kBeforeExport},
+      {kValid + 2000,
+       {X("b.xml", kValid + 1900)},
+       R("5001", 900),
+       kIdle,
+       "",
+       {Kind::kRequestNotUsed},
+       {},
+       NotUsedBecause::kBeforeExport},
       {kValid + 4000, {X("b.xml", kValid + 1900)}, R("5001", 900), kIdle},
   });
   // A tie answers nothing: the export came in the request's look.
@@ -309,8 +333,14 @@ TEST(PairingTest, ARequestTooOldIsNotUsed) {
       {1000, {}, R("5001", 900), kIdle},
       {kValid + 500, {}, R("5001", 900), kIdle},
       {kValid + 1100, {}, R("5001", 900), kIdle, "", {Kind::kRequestTooOld}},
-      {kValid + 5000, {X("a.xml", kValid + 4900)}, R("5001", 900), kIdle, "",
-       {Kind::kExportWithoutRequest, Kind::kRequestNotUsed}, {}, NotUsedBecause::kTooOld},
+      {kValid + 5000,
+       {X("a.xml", kValid + 4900)},
+       R("5001", 900),
+       kIdle,
+       "",
+       {Kind::kExportWithoutRequest, Kind::kRequestNotUsed},
+       {},
+       NotUsedBecause::kTooOld},
       {kValid + 7000, {X("a.xml", kValid + 4900)}, R("5001", 900), kIdle},
   });
   Watching second(Pairing::kExportFirst);
@@ -324,10 +354,22 @@ TEST(PairingTest, ARequestTooOldIsNotUsed) {
   // Already there at a start, by its last write.
   Watching start(Pairing::kExportFirst);
   start.expect({
-      {0, {X("a.xml", -kValid - 5000)}, R("5001", -kValid - 1000), kAside, "a.xml",
-       {Kind::kRequestTooOldThere}, AsideReason::kTooOld},
+      {0,
+       {X("a.xml", -kValid - 5000)},
+       R("5001", -kValid - 1000),
+       kAside,
+       "a.xml",
+       {Kind::kRequestTooOldThere},
+       AsideReason::kTooOld},
       {100, {}, R("5001", -kValid - 1000), kIdle},
-      {200, {X("b.xml", 150)}, R("5001", -kValid - 1000), kIdle, "", {Kind::kRequestNotUsed}, {}, NotUsedBecause::kTooOld},
+      {200,
+       {X("b.xml", 150)},
+       R("5001", -kValid - 1000),
+       kIdle,
+       "",
+       {Kind::kRequestNotUsed},
+       {},
+       NotUsedBecause::kTooOld},
   });
 }
 
@@ -336,12 +378,27 @@ TEST(PairingTest, ARequestTooOldIsNotUsed) {
 TEST(PairingTest, AnExportTooOldIsSetAside) {
   Watching first(Pairing::kRequestFirst);
   first.expect({
-      {0, {X("old.xml", -kValid - 1000), X("left.xml", -kMinute)}, kNoRequest, kAside, "old.xml",
-       {Kind::kExportAlreadyThere, Kind::kExportAlreadyThere}, AsideReason::kTooOld},
+      {0,
+       {X("old.xml", -kValid - 1000), X("left.xml", -kMinute)},
+       kNoRequest,
+       kAside,
+       "old.xml",
+       {Kind::kExportAlreadyThere, Kind::kExportAlreadyThere},
+       AsideReason::kTooOld},
       {100, {X("left.xml", -kMinute)}, kNoRequest, kIdle},
-      {1000, {X("left.xml", -kMinute), X("a.xml", 900)}, kNoRequest, kIdle, "",
+      {1000,
+       {X("left.xml", -kMinute), X("a.xml", 900)},
+       kNoRequest,
+       kIdle,
+       "",
        {Kind::kExportWithoutRequest}},
-      {kValid - kMinute + 500, {X("left.xml", -kMinute), X("a.xml", 900)}, kNoRequest, kAside, "left.xml", {}, AsideReason::kTooOld},
+      {kValid - kMinute + 500,
+       {X("left.xml", -kMinute), X("a.xml", 900)},
+       kNoRequest,
+       kAside,
+       "left.xml",
+       {},
+       AsideReason::kTooOld},
       {kValid + 1100, {X("a.xml", 900)}, kNoRequest, kAside, "a.xml", {}, AsideReason::kTooOld},
   });
 }
@@ -355,7 +412,13 @@ TEST(PairingTest, ARequestReplacedWhileItsExportSettles) {
       {0, {}, kNoRequest, kIdle},
       {1000, {}, R("5001", 900), kIdle},
       {2000, {X("a.xml", 1900)}, R("5001", 900), kSettle, "a.xml"},
-      {2300, {X("a.xml", 1900)}, R("5002", 2200), kAside, "a.xml", {}, AsideReason::kRequestReplaced},
+      {2300,
+       {X("a.xml", 1900)},
+       R("5002", 2200),
+       kAside,
+       "a.xml",
+       {},
+       AsideReason::kRequestReplaced},
       {2400, {}, R("5002", 2200), kIdle},
   });
   Watching second(Pairing::kExportFirst);
@@ -363,7 +426,12 @@ TEST(PairingTest, ARequestReplacedWhileItsExportSettles) {
       {0, {}, kNoRequest, kIdle},
       {1000, {X("a.xml", 900), X("b.xml", 950, 50)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
       {1200, {X("a.xml", 900), X("b.xml", 1150)}, R("5001", 1100), kSettle, "b.xml"},
-      {1500, {X("a.xml", 900), X("b.xml", 1150)}, R("5001", 1400, "x"), kAside, "a.xml", {},
+      {1500,
+       {X("a.xml", 900), X("b.xml", 1150)},
+       R("5001", 1400, "x"),
+       kAside,
+       "a.xml",
+       {},
        AsideReason::kRequestReplaced},
   });
   EXPECT_EQ(2u, second.last.setAside.size());  // the one passed over goes as well
@@ -386,8 +454,13 @@ TEST(RequestFirstTest, ARequestThatClosesTakesItsUnconvertedExportAside) {
       {1000, {}, R("5001", 900), kIdle},
       {kValid, {X("a.xml", kValid - 100, 10)}, R("5001", 900), kSettle, "a.xml"},
       {kValid + 600, {X("a.xml", kValid + 500, 20)}, R("5001", 900), kSettle, "a.xml"},
-      {kValid + 1100, {X("a.xml", kValid + 500, 20)}, R("5001", 900), kAside, "a.xml",
-       {Kind::kRequestTooOld}, AsideReason::kRequestClosed},
+      {kValid + 1100,
+       {X("a.xml", kValid + 500, 20)},
+       R("5001", 900),
+       kAside,
+       "a.xml",
+       {Kind::kRequestTooOld},
+       AsideReason::kRequestClosed},
   });
 }
 
@@ -420,7 +493,11 @@ TEST(PairingTest, FilesAlreadyThereAtAStart) {
                                            X("after2.xml", -10000)};
   Watching first(Pairing::kRequestFirst);
   first.expect({
-      {0, exports, R("5001", -40000), kSettle, "after1.xml",
+      {0,
+       exports,
+       R("5001", -40000),
+       kSettle,
+       "after1.xml",
        {Kind::kExportAlreadyThere, Kind::kRequestAlreadyThere}},
       {1000, exports, R("5001", -40000), kConvert, "after1.xml"},
   });
@@ -433,8 +510,8 @@ TEST(PairingTest, FilesAlreadyThereAtAStart) {
   // Under export first the request, long past its grace, closes as well.
   for (Pairing pairing : {Pairing::kRequestFirst, Pairing::kExportFirst}) {
     Watching tie(pairing);
-    const Kind request = pairing == Pairing::kRequestFirst ? Kind::kRequestAlreadyThere
-                                                           : Kind::kRequestUnanswered;
+    const Kind request =
+        pairing == Pairing::kRequestFirst ? Kind::kRequestAlreadyThere : Kind::kRequestUnanswered;
     tie.expect({
         {0, {X("a.xml", -20000)}, R("5001", -20000), kIdle, "", {Kind::kExportTie, request}},
         {2000, {X("a.xml", -20000)}, R("5001", -20000), kIdle},
@@ -444,13 +521,23 @@ TEST(PairingTest, FilesAlreadyThereAtAStart) {
   // in the future, are never converted; today's export is.
   Watching left(Pairing::kRequestFirst);
   left.expect({
-      {0, {X("left.xml", -kMinute), X("future.xml", 86400000)}, kNoRequest, kIdle, "",
+      {0,
+       {X("left.xml", -kMinute), X("future.xml", 86400000)},
+       kNoRequest,
+       kIdle,
+       "",
        {Kind::kExportAlreadyThere, Kind::kExportAlreadyThere}},
       {1000, {X("left.xml", -kMinute), X("future.xml", 86400000)}, R("5001", 900), kIdle},
-      {2000, {X("left.xml", -kMinute), X("future.xml", 86400000), X("today.xml", 1900)},
-       R("5001", 900), kSettle, "today.xml"},
-      {3000, {X("left.xml", -kMinute), X("future.xml", 86400000), X("today.xml", 1900)},
-       R("5001", 900), kConvert, "today.xml"},
+      {2000,
+       {X("left.xml", -kMinute), X("future.xml", 86400000), X("today.xml", 1900)},
+       R("5001", 900),
+       kSettle,
+       "today.xml"},
+      {3000,
+       {X("left.xml", -kMinute), X("future.xml", 86400000), X("today.xml", 1900)},
+       R("5001", 900),
+       kConvert,
+       "today.xml"},
   });
 }
 
@@ -494,7 +581,13 @@ TEST(PairingTest, AFailedExportStaysBoundToItsPatient) {
   w.expect({
       // The request for 5002 settles: the export goes aside, never converted for 5002.
       {9000, {X("a.xml", 1900)}, R("5002", 8900), kIdle},
-      {10000, {X("a.xml", 1900)}, R("5002", 8900), kAside, "a.xml", {}, AsideReason::kBoundElsewhere},
+      {10000,
+       {X("a.xml", 1900)},
+       R("5002", 8900),
+       kAside,
+       "a.xml",
+       {},
+       AsideReason::kBoundElsewhere},
       {10100, {}, R("5002", 8900), kIdle},
       {11000, {X("b.xml", 10900)}, R("5002", 8900), kSettle, "b.xml"},
       {12000, {X("b.xml", 10900)}, R("5002", 8900), kConvert, "b.xml"},
@@ -517,7 +610,11 @@ TEST(PairingTest, ARequestAHandOffFailedWithIsUsed) {
     w.failed(reachedHandOff);
     if (reachedHandOff) {
       w.expect({
-          {4000, {X("a.xml", 1900), X("b.xml", 3900)}, R("5001", 900), kIdle, "",
+          {4000,
+           {X("a.xml", 1900), X("b.xml", 3900)},
+           R("5001", 900),
+           kIdle,
+           "",
            {Kind::kExportWithoutRequest, Kind::kRequestNotUsed}},
           {6000, {X("a.xml", 1900), X("b.xml", 3900)}, R("5001", 900), kIdle},
       });
@@ -560,7 +657,11 @@ TEST(PairingTest, AFolderThatComesBackIsLookedAtAsAtAStart) {
   gone.requestFolderThere = true;
   EXPECT_EQ(kIdle, decide(gone, w.rules, &w.memory).action);
   w.expect({
-      {5000, {X("before.xml", 500), X("after.xml", 3000)}, R("5001", 900), kSettle, "after.xml",
+      {5000,
+       {X("before.xml", 500), X("after.xml", 3000)},
+       R("5001", 900),
+       kSettle,
+       "after.xml",
        {Kind::kExportAlreadyThere}},
       {6000, {X("before.xml", 500), X("after.xml", 3000)}, R("5001", 900), kConvert, "after.xml"},
   });

@@ -17,8 +17,7 @@ const Exports& ExportListing::list(const std::string& folder, bool changed, bool
   return listing_;
 }
 
-std::optional<RequestContent> RequestReader::of(const std::string& path,
-                                                const Version& version) {
+std::optional<RequestContent> RequestReader::of(const std::string& path, const Version& version) {
   if (read_ && sameVersion(*read_, version)) return content_;
   const RequestReading reading = readRequest(path);
   read_.reset();

@@ -65,7 +65,8 @@ int64_t millisecondsBetween(const FileTime& from, const FileTime& to) {
 }
 
 FileTime timeAfter(const FileTime& time, int64_t milliseconds) {
-  const uint64_t ticks = static_cast<uint64_t>(fileTimeTicks(toFiletime(time)) + milliseconds * 10000);
+  const uint64_t ticks =
+      static_cast<uint64_t>(fileTimeTicks(toFiletime(time)) + milliseconds * 10000);
   FileTime moved;
   moved.major = static_cast<int64_t>(ticks >> 32);
   moved.minor = static_cast<int64_t>(ticks & 0xFFFFFFFFu);
