@@ -537,7 +537,7 @@ case_watch() {
   ((${#RUNNER[@]})) && stop=INT  # wine hands SIGINT on as Ctrl+C
   begin "--watch: two examinations in a row, two reports, each referenced by its own result"
   mkdir -p "$W/run/in" "$W/run/rep"
-  report_config "pause on error" "settle time = 300" "report folder = rep"
+  report_config "pause on error" "settle time = 300" "report folder = rep" "pairing = request first"
   (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' \
     ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch conf </dev/null >"$W/watch.out" 2>/dev/null) &
   local watcher=$!

@@ -9,7 +9,11 @@
 # failed for one patient (the archive on a full disk, or held open by another
 # program) and then another patient's request, a request that cannot be
 # taken, a left-over export dated in the future, config.txt edited while
-# watching.
+# watching. The pairing, in both orders of a practice: no order set, an
+# export written again 2 s after its conversion, a restart between request
+# and export, a kill between an export's arrival and its conversion and the
+# same request sent again, a request and an export too old, a late export
+# after the grace, a request replaced while its export settles, ties.
 #
 # Usage: bash tests/watch.sh PROGRAM
 # XML2GDT_NO_TRACER=1 leaves out the case that needs strace (a sanitizer's
@@ -39,6 +43,8 @@ wait_for() {
 }
 # lines_with TEXT: how many lines of the watcher's console hold TEXT.
 lines_with() { grep -caF -- "$1" "$W/watch.out"; }
+# count_is N TEXT: N lines of the watcher's console hold TEXT.
+count_is() { [[ $(lines_with "$2") == "$1" ]]; }
 # result_names NUMBER: the result file names patient NUMBER.
 result_names() { grep -qaF "0133000$1" "$W/run/out.gdt"; }
 
@@ -73,14 +79,30 @@ end_watch() {
 }
 
 # watch_config LEVEL SETTING...: config.txt in $W/run/conf for in/ and
-# out.gdt, settle time 300 ms unless a setting says otherwise.
+# out.gdt, settle time 300 ms and pairing request first unless a setting
+# says otherwise.
 watch_config() {
-  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "$1" "settle time = 300" "${@:2}"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "$1" "settle time = 300" \
+    "pairing = request first" "${@:2}"
 }
-# examination NUMBER MODEL: the device exports a file for MODEL, then the
-# practice system asks for patient NUMBER.
+# export_of NAME MODEL [TIME]: the device exports NAME.xml for MODEL (last
+# written at TIME); request_for NUMBER [TIME]: the practice system asks for
+# patient NUMBER.
 export_of() { put_xml "$W/run/in/$1.xml" "$(xml_doc "$(common "$2")")" "${3:-now}"; }
-request_for() { printf '01380006302\r\n0133000%s\r\n0123101Doe\r\n' "$1" >"$W/run/in/TOLXEDV1.GDT"; }
+request_for() {
+  printf '01380006302\r\n0133000%s\r\n0123101Doe\r\n' "$1" >"$W/run/in/TOLXEDV1.GDT"
+  [[ -z ${2:-} ]] || touch -d "$2" "$W/run/in/TOLXEDV1.GDT"
+}
+# ago SECONDS: a time SECONDS before now, for touch -d.
+ago() { date -u -d "-$1 seconds" '+%Y-%m-%d %H:%M:%S UTC'; }
+# kill_watch: ends the watcher at once, as a crash or a power cut would.
+kill_watch() {
+  kill -KILL "$WATCH_PID" 2>/dev/null
+  wait "$WATCH_PID" 2>/dev/null
+  WATCH_PID=''
+}
+# pairings: the orders each pairing case runs in.
+PAIRINGS=("request first" "export first")
 
 # ---------------------------------------------------------------- cases
 
@@ -138,15 +160,15 @@ case_examinations_in_a_row() {
 }
 
 case_exports_without_a_request() {
-  begin "exports without a request: nothing converted, one waiting line; then the newest"
+  begin "export first, exports without a request: nothing converted, one waiting line each; then the newest"
   mkdir -p "$W/run/in"
-  watch_config "pause on error"
+  watch_config "pause on error" "pairing = export first"
   start_watch conf
   export_of first FIRST "$(date -u -d '-1 minute' '+%Y-%m-%d %H:%M:%S UTC')"
   export_of second SECOND
   sleep 1.5
-  [[ $(lines_with 'Waiting for a request at "in/TOLXEDV1.GDT"') == 1 ]] ||
-    fail "$(lines_with 'Waiting for a request') waiting lines, expected 1"
+  [[ $(lines_with "Waiting for a request at \"in/TOLXEDV1.GDT\" to convert \"in${SEP}second.xml\"") == 1 ]] ||
+    fail "$(lines_with 'Waiting for a request') waiting lines, expected 1 for the newest"
   [[ $(lines_with 'Detected model') == 0 ]] || fail "converted without a request"
   expect_no_file "$W/run/out.gdt"
   request_for 4711
@@ -161,22 +183,20 @@ case_exports_without_a_request() {
 }
 
 case_exports_already_there() {
-  begin "exports and a request there when it starts: listed once, never used, set aside later"
+  begin "request first, an export and a request there when it starts: the export listed, never used, set aside later; the request still valid"
   mkdir -p "$W/run/in"
-  export_of left LEFT "$(date -u -d '-1 minute' '+%Y-%m-%d %H:%M:%S UTC')"
-  request_for 4711
+  export_of left LEFT "$(ago 60)"
+  request_for 4711 "$(ago 20)"
   watch_config "pause on error" "log file = watch.log"
   start_watch conf
   sleep 1
   [[ $(lines_with "Export already there, not converted \"in${SEP}left.xml\"") == 1 ]] ||
     fail "the export already there is not listed"
-  [[ $(lines_with 'Request already there, not used "in/TOLXEDV1.GDT"') == 1 ]] ||
+  [[ $(lines_with 'Request already there, still valid "in/TOLXEDV1.GDT"') == 1 ]] ||
     fail "the request already there is not listed"
+  [[ $(lines_with 'Detected model') == 0 ]] || fail "converted the export already there"
+  # The patient is measured: that export is the request's.
   export_of new NEW
-  sleep 1
-  [[ $(lines_with 'Detected model') == 0 ]] || fail "converted with the request already there"
-  # The practice system sends the request again.
-  request_for 4711
   wait_for "a result" 10 test -f "$W/run/out.gdt"
   wait_for "the request taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
   [[ $(lines_with 'Detected model "NEW"') == 1 ]] || fail "the new export not converted"
@@ -184,7 +204,7 @@ case_exports_already_there() {
   stop_watch
   local outcomes
   outcomes=$(cut -f3 "$W/run/watch.log" | tr -d '\r' | tr '\n' '|')
-  [[ $outcomes == 'watching started|export already there, not converted|request already there, not used|converted|watching stopped|' ]] ||
+  [[ $outcomes == 'watching started|export already there, not converted|request already there, still valid|converted|watching stopped|' ]] ||
     fail "log: $outcomes"
   end_watch
 }
@@ -211,7 +231,8 @@ case_broken_export() {
 case_folder_gone_and_back() {
   begin "the XML folder removed and restored: reported once each way, then converting again"
   mkdir -p "$W/run/in" "$W/run/gdt"
-  put_config "$W/run/conf/config.txt" in gdt/TOLXEDV1.GDT out.gdt "pause on error" "settle time = 300"
+  put_config "$W/run/conf/config.txt" in gdt/TOLXEDV1.GDT out.gdt "pause on error" "settle time = 300" \
+    "pairing = request first"
   start_watch conf
   rm -rf "$W/run/in"
   wait_for "the folder reported gone" 10 grep -qaF -- '- Error watching XML folder "in"' "$W/watch.out"
@@ -342,9 +363,10 @@ case_bound_export() {
 # watcher's user, or held open by another program): nothing is handed over,
 # the request is not used for the next patient's export.
 case_request_not_taken() {
-  begin "a request that cannot be taken away: nothing handed over, not used for the next export, its export set aside for the next patient"
+  begin "export first, a request that cannot be taken away: nothing handed over, not used for the next export, its export set aside for the next patient"
   mkdir -p "$W/run/in" "$W/run/req"
-  put_config "$W/run/conf/config.txt" in req/TOLXEDV1.GDT out.gdt "pause on error" "settle time = 300"
+  put_config "$W/run/conf/config.txt" in req/TOLXEDV1.GDT out.gdt "pause on error" "settle time = 300" \
+    "pairing = export first" "export grace = 60"
   if ((${#RUNNER[@]})); then
     if [[ ! -f $HOLD_FILE ]]; then
       skip "a request that cannot be taken away" "no hold_file program"
@@ -376,7 +398,7 @@ case_request_not_taken() {
   # The request belongs to the first examination: the next export waits for
   # a request of its own.
   export_of second SECOND
-  wait_for "the second export waiting" 10 grep -qaF "to convert \"in${SEP}second.xml\"" "$W/watch.out"
+  wait_for "the second export waiting" 10 grep -qaF "Request \"req/TOLXEDV1.GDT\" not used for \"in${SEP}second.xml\": already used" "$W/watch.out"
   sleep 1
   expect_no_file "$W/run/out.gdt"
   [[ $(lines_with 'Detected model "SECOND"') == 0 ]] || fail "the second export tried with the first one's request"
@@ -397,7 +419,7 @@ case_two_watchers_one_folder() {
   begin "a second watcher on the same export folder, another result file: refused"
   mkdir -p "$W/run/in"
   watch_config "pause on error"
-  put_config "$W/run/other/config.txt" in in/TOLXEDV1.GDT other.gdt "pause on error"
+  put_config "$W/run/other/config.txt" in in/TOLXEDV1.GDT other.gdt "pause on error" "pairing = export first"
   start_watch conf
   (cd "$W/run" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch other </dev/null >"$W/second.out" 2>/dev/null)
   local rc=$?
@@ -432,14 +454,14 @@ case_settings_reloaded() {
   start_watch conf
   sleep 0.5
   put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT new.gdt "pause on error" \
-    "settle time = 300" "log file = watch.log"
+    "settle time = 300" "log file = watch.log" "pairing = request first"
   wait_for "the reload" 10 grep -qaF "Settings reloaded from \"conf${SEP}config.txt\"" "$W/watch.out"
   request_for 4711
   export_of exam NEW
   wait_for "the result at the new path" 10 test -f "$W/run/new.gdt"
   expect_no_file "$W/run/out.gdt"
   put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT third.gdt "pause on error" \
-    "settle time = 300" "recordtype = 6310"
+    "settle time = 300" "recordtype = 6310" "pairing = request first"
   wait_for "the error line" 10 grep -qaF -- "- Error reloading config file \"conf${SEP}config.txt\"" "$W/watch.out"
   request_for 4712
   export_of exam2 KEPT
@@ -454,6 +476,243 @@ case_settings_reloaded() {
     fail "log: $outcomes"
   expect_no_file "$W/run/new.gdt.watch"
   end_watch
+}
+
+# ---------------------------------------------------------------- the order of a practice
+
+# Without the practice's order a watcher does not start: config.txt names
+# it, or with three paths the option before them.
+case_pairing_not_set() {
+  begin "no pairing: --watch does not start, names config.txt; --pairing before three paths"
+  mkdir -p "$W/run/in"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error" "log file = watch.log"
+  local rc
+  (cd "$W/run" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch conf </dev/null >"$W/first.out" 2>/dev/null)
+  rc=$?
+  [[ $rc == 255 ]] || fail "ended with $rc"
+  [[ $(cat "$W/first.out") == "- Error pairing not set in config file \"conf${SEP}config.txt\""$'\r' ]] ||
+    fail "console: $(head -c 300 "$W/first.out")"
+  grep -qaF 'Error pairing not set in config file' "$W/run/watch.log" || fail "not in the run log"
+  (cd "$W/run" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch in in/TOLXEDV1.GDT out.gdt </dev/null >"$W/second.out" 2>/dev/null)
+  rc=$?
+  [[ $rc == 255 ]] || fail "three paths: ended with $rc"
+  grep -qaE -- "^- Error pairing not set in config file \".*program.config\\.txt\""$'\r$' "$W/second.out" ||
+    fail "three paths: $(head -c 300 "$W/second.out")"
+  grep -qaF -- '--pairing=request-first or --pairing=export-first' "$W/second.out" || fail "the option is not named"
+  expect_files "$W/run/in"
+  start_watch --pairing=export-first in in/TOLXEDV1.GDT out.gdt
+  export_of exam EXAM
+  sleep 0.5
+  request_for 4711
+  wait_for "a result" 10 result_names 4711
+  end_watch
+}
+
+# The device writes the export again 2 s after its conversion: that copy is
+# never the next patient's, who gets an own examination.
+case_written_again() {
+  local pairing
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, an export written again 2 s after its conversion: never the next patient's"
+    mkdir -p "$W/run/in"
+    watch_config "pause on error" "pairing = $pairing"
+    start_watch conf
+    if [[ $pairing == request* ]]; then
+      request_for 5001
+      sleep 0.3
+      export_of exam FIRST
+    else
+      export_of exam FIRST
+      sleep 0.3
+      request_for 5001
+    fi
+    wait_for "5001's result" 10 result_names 5001
+    wait_for "5001's inputs taken away" 10 test ! -e "$W/run/in/exam.xml" -a ! -e "$W/run/in/TOLXEDV1.GDT"
+    rm "$W/run/out.gdt"
+    sleep 2
+    export_of exam FIRST
+    if [[ $pairing == request* ]]; then
+      wait_for "the copy noted" 10 grep -qaF "Export without a request before it, not converted \"in${SEP}exam.xml\"" "$W/watch.out"
+      request_for 5002
+      wait_for "the request not used for the copy" 10 grep -qaF "Request \"in/TOLXEDV1.GDT\" not used for \"in${SEP}exam.xml\": written after the export" "$W/watch.out"
+      sleep 1
+      expect_no_file "$W/run/out.gdt"
+      export_of exam2 SECOND
+    else
+      wait_for "the copy waiting" 10 count_is 2 "to convert \"in${SEP}exam.xml\""
+      sleep 0.5
+      export_of exam2 SECOND
+      sleep 0.5
+      request_for 5002
+    fi
+    wait_for "5002's result" 10 result_names 5002
+    grep -qaF '0158402SECOND' "$W/run/out.gdt" || fail "5002's result is not 5002's examination"
+    [[ $(lines_with 'Detected model "FIRST"') == 1 ]] || fail "FIRST converted $(lines_with 'Detected model "FIRST"') times"
+    wait_for "the copy set aside" 10 test -f "$W/run/in/exam.xml.not-converted"
+    end_watch
+  done
+}
+
+# A watcher restarted between the request and the export (request first),
+# or between the export and the request (export first): what it finds there
+# is placed by its last write, and the examination reaches its patient.
+case_restart_between() {
+  local pairing
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, a restart between the two: the examination reaches its patient"
+    mkdir -p "$W/run/in"
+    watch_config "pause on error" "pairing = $pairing"
+    start_watch conf
+    if [[ $pairing == request* ]]; then request_for 5001; else export_of exam EXAM; fi
+    sleep 0.5
+    stop_watch
+    start_watch conf
+    if [[ $pairing == request* ]]; then
+      wait_for "the request listed" 10 grep -qaF 'Request already there, still valid "in/TOLXEDV1.GDT"' "$W/watch.out"
+      export_of exam EXAM
+    else
+      wait_for "the export waiting" 10 grep -qaF "Waiting for a request at \"in/TOLXEDV1.GDT\" to convert \"in${SEP}exam.xml\"" "$W/watch.out"
+      request_for 5001
+    fi
+    wait_for "the result" 10 result_names 5001
+    wait_for "the inputs taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+    expect_files "$W/run/in" xml2gdt.watch
+    end_watch
+  done
+}
+
+# A watcher killed between the export's arrival and its conversion, started
+# again, and the practice software sends the same request once more: the
+# examination is converted once, for its patient.
+case_killed_before_conversion() {
+  local pairing
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, killed between an export's arrival and its conversion, the same request again: converted once"
+    mkdir -p "$W/run/in"
+    watch_config "pause on error" "pairing = $pairing" "settle time = 3000"
+    start_watch conf
+    if [[ $pairing == request* ]]; then
+      request_for 5001
+      sleep 0.3
+      export_of exam EXAM
+    else
+      export_of exam EXAM
+      sleep 0.3
+      request_for 5001
+    fi
+    sleep 0.5
+    kill_watch
+    expect_no_file "$W/run/out.gdt"
+    start_watch conf
+    request_for 5001
+    wait_for "the result" 15 result_names 5001
+    wait_for "the inputs taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+    sleep 1
+    [[ $(lines_with 'Detected model "EXAM"') == 1 ]] || fail "converted $(lines_with 'Detected model "EXAM"') times"
+    expect_files "$W/run/in" xml2gdt.watch
+    end_watch
+  done
+}
+
+# With `request valid for = 5`: a request written 6 minutes ago is too old
+# for an examination, and so is an export; the export goes aside at once.
+case_too_old() {
+  local pairing
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, a request and an export older than request valid for: not used, the export set aside"
+    mkdir -p "$W/run/in"
+    request_for 5001 "$(ago 360)"
+    export_of old OLD "$(ago 360)"
+    watch_config "pause on error" "pairing = $pairing" "request valid for = 5"
+    start_watch conf
+    wait_for "the request listed" 10 grep -qaF 'Request already there, too old, not used "in/TOLXEDV1.GDT"' "$W/watch.out"
+    wait_for "the export set aside" 10 grep -qaF -- "- Export older than request valid for, set aside \"in${SEP}old.xml.not-converted\"" "$W/watch.out"
+    export_of exam EXAM
+    wait_for "the reason" 10 grep -qaF "Request \"in/TOLXEDV1.GDT\" not used for \"in${SEP}exam.xml\": older than 5 minutes" "$W/watch.out"
+    sleep 1
+    expect_no_file "$W/run/out.gdt"
+    [[ $(lines_with 'Request "in/TOLXEDV1.GDT" not used') == 1 ]] || fail "the reason said $(lines_with 'Request "in/TOLXEDV1.GDT" not used') times"
+    if [[ $pairing == export* ]]; then
+      # Written anew, the request takes the export waiting.
+      request_for 5001
+      wait_for "the result" 10 result_names 5001
+    fi
+    end_watch
+  done
+}
+
+# Export first: a request that finds no export is answered by one within the
+# grace; after it, the request closes and an export that comes then is set
+# aside (it may be that patient's, measured late, or the next one's).
+case_export_grace() {
+  begin "export first: an export within the grace converted, a late one after it set aside"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error" "pairing = export first" "export grace = 2"
+  start_watch conf
+  request_for 5001
+  sleep 0.3
+  export_of exam EXAM
+  wait_for "the result" 10 result_names 5001
+  wait_for "the inputs taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+  rm "$W/run/out.gdt"
+  request_for 5002
+  wait_for "the request closed" 10 grep -qaF 'Request not answered by an export within 2 seconds, no longer used "in/TOLXEDV1.GDT"' "$W/watch.out"
+  export_of late LATE
+  wait_for "the late export set aside" 10 grep -qaF -- "- Export after a request that closed unanswered, set aside \"in${SEP}late.xml.not-converted\"" "$W/watch.out"
+  sleep 1
+  expect_no_file "$W/run/out.gdt"
+  [[ $(lines_with 'Detected model "LATE"') == 0 ]] || fail "the late export converted"
+  end_watch
+}
+
+# A request replaced by another patient's while its export settles: the
+# export was the first request's, so it goes aside; the new request still
+# gets its own examination.
+case_replaced_while_settling() {
+  local pairing
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, a request replaced while its export settles: the export set aside"
+    mkdir -p "$W/run/in"
+    watch_config "pause on error" "pairing = $pairing" "settle time = 2500"
+    start_watch conf
+    if [[ $pairing == request* ]]; then
+      request_for 5001
+      sleep 0.5
+      export_of exam FIRST
+    else
+      export_of exam FIRST
+      sleep 0.5
+      request_for 5001
+    fi
+    sleep 0.5
+    request_for 5002
+    wait_for "the export set aside" 10 grep -qaF -- "- Export's request was replaced, set aside \"in${SEP}exam.xml.not-converted\"" "$W/watch.out"
+    export_of exam2 SECOND
+    wait_for "5002's result" 15 result_names 5002
+    grep -qaF '0158402SECOND' "$W/run/out.gdt" || fail "5002's result is not 5002's examination"
+    [[ $(lines_with 'Detected model "FIRST"') == 0 ]] || fail "the first export converted"
+    end_watch
+  done
+}
+
+# A request and an export written at the same time cannot be told apart by
+# their order: not paired, with a line.
+case_tie() {
+  local pairing when
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, a request and an export with the same last write: not paired"
+    mkdir -p "$W/run/in"
+    when=$(ago 20)
+    request_for 5001 "$when"
+    export_of exam EXAM "$when"
+    watch_config "pause on error" "pairing = $pairing"
+    start_watch conf
+    wait_for "the tie" 10 grep -qaF "Export and request came at the same time, not paired \"in${SEP}exam.xml\"" "$W/watch.out"
+    sleep 1
+    expect_no_file "$W/run/out.gdt"
+    [[ -f $W/run/in/exam.xml ]] || fail "the export is gone"
+    end_watch
+  done
 }
 
 # ---------------------------------------------------------------- main
@@ -472,5 +731,13 @@ case_request_not_taken
 case_two_watchers_one_folder
 case_future_left_over
 case_settings_reloaded
+case_pairing_not_set
+case_written_again
+case_restart_between
+case_killed_before_conversion
+case_too_old
+case_export_grace
+case_replaced_while_settling
+case_tie
 
 finish
