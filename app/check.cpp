@@ -171,8 +171,8 @@ std::string charsetText(const ChosenCharset& chosen, const char* fromRequest,
 /// One check: the steps of a run, each described, in run order.
 class Check {
  public:
-  Check(const ConverterSettings& settings, const std::string& pairingOption)
-      : settings_(settings), pairingOption_(pairingOption) {}
+  Check(const ConverterSettings& settings, const PairingSource& pairing)
+      : settings_(settings), pairing_(pairing) {}
 
   CheckFindings perform();
 
@@ -218,7 +218,7 @@ class Check {
   void describePairing();
 
   const ConverterSettings& settings_;
-  const std::string pairingOption_;  // the --pairing option given, "" for none
+  const PairingSource pairing_;
   CheckFindings findings_;
   bool usable_ = true;
   bool nearlyFull_ = false;   // a folder a run writes into has little room
@@ -419,14 +419,14 @@ void Check::describeNamedSettings() {
 /// The order --watch pairs by and what it means, and the times of its rules.
 void Check::describePairing() {
   const NamedSettings& named = settings_.named;
-  const std::string either =
-      pairingOption_.empty() ? "pairing = " + checkWords(kPairingWords) + " in config.txt"
-                             : pairingOption(Pairing::kRequestFirst) + " or " +
-                                   pairingOption(Pairing::kExportFirst) + " before the three paths";
+  const std::string& option = pairing_.option;
   if (!named.pairing) {
+    const std::string either =
+        pairing_.threePaths ? pairingOption(Pairing::kRequestFirst) + " or " +
+                                  pairingOption(Pairing::kExportFirst) + " before the three paths"
+                            : "pairing = " + checkWords(kPairingWords) + " in config.txt";
     line("Pairing: " +
-         (pairingOption_.empty() ? std::string("not set")
-                                 : quoted(pairingOption_) + " names no order") +
+         (option.empty() ? std::string("not set") : quoted(option) + " names no order") +
          "; xml2gdt --watch does not start without " + either);
   } else {
     const Pairing pairing = *named.pairing;
@@ -435,8 +435,8 @@ void Check::describePairing() {
             ? "--watch converts an export written after a valid request for it"
             : "--watch converts the newest export written before a valid request for it";
     line("Pairing: " + std::string(wordOfValue(kPairingWords, pairing)) + " (--watch only; " +
-         (pairingOption_.empty() ? "set in config.txt" : pairingOption_) +
-         "): " + pairingMeaning(pairing) + "; " + pairs);
+         (option.empty() ? "set in config.txt" : option) + "): " + pairingMeaning(pairing) + "; " +
+         pairs);
   }
   const int minutes = named.requestValidMinutes;
   line("Request valid for: " + std::to_string(minutes) + " minutes (--watch only; " +
@@ -608,8 +608,12 @@ std::string configFindings(const Settled& settled) {
 
 }  // namespace
 
-CheckFindings checkSettings(const ConverterSettings& settings, const std::string& pairingOption) {
-  Check check(settings, pairingOption);
+CheckFindings checkSettings(const ConverterSettings& settings) {
+  return checkSettings(settings, PairingSource());
+}
+
+CheckFindings checkSettings(const ConverterSettings& settings, const PairingSource& source) {
+  Check check(settings, source);
   return check.perform();
 }
 
@@ -618,7 +622,8 @@ int runCheck(const std::vector<std::string>& args) {
   int code = 1;
   try {
     const Settled settled = settleSettings(args, &reporter);
-    const CheckFindings findings = checkSettings(settled.settings, settled.pairingOption);
+    const CheckFindings findings =
+        checkSettings(settled.settings, {settled.fromArguments, settled.pairingOption});
     writeConsole(configFindings(settled) + findings.text);
     code = findings.wouldWrite && !findings.nearlyFull ? 0 : 1;
   } catch (const std::bad_alloc&) {

@@ -16,10 +16,19 @@ struct CheckFindings {
 /// Looks at what a run with `settings` would find, converts the newest XML
 /// file in memory and shows the record a run would write. Writes, moves and
 /// deletes nothing (a test file of its own in the result and archive
-/// folders is created and removed again). `pairingOption` is the --pairing
-/// option given before three paths, "" for none.
-CheckFindings checkSettings(const ConverterSettings& settings,
-                            const std::string& pairingOption = std::string());
+/// folders is created and removed again).
+CheckFindings checkSettings(const ConverterSettings& settings);
+
+/// Where --watch would take the practice's order from: config.txt, or with
+/// three paths on the command line the --pairing option before them ("" for
+/// none).
+struct PairingSource {
+  bool threePaths = false;
+  std::string option;
+};
+
+/// checkSettings() with the order from `source`.
+CheckFindings checkSettings(const ConverterSettings& settings, const PairingSource& source);
 
 /// The --check command: settles the settings from `args` (the command-line
 /// words without the option word) like a run, prints the report and never

@@ -197,27 +197,35 @@ TEST(CheckTest, ShowsThePairingAndItsTimes) {
   ConverterSettings settings = healthySetUp(dir);
   struct Case {
     std::optional<Pairing> pairing;
-    const char* option;
+    PairingSource source;
     const char* line;
   } cases[] = {
-      {std::nullopt, "",
+      {std::nullopt,
+       {},
        "Pairing: not set; xml2gdt --watch does not start without pairing = request first or "
        "export first in config.txt"},
-      {Pairing::kRequestFirst, "",
+      {std::nullopt,
+       {true, ""},
+       "Pairing: not set; xml2gdt --watch does not start without --pairing=request-first or "
+       "--pairing=export-first before the three paths"},
+      {Pairing::kRequestFirst,
+       {},
        "Pairing: request first (--watch only; set in config.txt): the practice software writes "
        "the request, then the patient is measured; --watch converts an export written after a "
        "valid request for it"},
-      {Pairing::kExportFirst, "--pairing=export-first",
+      {Pairing::kExportFirst,
+       {true, "--pairing=export-first"},
        "Pairing: export first (--watch only; --pairing=export-first): the patient is measured, "
        "then the practice software writes the request; --watch converts the newest export "
        "written before a valid request for it"},
-      {std::nullopt, "--pairing=both",
+      {std::nullopt,
+       {true, "--pairing=both"},
        "Pairing: \"--pairing=both\" names no order; xml2gdt --watch does not start without "
        "--pairing=request-first or --pairing=export-first before the three paths"},
   };
   for (const Case& c : cases) {
     settings.named.pairing = c.pairing;
-    const CheckFindings report = checkSettings(settings, c.option);
+    const CheckFindings report = checkSettings(settings, c.source);
     EXPECT_EQ(c.line, lineWith(report.text, "Pairing: "));
     EXPECT_TRUE(report.wouldWrite) << c.line;
   }
