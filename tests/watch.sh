@@ -12,8 +12,9 @@
 # watching. The pairing, in both orders of a practice: no order set, an
 # export written again 2 s after its conversion, a restart between request
 # and export, a kill between an export's arrival and its conversion and the
-# same request sent again, a request and an export too old, a late export
-# after the grace, a request replaced while its export settles, ties.
+# same request sent again, a watcher killed in its hand-off, a request and an
+# export too old, a late export after the grace, a request replaced while its
+# export settles, ties.
 #
 # Usage: bash tests/watch.sh PROGRAM
 # XML2GDT_NO_TRACER=1 leaves out the case that needs strace (a sanitizer's
@@ -715,6 +716,48 @@ case_tie() {
   done
 }
 
+# A watcher killed in its hand-off, after the journal and before the result:
+# started again, it puts the inputs back and converts them for each other
+# first, in either order.
+case_killed_in_hand_off() {
+  if ((${#RUNNER[@]})) || [[ ${XML2GDT_NO_TRACER:-} == 1 ]] || ! command -v strace >/dev/null; then
+    skip "a watcher killed in its hand-off" "needs strace, no runner and no sanitizer"
+    return
+  fi
+  local pairing tracer program
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, a watcher killed in its hand-off: the inputs put back, converted for each other"
+    mkdir -p "$W/run/in"
+    watch_config "pause on error" "pairing = $pairing"
+    # Each rename(2) of the hand-off is held back: the inputs' and the result's.
+    (cd "$W/run" && exec strace -f -qq -o /dev/null -e trace=rename \
+      -e inject=rename:delay_enter=2000000 \
+      "$PROG" --watch conf </dev/null >"$W/watch.out" 2>"$W/watch.err") &
+    tracer=$!
+    wait_for "the watcher's first line" 20 grep -q '^Watching ' "$W/watch.out"
+    program=$(pgrep -P "$tracer" | head -n 1)
+    if [[ $pairing == request* ]]; then
+      request_for 5001
+      sleep 0.3
+      export_of exam EXAM
+    else
+      export_of exam EXAM
+      sleep 0.3
+      request_for 5001
+    fi
+    wait_for "the journal" 10 test -f "$W/run/out.gdt.journal"
+    kill -KILL "$program"
+    wait "$tracer" 2>/dev/null
+    expect_no_file "$W/run/out.gdt"
+    start_watch conf
+    wait_for "the result" 10 result_names 5001
+    wait_for "the inputs taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+    grep -qaF '0138402EXAM' "$W/run/out.gdt" || fail "the result is not the examination's"
+    expect_files "$W/run/in" xml2gdt.watch
+    end_watch
+  done
+}
+
 # ---------------------------------------------------------------- main
 
 case_slow_export
@@ -739,5 +782,6 @@ case_too_old
 case_export_grace
 case_replaced_while_settling
 case_tie
+case_killed_in_hand_off
 
 finish
