@@ -88,7 +88,9 @@ watch_config() {
 }
 # export_of NAME MODEL [TIME]: the device exports NAME.xml for MODEL (last
 # written at TIME); request_for NUMBER [TIME]: the practice system asks for
-# patient NUMBER.
+# patient NUMBER. A request and an export are written at least 0.3 s
+# apart, as a patient is measured: both first seen in one look are a tie,
+# never paired.
 export_of() { put_xml "$W/run/in/$1.xml" "$(xml_doc "$(common "$2")")" "${3:-now}"; }
 request_for() {
   printf '01380006302\r\n0133000%s\r\n0123101Doe\r\n' "$1" >"$W/run/in/TOLXEDV1.GDT"
@@ -113,6 +115,7 @@ case_slow_export() {
   watch_config "pause on error" "settle time = 1000"
   start_watch conf
   request_for 4711
+  sleep 0.5
   local doc piece from to
   doc=$(xml_doc "$(common SLOW)<nsTM:Measure/>")
   for piece in 0 1 2; do
@@ -141,7 +144,7 @@ case_examinations_in_a_row() {
   local number
   for number in 4711 4712 4713; do
     request_for "$number"
-    sleep 0.1
+    sleep 0.5
     export_of "exam$number" "M$number"
     wait_for "the result for $number" 10 result_names "$number"
     wait_for "the inputs of $number taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
@@ -216,6 +219,7 @@ case_broken_export() {
   watch_config "pause on error"
   start_watch conf
   request_for 4711
+  sleep 0.5
   put_xml "$W/run/in/broken.xml" '<Data><nsCommon:Common>' "$(date -u -d '-1 minute' '+%Y-%m-%d %H:%M:%S UTC')"
   wait_for "the loading error" 10 grep -qaF 'Error loading input XML file' "$W/watch.out"
   sleep 3
@@ -297,6 +301,7 @@ case_stop_during_conversion() {
   wait_for "the watcher's first line" 20 grep -q '^Watching ' "$W/watch.out"
   program=$(pgrep -P "$tracer" | head -n 1)
   request_for 4711
+  sleep 0.5
   export_of exam SLOWED
   # The temporary file is written; its rename over the result is held back.
   wait_for "the temporary file" 10 test -f "$W/run/out.gdt.tmp"
@@ -336,6 +341,7 @@ case_bound_export() {
     fi
     start_watch conf
     request_for 5001
+    sleep 0.5
     export_of first FIRST
     [[ $how == export* ]] && hold_file in/first.xml 8000
     if [[ $how == archive* ]]; then
@@ -439,6 +445,7 @@ case_future_left_over() {
   watch_config "pause on error"
   start_watch conf
   request_for 4711
+  sleep 0.5
   export_of today TODAY
   wait_for "a result" 10 test -f "$W/run/out.gdt"
   grep -qaF '0148402TODAY' "$W/run/out.gdt" || fail "not today's export converted"
@@ -458,6 +465,7 @@ case_settings_reloaded() {
     "settle time = 300" "log file = watch.log" "pairing = request first"
   wait_for "the reload" 10 grep -qaF "Settings reloaded from \"conf${SEP}config.txt\"" "$W/watch.out"
   request_for 4711
+  sleep 0.5
   export_of exam NEW
   wait_for "the result at the new path" 10 test -f "$W/run/new.gdt"
   expect_no_file "$W/run/out.gdt"
@@ -465,6 +473,7 @@ case_settings_reloaded() {
     "settle time = 300" "recordtype = 6310" "pairing = request first"
   wait_for "the error line" 10 grep -qaF -- "- Error reloading config file \"conf${SEP}config.txt\"" "$W/watch.out"
   request_for 4712
+  sleep 0.5
   export_of exam2 KEPT
   wait_for "the next result" 10 grep -qaF '0138402KEPT' "$W/run/new.gdt"
   expect_no_file "$W/run/third.gdt"
