@@ -246,6 +246,7 @@ case_folder_gone_and_back() {
   mkdir "$W/run/in"
   wait_for "the folder reported back" 10 grep -qaF 'XML folder is back "in"' "$W/watch.out"
   printf '01380006302\r\n01330004711\r\n0123101Doe\r\n' >"$W/run/gdt/TOLXEDV1.GDT"
+  sleep 0.5
   export_of again AGAIN
   wait_for "a result" 10 test -f "$W/run/out.gdt"
   [[ $(lines_with 'Detected model "AGAIN"') == 1 ]] || fail "not converted after the folder came back"
