@@ -160,26 +160,29 @@ void placeAfterRequest(const std::string& name, ExportMemory* export_, const Loo
 }
 
 /// Export first: an export that answers an open request within the grace is
-/// its examination; one that came with it in one look is no one's; any
-/// other waits (one already there and dated ahead of the clock cannot be
-/// placed: no one's).
+/// its examination; one that came with it in one look, or one dated ahead of
+/// the clock that would answer it, is no one's; any other waits (one already
+/// there and dated ahead of the clock cannot be placed: no one's).
 void placeBeforeRequest(const std::string& name, ExportMemory* export_, const Look& look,
                         const PairingRules& rules, RequestMemory* request,
                         WatchDecision* decision) {
   using Kind = WatchNote::Kind;
+  const bool future = datedInFuture(export_->version.lastWrite, look.now);
   if (isOpen(*request) && !request->took) {
     const int placed = order(export_->at, request->at);
-    if (placed > 0 && distance(request->at, export_->at) <= rules.exportGraceMs) {
+    const bool inGrace = distance(request->at, export_->at) <= rules.exportGraceMs;
+    if (placed > 0 && inGrace && !future) {
       own(export_, *request);
       request->took = true;
       return;
     }
-    if (placed == 0) {
+    if (placed == 0 || (placed > 0 && inGrace)) {
       export_->role = ExportRole::kNoRequest;
-      return decision->notes.push_back({Kind::kExportTie, name});
+      return decision->notes.push_back(
+          {placed == 0 ? Kind::kExportTie : Kind::kExportInFuture, name});
     }
   }
-  if (export_->at.alreadyThere && datedInFuture(export_->version.lastWrite, look.now)) {
+  if (export_->at.alreadyThere && future) {
     export_->role = ExportRole::kNoRequest;
     return decision->notes.push_back({Kind::kExportAlreadyThere, name});
   }

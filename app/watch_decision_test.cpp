@@ -314,6 +314,14 @@ TEST(ExportFirstTest, AnExportWithinTheGraceAnswersAndALateOneIsSetAside) {
        NotUsedBecause::kBeforeExport},
       {kValid + 4000, {X("b.xml", kValid + 1900)}, R("5001", 900), kIdle},
   });
+  // Nor does an export dated far ahead of the clock: it is never after.
+  Watching future(Pairing::kExportFirst);
+  future.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {2000, {X("a.xml", 3 * kMinute)}, R("5001", 900), kIdle, "", {Kind::kExportInFuture}},
+      {7000, {X("a.xml", 3 * kMinute)}, R("5001", 900), kIdle, "", {Kind::kRequestUnanswered}},
+  });
   // A tie answers nothing: the export came in the request's look.
   Watching tie(Pairing::kExportFirst);
   tie.expect({
