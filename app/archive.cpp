@@ -35,9 +35,27 @@ std::string freeArchivePath(const std::string& xmlName, const std::string& folde
   return std::string();
 }
 
-std::string setAsideName(const std::string& name, int attempt) {
+const char* endingOf(AsideWhy why) {
+  return why == AsideWhy::kDelivered ? ".delivered" : ".not-converted";
+}
+
+std::string setAsideName(const std::string& name, int attempt, AsideWhy why) {
   const std::string number = attempt <= 1 ? "" : " (" + std::to_string(attempt) + ")";
-  return name + number + ".not-converted";
+  return name + number + endingOf(why);
+}
+
+std::string nameBeforeAside(const std::string& asideName, AsideWhy why) {
+  const std::string ending = endingOf(why);
+  if (asideName.size() <= ending.size() ||
+      asideName.compare(asideName.size() - ending.size(), ending.size(), ending) != 0)
+    return std::string();
+  std::string name = asideName.substr(0, asideName.size() - ending.size());
+  // " (<number>)" before the ending: the number a taken name gave it.
+  const size_t open = name.rfind(" (");
+  if (open != std::string::npos && name.back() == ')' && open + 3 < name.size() &&
+      name.find_first_not_of("0123456789", open + 2) == name.size() - 1)
+    name.erase(open);
+  return name;
 }
 
 std::string freeSetAsidePath(const std::string& folder, const std::string& name) {
@@ -48,11 +66,12 @@ std::string freeSetAsidePath(const std::string& folder, const std::string& name)
   return std::string();
 }
 
-MoveAwayOutcome setAside(const std::string& path, std::string* newPath, const std::string& asName) {
+MoveAwayOutcome setAside(const std::string& path, std::string* newPath, const std::string& asName,
+                         AsideWhy why) {
   const std::string folder = folderOfPath(path);
   const std::string name = asName.empty() ? nameOfPath(path) : asName;
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-    const std::string target = joinPath(folder, setAsideName(name, attempt));
+    const std::string target = joinPath(folder, setAsideName(name, attempt, why));
     switch (moveWithoutReplacing(path, target, Durability::kBatch)) {
       case MoveOutcome::kMoved:
         *newPath = target;

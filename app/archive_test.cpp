@@ -38,6 +38,27 @@ TEST(SetAsideTest, NameGainsAnEndingAndANumberBeforeIt) {
   EXPECT_EQ("old.xml.not-converted", setAsideName("old.xml", 1));
   EXPECT_EQ("old.xml (2).not-converted", setAsideName("old.xml", 2));
   EXPECT_EQ("A.XML (13).not-converted", setAsideName("A.XML", 13));
+  EXPECT_EQ("exam.xml (2).delivered", setAsideName("exam.xml", 2, AsideWhy::kDelivered));
+}
+
+TEST(SetAsideTest, TheNameBeforeTheEnding) {
+  const struct {
+    const char* aside;
+    const char* before;
+  } cases[] = {
+      {"exam.xml.delivered", "exam.xml"},
+      {"exam.xml (2).delivered", "exam.xml"},
+      {"exam.xml (12).delivered", "exam.xml"},
+      {"exam (2).xml.delivered", "exam (2).xml"},
+      {"exam.xml ().delivered", "exam.xml ()"},
+      {"exam.xml (x).delivered", "exam.xml (x)"},
+      {"exam.xml", ""},
+      {".delivered", ""},
+      {"exam.xml.not-converted", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.before, nameBeforeAside(c.aside, AsideWhy::kDelivered)) << c.aside;
+  EXPECT_EQ("old.xml", nameBeforeAside("old.xml (3).not-converted", AsideWhy::kNotConverted));
 }
 
 TEST(SetAsideTest, RenamedInPlaceUnderTheFirstFreeName) {

@@ -7,6 +7,9 @@
 #include "app/console_reporter.h"
 #include "app/export_file.h"
 #include "app/handoff.h"
+#include "app/identity.h"
+#include "app/journal.h"
+#include "app/ledger.h"
 #include "app/patience.h"
 #include "app/quoted.h"
 #include "app/record.h"
@@ -40,7 +43,8 @@ std::string folderState(const std::string& folder, bool* usable) {
       return "missing";
     case PathKind::kFolder:
       *usable = takesNewFiles(folder);
-      return *usable ? "writable" : "not writable";
+      if (*usable) return "writable";
+      return onReadOnlyVolume(folder) ? "read-only" : "not writable";
     case PathKind::kFile:
     case PathKind::kOther:
       return "not a folder";
@@ -205,6 +209,7 @@ class Check {
   }
 
   void describeXmlFolder();
+  void describeExaminationTime();
   void describeExportsInFuture();
   void describeRequest();
   void describeResult();
@@ -212,8 +217,11 @@ class Check {
   void describeNamedSettings();
   void describeLogFile();
   void describeArchiveFolder();
+  void describeConfiguredFolder(const std::string& what, const std::string& folder,
+                                const std::string& use);
   void describeReport();
   void describeReportPath();
+  void describeDelivered(const Conversion& texts);
   void describeConversion();
   void describePairing();
 
@@ -227,21 +235,27 @@ class Check {
   RequestReading request_;
   Export xml_;
   LoadOutcome xmlLoad_ = LoadOutcome::kFailed;
-  bool xmlHeld_ = false;        // loaded, but another program keeps a run from taking it
-  std::string reportName_;      // the name a run gives the report; empty: none
-  bool reportPathFits_ = true;  // the record's character set holds the report's path
+  RecordInput input_;             // the newest export's record input, once it is loaded
+  bool xmlHeld_ = false;          // loaded, but another program keeps a run from taking it
+  std::string xmlBytes_;          // the newest export as loaded
+  bool newestDelivered_ = false;  // the ledger knows the newest export's examination
+  int reportAttempt_ = 0;         // the attempt whose report name a run uses; 0: none
+  bool reportPathFits_ = true;    // the record's character set holds the report's path
 };
 
 CheckFindings Check::perform() {
   exports_ = findExports(settings_.xmlDirectory);
   // Loaded first, so that the result can be compared with it; shown last.
   if (hasNewest(exports_))
-    xmlLoad_ = loadExport(exports_.newestPath, exportReadingsFor(settings_.named), &xml_);
+    xmlLoad_ =
+        loadExport(exports_.newestPath, exportReadingsFor(settings_.named), &xml_, &xmlBytes_);
   request_ = readRequest(settings_.inputGdtPath);
   // Read, but held so that a run cannot take it: a run waits, then gives up.
   if (wasRead(request_) && heldAgainstTaking(settings_.inputGdtPath))
     request_.outcome = ReadOutcome::kInUse;
   xmlHeld_ = xmlLoad_ == LoadOutcome::kLoaded && heldAgainstTaking(exports_.newestPath);
+  if (xmlLoad_ == LoadOutcome::kLoaded)
+    input_ = recordInputOf(settings_, request_, xml_, exports_.newestTime);
   describeXmlFolder();
   describeRequest();
   describeResult();
@@ -260,6 +274,11 @@ CheckFindings Check::perform() {
     line("A run would not write a result.");
     return findings_;
   }
+  if (newestDelivered_) {
+    line("A run would set " + quoted(exports_.newestPath) +
+         " aside as already delivered and look at the next newest export.");
+    return findings_;
+  }
   const std::string would = "A run would convert " + quoted(exports_.newestPath) + " and write " +
                             quoted(settings_.outputGdtPath);
   line(nearlyFull_
@@ -271,6 +290,12 @@ CheckFindings Check::perform() {
 void Check::describeXmlFolder() {
   place("XML folder", settings_.xmlDirectory);
   const std::string head = "XML folder " + quoted(settings_.xmlDirectory) + ": ";
+  // A lock on a share may outlast a watcher that died, until the server
+  // lets it go: this line is how to see it.
+  if (lockHeld(LockKind::kExportWatch, settings_.xmlDirectory))
+    problem(head +
+            "watched by a resident xml2gdt (--watch), which converts its exports itself; a run "
+            "started beside it ends without converting");
   if (!exports_.readable) {
     const std::string hint = letterCaseHint(settings_.xmlDirectory);
     const bool missing = kindOf(settings_.xmlDirectory) == PathKind::kMissing;
@@ -281,11 +306,52 @@ void Check::describeXmlFolder() {
   const std::string entries = count == 1 ? " *.xml entry" : " *.xml entries";
   line(head + "readable, " + std::to_string(count) + entries + ", the newest " +
        quoted(exports_.newestPath) + " from " + localTimeText(exports_.newestTime));
+  if (onReadOnlyVolume(settings_.xmlDirectory))
+    problem(head + "read-only; a run cannot take an export from it");
+  describeExaminationTime();
   for (const std::string& older :
        otherExports(exports_, settings_.xmlDirectory, exports_.newestPath))
     line("Older export " + quoted(older) +
          ": a run sets it aside, renamed to end in .not-converted");
   describeExportsInFuture();
+}
+
+/// The newest export's examination time as the record and the report state
+/// it, where it comes from, and how far the device's time and the file's
+/// lie apart when that is more than a day.
+void Check::describeExaminationTime() {
+  if (xmlLoad_ != LoadOutcome::kLoaded) return;
+  const ExaminationTime& examined = input_.examined;
+  const std::string head = "Examination time: ";
+  const std::string file = examined.file ? localTimeText(*examined.file) : std::string();
+  switch (examined.source) {
+    case ExaminationTimeSource::kDevice:
+      line(head + plainTimeText(*examined.time) + " (the export's own date and time)");
+      break;
+    case ExaminationTimeSource::kNotUnderstood:
+      if (!examined.time) {
+        line(head + "none (the export's date and time are not understood, and the file's " +
+             "last-write time cannot be written as a date)");
+        break;
+      }
+      line(head + file +
+           " (the file's last-write time: the export's date and time are not understood)");
+      break;
+    case ExaminationTimeSource::kInFuture:
+      line(head + file + " (the file's last-write time: the export's date lies in the future)");
+      break;
+    case ExaminationTimeSource::kLongBefore:
+      line(head + file +
+           " (the file's last-write time: the export's date is more than 30 days before the "
+           "file's)");
+      break;
+  }
+  const std::optional<int64_t> days = deviceDaysAfterFile(examined);
+  if (!days) return;
+  const int64_t count = *days < 0 ? -*days : *days;
+  line(head + "the export's own date and time " + plainTimeText(*examined.device) + " is " +
+       std::to_string(count) + (count == 1 ? " day " : " days ") +
+       (*days < 0 ? "before" : "after") + " the file's last-write time " + file);
 }
 
 /// A device clock set wrong dates its exports in the future: such a date
@@ -330,6 +396,8 @@ void Check::describeRequest() {
   place("Request file", path);
   const std::string finding =
       "Request file " + quoted(path) + ": " + requestStateText(request_, path);
+  if (wasRead(request_) && onReadOnlyVolume(folderOfPath(path)))
+    return problem(finding + "; its folder is read-only, so a run cannot take it away");
   switch (requestUseOf(request_, settings_.named.requirePatient)) {
     case RequestUse::kPatient:
       return line(finding);
@@ -396,7 +464,27 @@ void Check::describeUnfinishedHandOff() {
       return problem(head +
                      "the journal of a hand-off that was cut short cannot be read; "
                      "a run ends without converting");
+    case Unfinished::kNewer:
+      return problem(head + "a hand-off was cut short by a newer xml2gdt, whose journal " +
+                     quoted(journalPathOf(settings_.outputGdtPath)) +
+                     " this version cannot read; a run ends without converting until that "
+                     "version has finished it");
   }
+}
+
+/// The character set of the record a run writes, and where it comes from.
+std::string recordCharsetText(const NamedSettings& named, const GdtRequest& request,
+                              bool requestRead) {
+  if (named.recordType == RecordType::k6310)
+    return charsetText(recordCharacterSet(named, request, requestRead), "the request's",
+                       "the default without a request");
+  // The 6302 record copies the request's lines as they stand; its own lines
+  // are in the request's character set, or code page 437 without a request.
+  const CharacterSet set = fileReferenceCharacterSet(named, request, requestRead);
+  std::string text = wordOfValue(kCharacterSetWords, set);
+  text += requestRead ? " (the request's" : " (code page 437, as a 6302 record without a request";
+  if (named.characterSet) text += "; character set is for record type 6310 only";
+  return text + ")";
 }
 
 void Check::describeNamedSettings() {
@@ -406,8 +494,7 @@ void Check::describeNamedSettings() {
   if (wasRead(request_))
     line("Request character set: " + charsetText(requestCharacterSet(named, request),
                                                  "the request's 9206 line", "the GDT default"));
-  line("Character set: " + charsetText(recordCharacterSet(named, request, wasRead(request_)),
-                                       "the request's", "the default without a request"));
+  line("Character set: " + recordCharsetText(named, request, wasRead(request_)));
   describeLogFile();
   describeArchiveFolder();
   describeReport();
@@ -477,14 +564,22 @@ void Check::describeLogFile() {
 void Check::describeArchiveFolder() {
   const std::string& archive = settings_.named.archiveFolder;
   if (archive.empty()) return line("Archive folder: none; converted XML files are deleted");
-  place("Archive folder", archive);
-  const WriteFolder found = writeFolderOf(archive);
-  const std::string head = "Archive folder " + quoted(archive) + ": " + found.state;
+  describeConfiguredFolder("Archive folder", archive, "converted XML files are moved there");
+}
+
+/// A folder a setting names, which a run writes into; `use` says what it
+/// puts there. One a run refuses ends it before it writes anything; a
+/// folder it tries but cannot write into fails its hand-off.
+void Check::describeConfiguredFolder(const std::string& what, const std::string& folder,
+                                     const std::string& use) {
+  place(what, folder);
+  const WriteFolder found = writeFolderOf(folder);
+  const std::string head = what + " " + quoted(folder) + ": " + found.state;
   if (found.full)
     writeFolderFinding(found, head);
   else if (found.writable)
-    line(head + "; converted XML files are moved there");
-  else if (archiveFolderMissing(archive))
+    line(head + "; " + use);
+  else if (!configuredFolderUsable(folder))
     problem(head + "; a run ends without converting");
   else
     problem(head + "; a run would hand nothing over");
@@ -496,17 +591,8 @@ void Check::describeReport() {
   const NamedSettings& named = settings_.named;
   const std::string& folder = named.reportFolder;
   if (folder.empty()) return line("Report folder: none; no report is made");
-  place("Report folder", folder);
-  const WriteFolder found = writeFolderOf(folder);
-  const std::string head = "Report folder " + quoted(folder) + ": " + found.state;
-  if (found.full)
-    writeFolderFinding(found, head);
-  else if (found.writable)
-    line(head + "; a run puts a PDF report of the examination there");
-  else if (archiveFolderMissing(folder))  // the archive folder's rule
-    problem(head + "; a run ends without converting");
-  else
-    problem(head + "; a run would hand nothing over");
+  describeConfiguredFolder("Report folder", folder,
+                           "a run puts a PDF report of the examination there");
   describeReportPath();
   const ReportLanguage language = named.reportLanguage;
   line(std::string("Report language: ") + wordOfValue(kReportLanguageWords, language) +
@@ -514,29 +600,30 @@ void Check::describeReport() {
 }
 
 /// The name a run gives the report of the newest export, and the path the
-/// record states for it (with a stand-in for the name when no export says
-/// when the examination was).
+/// record states for it (with a stand-in for the name when there is no
+/// export).
 void Check::describeReportPath() {
   const NamedSettings& named = settings_.named;
-  std::string name = "<patient number>_<yyyymmdd>_<hhmmss>.pdf";
-  const std::optional<LocalTime> examined =
-      hasNewest(exports_) ? examinationTimeOf(exports_.newestTime) : std::nullopt;
-  if (examined) {
-    // A name already taken in the folder gets the next number.
-    const std::string& number = request_.request.patientNumber;
-    for (int attempt = 1; attempt <= kMaxReportAttempts; ++attempt) {
-      name = reportFileName(number, *examined, attempt);
-      if (kindOf(joinPath(named.reportFolder, name)) == PathKind::kMissing) break;
+  // An export that cannot be loaded tells no time of its own: its file's stands in.
+  const RecordInput examination = xmlLoad_ == LoadOutcome::kLoaded
+                                      ? input_
+                                      : examinationOf(settings_, request_, exports_.newestTime);
+  ReportAttempt report = reportNamed(examination, "<patient number>_<yyyymmdd>_<hhmmss>.pdf");
+  if (hasNewest(exports_)) {
+    // A name already taken in the folder gets the next number, as in the hand-off.
+    for (reportAttempt_ = 1;; ++reportAttempt_) {
+      report = reportAttemptOf(examination, reportAttempt_);
+      if (reportAttempt_ == kMaxReportAttempts ||
+          triesReportPath(joinPath(named.reportFolder, report.name)))
+        break;
     }
-    line("Report file " + quoted(name) + ": the name a run gives the report of " +
+    line("Report file " + quoted(report.name) + ": the name a run gives the report of " +
          quoted(exports_.newestPath));
-    reportName_ = name;
   }
-  const std::string path = reportPathInRecord(named.reportFolderInRecord,
-                                              recordedReportFolder(named.reportFolder), name);
+  const std::string& path = report.path;
   const CharacterSet set = fileReferenceCharacterSet(named, request_.request, wasRead(request_));
   const std::string setName = wordOfValue(kCharacterSetWords, set);
-  if (!pathInCharacterSet(path, set)) {
+  if (!report.pathFits) {
     reportPathFits_ = false;
     return problem("Report path " + quoted(path) + ": cannot be written in the record's " +
                    "character set " + setName + "; a run ends without converting");
@@ -550,20 +637,43 @@ void Check::describeReportPath() {
                 : ""));
 }
 
+/// An export whose examination the ledger knows was delivered before: a
+/// run sets it aside and goes on with the next newest.
+void Check::describeDelivered(const Conversion& texts) {
+  const std::string identity =
+      examinationIdentity({texts.machineNo, texts.date, texts.time}, xmlBytes_);
+  const std::string ledger = ledgerPathOf(settings_.xmlDirectory);
+  switch (lookUpLedger(ledger, identity)) {
+    case LedgerLookup::kNotDelivered:
+      return;
+    case LedgerLookup::kDelivered:
+      newestDelivered_ = true;
+      return line("XML file " + quoted(exports_.newestPath) + ": already delivered (" +
+                  quoted(ledger) +
+                  " names its examination); a run sets it aside, renamed to end in .delivered");
+    case LedgerLookup::kUnreadable:
+      break;
+  }
+  problem("Delivered examinations " + quoted(ledger) +
+          ": cannot be read; a run ends without "
+          "converting");
+}
+
 void Check::describeConversion() {
   const std::string head = "XML file " + quoted(exports_.newestPath) + ": ";
   const std::string inUse = head + "in use by another program" + inUseWaitText();
   if (xmlLoad_ == LoadOutcome::kInUse) return problem(inUse);
   if (xmlLoad_ != LoadOutcome::kLoaded) return problem(head + "cannot be loaded");
   if (xmlHeld_) problem(inUse);  // read, but a run cannot take it
-  RecordInput input = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+  const RecordInput& input = input_;
+  describeDelivered(input.readings->asRead);
   line("Detected model " + quoted(input.readings->asRead.model));
   findings_.text += consoleTablesOf(input.readings->asRead);
   // The record a run would write, built by the very function a run uses,
   // naming the report as a run would.
   if (!reportPathFits_) return;  // a run writes no record then
-  if (!reportName_.empty()) input.file = reportReferenceFor(input, reportName_);
-  const std::string record = buildRecord(input);
+  const std::string record =
+      reportAttempt_ > 0 ? reportAttemptOf(input, reportAttempt_).record : buildRecord(input);
   if (!fitsLengthField(record))
     return problem("Record of " + std::to_string(record.size()) +
                    " bytes: too long for its length field");

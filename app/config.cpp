@@ -400,3 +400,16 @@ ConfigLoad loadConfigFile(const std::string& path, ConverterSettings* settings,
   if (!configLinesOf(bytes, &lines)) return ConfigLoad::kUtf16;
   return applyConfigLines(lines, settings, notes) ? ConfigLoad::kLoaded : ConfigLoad::kTooShort;
 }
+
+bool configuredFolderUsable(const std::string& path) {
+  switch (kindOf(path)) {
+    case PathKind::kMissing:
+    case PathKind::kFile:
+    case PathKind::kOther:
+      return false;
+    case PathKind::kFolder:
+    case PathKind::kUnknown:
+      break;
+  }
+  return true;
+}

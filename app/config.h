@@ -257,6 +257,13 @@ std::optional<Pairing> pairingOfOption(const std::string& word);
 /// request, then the patient is measured".
 std::string pairingMeaning(Pairing pairing);
 
+/// Whether the folder `path` that a setting names (the archive folder, the
+/// report folder) is usable: a folder, or something whose kind cannot be
+/// read, which is tried rather than refused. Missing, a file or another kind
+/// of entry is not: a run then ends before it writes anything, and a
+/// watcher waits for it.
+bool configuredFolderUsable(const std::string& path);
+
 /// `path` without the double quotes around it, if it has them.
 std::string unquoted(const std::string& path);
 

@@ -570,3 +570,17 @@ TEST(ConfigNamedTest, ReportSettings) {
   EXPECT_EQ("report language takes de or en", noteExplanation(notes[0]));
   EXPECT_EQ("report folder takes the path of a folder", noteExplanation(notes[1]));
 }
+
+// The one rule for a folder a setting names, which the run, --check, the
+// watcher and the config reload share: what cannot be looked at is tried.
+TEST(ConfigTest, AConfiguredFolderIsUsableUnlessMissingOrNoFolder) {
+  TempDir dir;
+  EXPECT_TRUE(configuredFolderUsable(dir.path()));
+  EXPECT_FALSE(configuredFolderUsable(joinPath(dir.path(), "missing")));
+  EXPECT_FALSE(configuredFolderUsable(dir.write("file", "x")));
+  EXPECT_FALSE(configuredFolderUsable(joinPath(joinPath(dir.path(), "file"), "below")));
+#ifndef _WIN32
+  // A name longer than the system takes: its kind cannot be read.
+  EXPECT_TRUE(configuredFolderUsable(joinPath(dir.path(), std::string(300, 'n'))));
+#endif
+}

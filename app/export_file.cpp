@@ -2,11 +2,14 @@
 
 #include "measure/xml_access.h"
 
-LoadOutcome loadExport(const std::string& path, ExportReadings readings, Export* xml) {
-  std::string bytes;
-  const ReadOutcome read = readRegularFile(path, kMaxXmlBytes, &bytes, &xml->identity);
-  if (read == ReadOutcome::kInUse) return LoadOutcome::kInUse;
-  if (read != ReadOutcome::kRead || !parseExport(bytes, readings, xml)) return LoadOutcome::kFailed;
+LoadOutcome loadExport(const std::string& path, ExportReadings readings, Export* xml,
+                       std::string* bytes) {
+  std::string read;
+  std::string& kept = bytes ? *bytes : read;
+  const ReadOutcome outcome = readRegularFile(path, kMaxXmlBytes, &kept, &xml->identity);
+  if (outcome == ReadOutcome::kInUse) return LoadOutcome::kInUse;
+  if (outcome != ReadOutcome::kRead || !parseExport(kept, readings, xml))
+    return LoadOutcome::kFailed;
   return LoadOutcome::kLoaded;
 }
 

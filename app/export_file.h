@@ -39,8 +39,10 @@ enum class ExportReadings {
 };
 
 /// Reads the regular file at `path` (at most kMaxXmlBytes) into `xml` and
-/// parses it (parseExport). Sets the identity when the file was opened.
-LoadOutcome loadExport(const std::string& path, ExportReadings readings, Export* xml);
+/// parses it (parseExport). Sets the identity when the file was opened, and
+/// `bytes`, when given, to the bytes read.
+LoadOutcome loadExport(const std::string& path, ExportReadings readings, Export* xml,
+                       std::string* bytes = nullptr);
 
 /// Parses the export `bytes` into `xml`; with kBoth a single-byte export
 /// also as UTF-8. False when it is not well-formed or has no element.

@@ -5,6 +5,9 @@
 
 #include "app/archive.h"
 #include "app/journal.h"
+#include "app/ledger.h"
+#include "app/request_reading.h"
+#include "platform/disk.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -16,6 +19,9 @@ const size_t kMaxJournalBytes = 1024 * 1024;
 
 /// The ending of the report's temporary file.
 const char kReportTemporaryEnding[] = ".tmp";
+
+/// The error line's text for a ledger that did not take an identity.
+const char kLedgerNotWritten[] = "recording delivered examination";
 
 /// The name an input has while it is handed over: one that no run picks up,
 /// and this process's own.
@@ -47,7 +53,7 @@ WriteOutcome writeJournal(const std::string& resultPath, const Journal& journal)
 }
 
 /// How reading a journal ended.
-enum class JournalRead { kNone, kRead, kIncomplete, kFailed };
+enum class JournalRead { kNone, kRead, kIncomplete, kNewer, kFailed };
 
 JournalRead readJournal(const std::string& resultPath, Journal* journal) {
   std::string text;
@@ -63,7 +69,51 @@ JournalRead readJournal(const std::string& resultPath, Journal* journal) {
     case ReadOutcome::kFailed:
       return JournalRead::kFailed;
   }
-  return parseJournal(text, journal) ? JournalRead::kRead : JournalRead::kIncomplete;
+  switch (parseJournal(text, journal)) {
+    case JournalParse::kRead:
+      return JournalRead::kRead;
+    case JournalParse::kNewer:
+      return JournalRead::kNewer;
+    case JournalParse::kIncomplete:
+      break;
+  }
+  return JournalRead::kIncomplete;
+}
+
+/// Makes the entries `owed` (each at most once: making one again changes
+/// nothing); returns the files that did not take theirs, each once.
+std::vector<std::string> pay(const std::vector<JournalOwed>& owed) {
+  std::vector<std::string> unpaid;
+  for (const JournalOwed& entry : owed) {
+    bool paid = false;
+    switch (entry.kind) {
+      case JournalOwed::Kind::kLedger:
+        paid = addToLedger(entry.target, entry.entry);
+        break;
+    }
+    if (!paid && std::find(unpaid.begin(), unpaid.end(), entry.target) == unpaid.end())
+      unpaid.push_back(entry.target);
+  }
+  return unpaid;
+}
+
+/// A journal that stays (an input it took could not be deleted yet) after
+/// its owed entries were made, or reported as not made: without them, so
+/// that each is tried and reported once.
+void dropOwed(const std::string& resultPath, Journal journal) {
+  if (journal.owed.empty()) return;
+  journal.owed.clear();
+  writeJournal(resultPath, journal);
+}
+
+/// Whether the request a hand-off took, at `taken`, and the one now at its
+/// name, `path`, are byte for byte the same: the practice software sent the
+/// same request again.
+bool sameRequest(const std::string& taken, const std::string& path) {
+  std::string a, b;
+  FileIdentity identity;
+  return readRegularFile(taken, kMaxRequestBytes, &a, &identity) == ReadOutcome::kRead &&
+         readRegularFile(path, kMaxRequestBytes, &b, &identity) == ReadOutcome::kRead && a == b;
 }
 
 /// Flushes the folders the moves of `journal` rename in (those that are
@@ -141,7 +191,11 @@ bool putBack(const JournalMove& move, bool aside, Recovery* notes, bool* setAsid
       case MoveOutcome::kMissing:
         return true;
       case MoveOutcome::kTargetTaken:
-        break;
+        // The same request sent again stands for the one taken.
+        if (move.kind != JournalMove::Kind::kTakeRequest || !sameRequest(move.to, move.from)) break;
+        if (!removeFile(move.to)) return false;
+        notes->restored.push_back(move.from);
+        return true;
       case MoveOutcome::kInUse:
       case MoveOutcome::kFailed:
         return false;
@@ -189,15 +243,22 @@ bool removeIfUnchanged(const JournalFile& file) {
 bool undo(const std::string& resultPath, const Journal& journal, Recovery* notes) {
   bool done = true;
   bool requestAside = false;
-  if (const JournalMove* request = moveOf(journal, JournalMove::Kind::kTakeRequest))
+  bool requestBack = false;
+  if (const JournalMove* request = moveOf(journal, JournalMove::Kind::kTakeRequest)) {
+    const size_t before = notes->restored.size();
     done = putBack(*request, false, notes, &requestAside) && done;
+    requestBack = notes->restored.size() > before;
+  }
   if (const JournalMove* xml = moveOf(journal, JournalMove::Kind::kTakeExport)) {
     const JournalMove* archive = moveOf(journal, JournalMove::Kind::kArchive);
     bool unused = false;
+    const size_t before = notes->restored.size();
     if (!archive || bringBack(*archive))
       done = putBack(*xml, requestAside, notes, &unused) && done;
     else
       done = false;
+    // Back with its request: it is that request's examination.
+    if (requestBack && notes->restored.size() > before) notes->pairedExport = xml->from;
   }
   for (auto move = journal.moves.rbegin(); move != journal.moves.rend(); ++move) {
     if (move->kind != JournalMove::Kind::kAside || isMissing(move->to)) continue;
@@ -217,12 +278,15 @@ bool undo(const std::string& resultPath, const Journal& journal, Recovery* notes
 /// inputs and the temporary files are deleted, then the journal. False when
 /// one could not be deleted: the journal stays, so that a later start
 /// deletes it.
-bool complete(const std::string& resultPath, const Journal& journal) {
+bool complete(const std::string& resultPath, const Journal& journal, Recovery* notes) {
+  notes->unpaidLedgers = pay(journal.owed);
   bool done = true;
   for (const JournalMove& move : journal.moves)
     if (move.deleteAfter) done = removeFile(move.to) && done;
   for (const std::string& temporary : journal.temporaries) done = removeFile(temporary) && done;
-  return done && removeFile(journalPathOf(resultPath));
+  if (done && removeFile(journalPathOf(resultPath))) return true;
+  dropOwed(resultPath, journal);
+  return false;
 }
 
 // ------------------------------------------------------------------ hand-off
@@ -247,6 +311,7 @@ class HandOff {
   void finish();
   /// Ends a hand-off that delivers nothing: undoes what it did.
   HandOffResult fail(HandOffOutcome outcome);
+  std::string folderOf(HandOffOutcome outcome) const;
 
   MoveOutcome movePatiently(const std::string& from, const std::string& to, Durability durability);
 
@@ -295,13 +360,18 @@ HandOffOutcome HandOff::planJournal() {
   result_ = HandOffResult();
   record_ = plan_.record;
   journal_.resultTemporary = temporaryPathOf(plan_.resultPath);
-  // Taken inputs an earlier hand-off delivered but could not delete.
+  journal_.identity = plan_.identity;
+  // Taken inputs an earlier hand-off delivered but could not delete, and
+  // the entries it still owes.
   Journal earlier;
   if (readJournal(plan_.resultPath, &earlier) == JournalRead::kRead) {
     journal_.temporaries = earlier.temporaries;
     for (const JournalMove& move : earlier.moves)
       if (move.deleteAfter) journal_.temporaries.push_back(move.to);
+    journal_.owed = earlier.owed;
   }
+  if (!plan_.ledgerPath.empty())
+    journal_.owed.push_back({JournalOwed::Kind::kLedger, plan_.ledgerPath, plan_.identity});
   if (plan_.requestSeen == RequestSeen::kRead)
     journal_.moves.push_back(
         {JournalMove::Kind::kTakeRequest, plan_.requestPath, takenPathOf(plan_.requestPath), true});
@@ -334,12 +404,10 @@ bool HandOff::planReport() {
   if (!plan_.report) return true;
   const ReportFile& report = *plan_.report;
   for (; reportAttempt_ <= kMaxReportAttempts; ++reportAttempt_) {
-    const std::string name = report.nameOf(reportAttempt_);
-    result_.reportPath = joinPath(report.folder, name);
-    // A name that cannot be looked at is tried: the rename never replaces.
-    const PathKind kind = kindOf(result_.reportPath);
-    if (kind != PathKind::kMissing && kind != PathKind::kUnknown) continue;
-    record_ = report.recordFor(name);
+    const ReportName named = report.attemptOf(reportAttempt_);
+    result_.reportPath = joinPath(report.folder, named.name);
+    if (!triesReportPath(result_.reportPath)) continue;
+    record_ = named.record;
     reportTemporary_ =
         result_.reportPath + "." + std::to_string(currentProcessId()) + kReportTemporaryEnding;
     journal_.files.push_back({result_.reportPath, report.bytes.size(), contentHash(report.bytes)});
@@ -499,14 +567,16 @@ void HandOff::finish() {
   // Until the result's name is on the disk, a power cut could bring the
   // temporary file back: the taken inputs must stay for an undo.
   if (!flushFolder(folderOfPath(plan_.resultPath))) return;
+  // The ledger knows the examination before its inputs go: it rides on the
+  // flushes above and below, so a power cut may lose its newest line.
+  result_.unpaidLedgers = pay(journal_.owed);
   for (const JournalMove& move : journal_.moves) {
     if (!move.deleteAfter || removeFile(move.to)) continue;
     (move.kind == JournalMove::Kind::kTakeRequest ? result_.requestKept : result_.xmlKept) = true;
   }
-  if (result_.requestKept || result_.xmlKept) return;
-  for (const std::string& temporary : journal_.temporaries)
-    if (!removeFile(temporary)) return;
-  removeFile(journalPathOf(plan_.resultPath));
+  bool clean = !result_.requestKept && !result_.xmlKept;
+  for (const std::string& temporary : journal_.temporaries) clean = clean && removeFile(temporary);
+  if (!clean || !removeFile(journalPathOf(plan_.resultPath))) dropOwed(plan_.resultPath, journal_);
 }
 
 HandOffResult HandOff::fail(HandOffOutcome outcome) {
@@ -519,11 +589,49 @@ HandOffResult HandOff::fail(HandOffOutcome outcome) {
   result_.recordCopyFailed = false;
   result_.setAside.clear();
   result_.putAside = notes.setAside;
+  const std::string folder = folderOf(outcome);
+  if (!folder.empty() && onReadOnlyVolume(folder)) result_.readOnlyFolder = folder;
   return result_;
+}
+
+/// The folder that the step failing with `outcome` writes into; empty for
+/// a failure that no folder causes.
+std::string HandOff::folderOf(HandOffOutcome outcome) const {
+  switch (outcome) {
+    case HandOffOutcome::kResultNotOpened:
+    case HandOffOutcome::kResultNotWritten:
+      return folderOfPath(plan_.resultPath);
+    case HandOffOutcome::kRequestNotTaken:
+      return folderOfPath(plan_.requestPath);
+    case HandOffOutcome::kXmlNotTaken:
+      return folderOfPath(plan_.xmlPath);
+    case HandOffOutcome::kNotArchived:
+      return plan_.archiveFolder;
+    case HandOffOutcome::kReportNotWritten:
+      return plan_.report ? plan_.report->folder : std::string();
+    case HandOffOutcome::kDelivered:
+    case HandOffOutcome::kRequestInUse:
+    case HandOffOutcome::kRequestChanged:
+    case HandOffOutcome::kXmlInUse:
+    case HandOffOutcome::kXmlGone:
+      break;
+  }
+  return std::string();
+}
+
+/// The name of the folder `folder` of `plan` in an error line.
+std::string folderWord(const std::string& folder, const HandOffPlan& plan) {
+  if (folder == plan.archiveFolder) return "archive folder";
+  if (plan.report && folder == plan.report->folder) return "report folder";
+  if (folder == folderOfPath(plan.xmlPath)) return "XML folder";
+  if (folder == folderOfPath(plan.requestPath)) return "input GDT folder";
+  return "output GDT folder";
 }
 
 /// What a hand-off that delivered nothing failed at, and the file it names.
 HandOffLine failureOf(const HandOffResult& result, const HandOffPlan& plan) {
+  if (!result.readOnlyFolder.empty())
+    return {folderWord(result.readOnlyFolder, plan) + " is read-only", result.readOnlyFolder};
   switch (result.outcome) {
     case HandOffOutcome::kDelivered:
     case HandOffOutcome::kResultNotOpened:
@@ -561,11 +669,19 @@ void addDeliveryLines(const HandOffResult& result, const HandOffPlan& plan,
     else
       lines->push_back({"Older export set aside", aside.newPath, false});
   }
+  for (const std::string& ledger : result.unpaidLedgers)
+    lines->push_back({kLedgerNotWritten, ledger});
   if (result.xmlKept) lines->push_back({"deleting input XML file", plan.xmlPath});
   if (result.requestKept) lines->push_back({"deleting input GDT file", plan.requestPath});
 }
 
 }  // namespace
+
+bool triesReportPath(const std::string& path) {
+  // A name that cannot be looked at is tried: the rename never replaces.
+  const PathKind kind = kindOf(path);
+  return kind == PathKind::kMissing || kind == PathKind::kUnknown;
+}
 
 std::vector<HandOffLine> linesOf(const HandOffResult& result, const HandOffPlan& plan) {
   std::vector<HandOffLine> lines;
@@ -580,8 +696,12 @@ std::vector<HandOffLine> linesOf(const HandOffResult& result, const HandOffPlan&
 
 std::vector<HandOffLine> linesOf(const Recovery& recovery) {
   std::vector<HandOffLine> lines;
-  if (recovery.outcome == RecoveryOutcome::kFailed)
+  if (recovery.newerJournal)
+    lines.push_back({"interrupted hand-off of a newer xml2gdt", recovery.journalPath});
+  else if (recovery.outcome == RecoveryOutcome::kFailed)
     lines.push_back({"finishing an interrupted hand-off", recovery.journalPath});
+  for (const std::string& ledger : recovery.unpaidLedgers)
+    lines.push_back({kLedgerNotWritten, ledger});
   for (const std::string& path : recovery.setAside)
     lines.push_back({"Input set aside", path, false});
   return lines;
@@ -602,6 +722,11 @@ Recovery recoverHandOff(const std::string& resultPath) {
     case JournalRead::kFailed:
       recovery.outcome = RecoveryOutcome::kFailed;
       return recovery;
+    case JournalRead::kNewer:
+      // Written by a newer program: what it means is that program's to say.
+      recovery.outcome = RecoveryOutcome::kFailed;
+      recovery.newerJournal = true;
+      return recovery;
     case JournalRead::kIncomplete:
       // Cut short while it was written: nothing was touched after it.
       if (!removeFile(recovery.journalPath)) recovery.outcome = RecoveryOutcome::kFailed;
@@ -613,7 +738,7 @@ Recovery recoverHandOff(const std::string& resultPath) {
     case PathKind::kMissing:
       // A completion that cannot delete everything yet is no reason to stop:
       // what it took is out of every run's reach.
-      complete(resultPath, journal);
+      complete(resultPath, journal, &recovery);
       recovery.outcome = RecoveryOutcome::kCompleted;
       break;
     case PathKind::kUnknown:
@@ -637,6 +762,8 @@ Unfinished unfinishedHandOff(const std::string& resultPath) {
       return Unfinished::kNone;
     case JournalRead::kFailed:
       return Unfinished::kUnreadable;
+    case JournalRead::kNewer:
+      return Unfinished::kNewer;
     case JournalRead::kRead:
       break;
   }

@@ -24,22 +24,31 @@ enum class RequestSeen {
 /// How many names of the report are tried before its folder counts as full.
 const int kMaxReportAttempts = 10000;
 
+/// A name of the report and the record that references it under that name.
+struct ReportName {
+  std::string name;
+  std::string record;
+};
+
 /// A report a hand-off places in the report folder before the result that
 /// references it appears.
 struct ReportFile {
   std::string folder;
   std::string bytes;
-  /// The name the report takes at the `attempt`-th try (from 1): an earlier
-  /// name already taken is never overwritten.
-  std::function<std::string(int attempt)> nameOf;
-  /// The record that references the report under `name`.
-  std::function<std::string(const std::string& name)> recordFor;
+  /// The name the report takes at the `attempt`-th try (from 1), and the
+  /// record that references it: an earlier name already taken is never
+  /// overwritten.
+  std::function<ReportName(int attempt)> attemptOf;
 };
+
+/// Whether a hand-off tries to put the report at `path`: nothing is there,
+/// or what is there cannot be looked at (its rename never replaces a file).
+bool triesReportPath(const std::string& path);
 
 /// What a hand-off puts in place and what it takes away.
 struct HandOffPlan {
   std::string resultPath;
-  std::string record;  // the result; with a report, its recordFor gives it
+  std::string record;  // the result; with a report, its attemptOf gives it
   std::optional<ReportFile> report;
   std::string xmlPath;  // the export converted
   std::string requestPath;
@@ -47,6 +56,8 @@ struct HandOffPlan {
   std::string requestBytes;         // as read: taken only while it holds them
   std::string archiveFolder;        // empty: the export is deleted
   std::vector<std::string> others;  // the other exports of the listing: set aside
+  std::string identity;             // of the examination (examinationIdentity)
+  std::string ledgerPath;           // the export folder's ledger; empty: none is kept
 };
 
 /// How a hand-off ended. Unless delivered, nothing was handed over and the
@@ -85,6 +96,12 @@ struct HandOffResult {
   /// Not delivered: inputs that could not go back under their own names
   /// (a newer request stood there) and were set aside instead.
   std::vector<std::string> putAside;
+  /// Not delivered: the folder that refused the step that failed because
+  /// its file system is read-only; empty for any other cause.
+  std::string readOnlyFolder;
+  /// Delivered: entries owed to other files (the ledger) that could not be
+  /// made; the delivery stands.
+  std::vector<std::string> unpaidLedgers;
 };
 
 /// Hands the record over as the result and takes the inputs away: writes
@@ -93,9 +110,11 @@ struct HandOffResult {
 /// meanwhile starts the hand-off again with the next), takes the request
 /// (only while it holds the bytes read) and the export, moves the export
 /// into the archive folder, sets the other exports aside, renames the
-/// temporary file over the result, and deletes the taken inputs. Waits for
-/// inputs another program holds open as long as `patience` lasts. Unless
-/// delivered, everything done is undone, the report too.
+/// temporary file over the result, makes the entries owed (the identity in
+/// the ledger, and what an earlier journal still owed), and deletes the
+/// taken inputs. Waits for inputs another program holds open as long as
+/// `patience` lasts. Unless delivered, everything done is undone, the report
+/// too.
 HandOffResult handOver(const HandOffPlan& plan, Patience* patience);
 
 /// A line a run prints about its hand-off: "- Error <what> "<path>"", or
@@ -126,12 +145,23 @@ struct Recovery {
   std::string journalPath;
   std::vector<std::string> restored;  // inputs put back under their own names
   std::vector<std::string> setAside;  // inputs put back under a set-aside name
+  /// Undone: the export put back with its request (the request itself, or
+  /// one byte for byte the same at its name), so the examination is that
+  /// request's; empty otherwise.
+  std::string pairedExport;
+  /// Failed: the journal is of a later version than this program's; it is
+  /// left as it is.
+  bool newerJournal = false;
+  /// Completed: ledgers the identity could not be put into.
+  std::vector<std::string> unpaidLedgers;
 };
 
 /// Completes or undoes the hand-off to the result at `resultPath` that a
 /// run left unfinished, if any. An input is put back only where nothing
-/// stands; otherwise it is set aside (".not-converted"), and an export whose
-/// request was set aside is set aside with it.
+/// stands, or, for the request, where the same bytes stand (the practice
+/// software sent the same request again); otherwise it is set aside
+/// (".not-converted"), and an export whose request was set aside is set
+/// aside with it. A journal of a later version is never touched.
 Recovery recoverHandOff(const std::string& resultPath);
 
 /// The lines about `recovery`: its failure, or the inputs it set aside.
@@ -143,6 +173,7 @@ enum class Unfinished {
   kUndo,        // the inputs are put back
   kComplete,    // the taken inputs are deleted
   kUnreadable,  // its journal cannot be read
+  kNewer,       // its journal is of a later version: a run ends without converting
 };
 
 /// Looks at the hand-off to the result at `resultPath` without changing anything.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/journal.h"
+#include "app/ledger.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tests/temp_dir.h"
@@ -151,6 +152,7 @@ TEST_F(HandOffTest, RecoveryUndoesAHandOffWithoutItsResult) {
     const Recovery recovery = recoverHandOff(result_);
     EXPECT_EQ(RecoveryOutcome::kUndone, recovery.outcome) << done << " moves done";
     EXPECT_EQ(std::vector<std::string>({request_, xml_}), recovery.restored) << done;
+    EXPECT_EQ(xml_, recovery.pairedExport) << done;
     EXPECT_TRUE(recovery.setAside.empty()) << done;
     expectNothingHandedOver();
     EXPECT_EQ(Unfinished::kNone, unfinishedHandOff(result_));
@@ -180,6 +182,7 @@ TEST_F(HandOffTest, RecoveryNeverPutsAnInputOverANewerOne) {
     const Recovery recovery = recoverHandOff(result);
     EXPECT_EQ(RecoveryOutcome::kUndone, recovery.outcome) << done << " moves done";
     EXPECT_TRUE(recovery.restored.empty()) << done;
+    EXPECT_EQ("", recovery.pairedExport) << done;
     EXPECT_EQ(std::vector<std::string>({asideOf(request), asideOf(xml)}), recovery.setAside)
         << done;
     EXPECT_EQ("the next patient's request", readWhole(request));
@@ -237,4 +240,89 @@ TEST_F(HandOffTest, AJournalCutShortIsRemovedAndAnUnreadableOneStops) {
   fs::create_directory(dir_.path() + "/EDV1TOLX.GDT.journal");
   EXPECT_EQ(Unfinished::kUnreadable, unfinishedHandOff(result_));
   EXPECT_EQ(RecoveryOutcome::kFailed, recoverHandOff(result_).outcome);
+}
+
+// The practice software sent the same request again, byte for byte, while
+// the hand-off was cut short: it is the same request, and the export goes
+// back as its examination, whether it had been taken yet or not.
+TEST_F(HandOffTest, RecoveryTakesTheSameRequestSentAgainForTheOneTaken) {
+  Journal journal;
+  journal.resultTemporary = temporaryPathOf(result_);
+  journal.moves = {{JournalMove::Kind::kTakeRequest, request_, request_ + ".taken-9", true},
+                   {JournalMove::Kind::kTakeExport, xml_, xml_ + ".taken-9", true}};
+  for (size_t done : {1, 2}) {
+    for (size_t i = 0; i < done; ++i) fs::rename(journal.moves[i].from, journal.moves[i].to);
+    dir_.write("in/TOLXEDV1.GDT", kRequest);
+    dir_.write("EDV1TOLX.GDT.tmp", "new record");
+    dir_.write("EDV1TOLX.GDT.journal", journalText(journal));
+    const Recovery recovery = recoverHandOff(result_);
+    EXPECT_EQ(RecoveryOutcome::kUndone, recovery.outcome) << done;
+    EXPECT_EQ(std::vector<std::string>({request_, xml_}), recovery.restored) << done;
+    EXPECT_EQ(xml_, recovery.pairedExport) << done;
+    EXPECT_TRUE(recovery.setAside.empty()) << done;
+    expectNothingHandedOver();
+  }
+}
+
+// A journal a newer program wrote is left exactly as it is, and the start
+// stops with a line naming it.
+TEST_F(HandOffTest, AJournalOfANewerVersionIsKept) {
+  const std::string text = "xml2gdt hand-off " + std::to_string(kJournalVersion + 1) + "\nnew\n";
+  const std::string path = dir_.write("EDV1TOLX.GDT.journal", text);
+  dir_.write("EDV1TOLX.GDT.tmp", "new record");
+  EXPECT_EQ(Unfinished::kNewer, unfinishedHandOff(result_));
+  const Recovery recovery = recoverHandOff(result_);
+  EXPECT_EQ(RecoveryOutcome::kFailed, recovery.outcome);
+  EXPECT_TRUE(recovery.newerJournal);
+  EXPECT_EQ(text, readWhole(path));
+  EXPECT_EQ("new record", readWhole(temporaryPathOf(result_)));
+  const std::vector<HandOffLine> lines = linesOf(recovery);
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_EQ("interrupted hand-off of a newer xml2gdt", lines[0].what);
+  EXPECT_EQ(path, lines[0].path);
+}
+
+// The identity goes into the ledger once the result is in place, also from
+// the start that completes a hand-off cut short after its commit; what an
+// earlier journal still owed is made by the next hand-off.
+TEST_F(HandOffTest, TheLedgerLearnsEachDeliveredExamination) {
+  const std::string ledger = ledgerPathOf(dir_.path() + "/in");
+  plan_.identity = "device 1:1 1:d 8:09:41:12";
+  plan_.ledgerPath = ledger;
+  // Cut short after its commit: the journal owes its ledger line.
+  Journal earlier;
+  earlier.resultTemporary = temporaryPathOf(result_);
+  earlier.owed = {{JournalOwed::Kind::kLedger, ledger, "device earlier"}};
+  dir_.write("EDV1TOLX.GDT.journal", journalText(earlier));
+  EXPECT_EQ(HandOffOutcome::kDelivered, handOver(plan_, &patience_).outcome);
+  EXPECT_EQ(std::vector<std::string>({"device earlier", plan_.identity}),
+            ledgerEntriesOf(readWhole(ledger)));
+  EXPECT_FALSE(fs::exists(journalPathOf(result_)));
+
+  earlier.owed[0].entry = "device completed";
+  dir_.write("EDV1TOLX.GDT.journal", journalText(earlier));
+  const Recovery recovery = recoverHandOff(result_);
+  EXPECT_EQ(RecoveryOutcome::kCompleted, recovery.outcome);
+  EXPECT_TRUE(recovery.unpaidLedgers.empty());
+  EXPECT_EQ(std::vector<std::string>({"device earlier", plan_.identity, "device completed"}),
+            ledgerEntriesOf(readWhole(ledger)));
+  EXPECT_FALSE(fs::exists(journalPathOf(result_)));
+}
+
+// A ledger that cannot be written keeps nothing from being delivered: one
+// line says so.
+TEST_F(HandOffTest, ADeliveryStandsWhenItsLedgerCannotBeWritten) {
+  fs::create_directory(dir_.path() + "/in/xml2gdt.delivered");
+  plan_.identity = "device 1:1 1:d 8:09:41:12";
+  plan_.ledgerPath = ledgerPathOf(dir_.path() + "/in");
+  const HandOffResult report = handOver(plan_, &patience_);
+  ASSERT_EQ(HandOffOutcome::kDelivered, report.outcome);
+  EXPECT_EQ("new record", readWhole(result_));
+  EXPECT_EQ(std::vector<std::string>({plan_.ledgerPath}), report.unpaidLedgers);
+  const std::vector<HandOffLine> lines = linesOf(report, plan_);
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("Older export set aside", lines[0].what);
+  EXPECT_EQ("recording delivered examination", lines[1].what);
+  EXPECT_EQ(plan_.ledgerPath, lines[1].path);
+  EXPECT_FALSE(fs::exists(journalPathOf(result_)));
 }

@@ -4,7 +4,8 @@
 
 namespace {
 
-const char kHeader[] = "xml2gdt hand-off\n";
+/// The first line: this, for version 1; then a blank and the version.
+const char kHeader[] = "xml2gdt hand-off";
 const char kEnd[] = "end\n";
 
 /// A text of any bytes as "<length>:<bytes>", so that no byte of a path
@@ -30,6 +31,20 @@ const KindWord kKindWords[] = {
 
 const char* kindWord(JournalMove::Kind kind) {
   for (const KindWord& entry : kKindWords)
+    if (entry.kind == kind) return entry.word;
+  return "";
+}
+
+struct OwedWord {
+  JournalOwed::Kind kind;
+  const char* word;
+};
+const OwedWord kOwedWords[] = {
+    {JournalOwed::Kind::kLedger, "ledger"},
+};
+
+const char* owedWord(JournalOwed::Kind kind) {
+  for (const OwedWord& entry : kOwedWords)
     if (entry.kind == kind) return entry.word;
   return "";
 }
@@ -116,6 +131,33 @@ bool readMove(Reader* reader, JournalMove* move) {
   return reader->ok();
 }
 
+bool readOwed(Reader* reader, JournalOwed* owed) {
+  reader->expect(" ");
+  const std::string kind = reader->word();
+  const OwedWord* known = nullptr;
+  for (const OwedWord& entry : kOwedWords)
+    if (kind == entry.word) known = &entry;
+  if (!known) return false;
+  owed->kind = known->kind;
+  reader->expect(" ");
+  owed->target = reader->countedText();
+  reader->expect(" ");
+  owed->entry = reader->countedText();
+  reader->expect("\n");
+  return reader->ok();
+}
+
+/// The version the first line of `text` states, taken from `reader`; 0 when
+/// it is no complete first line.
+int versionOf(Reader* reader) {
+  reader->expect(kHeader);
+  if (reader->next("\n")) return 1;
+  reader->expect(" ");
+  const uint64_t version = reader->number(10);
+  reader->expect("\n");
+  return reader->ok() && version >= 2 && version < 1000000 ? static_cast<int>(version) : 0;
+}
+
 bool readFile(Reader* reader, JournalFile* file) {
   reader->expect(" ");
   file->size = reader->number(10);
@@ -125,6 +167,30 @@ bool readFile(Reader* reader, JournalFile* file) {
   file->path = reader->countedText();
   reader->expect("\n");
   return reader->ok();
+}
+
+/// The entries after the first lines, up to the end line: those of
+/// `version` (owed entries from version 2 on). False when they are not
+/// complete.
+bool readEntries(Reader* reader, int version, Journal* journal) {
+  while (reader->ok() && !reader->next(kEnd)) {
+    if (reader->next("file")) {
+      journal->files.emplace_back();
+      if (!readFile(reader, &journal->files.back())) return false;
+    } else if (reader->next("temporary ")) {
+      journal->temporaries.push_back(reader->countedText());
+      reader->expect("\n");
+    } else if (reader->next("move")) {
+      journal->moves.emplace_back();
+      if (!readMove(reader, &journal->moves.back())) return false;
+    } else if (version >= 2 && reader->next("owed")) {
+      journal->owed.emplace_back();
+      if (!readOwed(reader, &journal->owed.back())) return false;
+    } else {
+      return false;
+    }
+  }
+  return reader->ok() && reader->atEnd();
 }
 
 }  // namespace
@@ -141,8 +207,9 @@ uint64_t contentHash(const std::string& bytes) {
 }
 
 std::string journalText(const Journal& journal) {
-  std::string text = kHeader;
+  std::string text = std::string(kHeader) + " " + std::to_string(kJournalVersion) + "\n";
   text += "result-temporary " + counted(journal.resultTemporary) + "\n";
+  text += "identity " + counted(journal.identity) + "\n";
   for (const JournalFile& file : journal.files)
     text += "file " + std::to_string(file.size) + " " + hex(file.hash) + " " + counted(file.path) +
             "\n";
@@ -151,29 +218,27 @@ std::string journalText(const Journal& journal) {
   for (const JournalMove& move : journal.moves)
     text += std::string("move ") + kindWord(move.kind) + (move.deleteAfter ? " 1 " : " 0 ") +
             counted(move.from) + " " + counted(move.to) + "\n";
+  for (const JournalOwed& owed : journal.owed)
+    text += std::string("owed ") + owedWord(owed.kind) + " " + counted(owed.target) + " " +
+            counted(owed.entry) + "\n";
   return text + kEnd;
 }
 
-bool parseJournal(const std::string& text, Journal* journal) {
+JournalParse parseJournal(const std::string& text, Journal* journal) {
   *journal = Journal();
   Reader reader(text);
-  reader.expect(kHeader);
+  const int version = versionOf(&reader);
+  if (version > kJournalVersion) return JournalParse::kNewer;
+  if (version == 0) return JournalParse::kIncomplete;
   reader.expect("result-temporary ");
   journal->resultTemporary = reader.countedText();
   reader.expect("\n");
-  while (reader.ok() && !reader.next(kEnd)) {
-    if (reader.next("file")) {
-      journal->files.emplace_back();
-      if (!readFile(&reader, &journal->files.back())) return false;
-    } else if (reader.next("temporary ")) {
-      journal->temporaries.push_back(reader.countedText());
-      reader.expect("\n");
-    } else if (reader.next("move")) {
-      journal->moves.emplace_back();
-      if (!readMove(&reader, &journal->moves.back())) return false;
-    } else {
-      return false;
-    }
+  if (version >= 2) {
+    reader.expect("identity ");
+    journal->identity = reader.countedText();
+    reader.expect("\n");
   }
-  return reader.ok() && reader.atEnd() && !journal->resultTemporary.empty();
+  const bool complete = readEntries(&reader, version, journal);
+  return complete && !journal->resultTemporary.empty() ? JournalParse::kRead
+                                                       : JournalParse::kIncomplete;
 }

@@ -10,6 +10,13 @@
 // the disk before the first input is touched. The rename of the result's
 // temporary file over the result is the commit: while the temporary file is
 // there the hand-off is undone, once it is gone it is completed.
+//
+// The journal's first line states its version. A program reads the journals
+// of every version up to its own; a journal of a later version (written by a
+// newer program, before a downgrade) is left alone.
+
+/// The version of the journals this program writes.
+const int kJournalVersion = 2;
 
 /// A rename made before the commit.
 struct JournalMove {
@@ -33,12 +40,29 @@ struct JournalFile {
   uint64_t hash = 0;  // contentHash of its bytes
 };
 
+/// An entry that a completed hand-off still owes a file: made once the
+/// result is in place, before the taken inputs are deleted, and by the start
+/// that completes a hand-off cut short. Making one twice changes nothing.
+/// Entries owed by an earlier journal are carried into the next one.
+struct JournalOwed {
+  enum class Kind {
+    kLedger,  // the examination's identity in its export folder's ledger
+  };
+  Kind kind = Kind::kLedger;
+  std::string target;  // the file the entry goes into
+  std::string entry;
+};
+
 /// What a hand-off in progress has done or is about to do.
 struct Journal {
-  std::string resultTemporary;           // there until the commit
+  std::string resultTemporary;  // there until the commit
+  /// The identity of the examination handed over; empty in a journal of
+  /// version 1.
+  std::string identity;
   std::vector<JournalFile> files;        // made before the commit
   std::vector<std::string> temporaries;  // removed in any case
   std::vector<JournalMove> moves;        // in the order they are made
+  std::vector<JournalOwed> owed;         // made once the result is in place
 };
 
 /// The journal file of the result at `resultPath`.
@@ -47,12 +71,19 @@ std::string journalPathOf(const std::string& resultPath);
 /// A 64-bit FNV-1a hash of `bytes`: tells one's own file from another's.
 uint64_t contentHash(const std::string& bytes);
 
-/// The bytes of the journal file for `journal`.
+/// The bytes of the journal file for `journal`, of version kJournalVersion.
 std::string journalText(const Journal& journal);
 
-/// Reads `text` into `journal`; false when it is not a complete journal (a
-/// journal cut short by a crash while it was written: nothing was touched
-/// yet).
-bool parseJournal(const std::string& text, Journal* journal);
+/// How reading a journal's text ended.
+enum class JournalParse {
+  kRead,
+  kIncomplete,  // no complete journal: cut short by a crash while it was
+                // written, so nothing was touched yet
+  kNewer,       // a complete first line of a later version than kJournalVersion
+};
+
+/// Reads `text`, a journal of any version up to kJournalVersion, into
+/// `journal`.
+JournalParse parseJournal(const std::string& text, Journal* journal);
 
 #endif  // XML2GDT_APP_JOURNAL_H_

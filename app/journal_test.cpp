@@ -18,13 +18,21 @@ Journal sample() {
       {JournalMove::Kind::kArchive, "/in/a\nb 3:c.xml.taken-42", "/arch/a\nb 3:c.xml", false});
   journal.moves.push_back({JournalMove::Kind::kAside, "/in/\xC3\xA4lter.xml",
                            "/in/\xC3\xA4lter.xml.not-converted", false});
+  journal.identity = "device 6:100234 10:2026-12-15 8:09:41:12";
+  journal.owed.push_back({JournalOwed::Kind::kLedger, "/in/xml2gdt.delivered", journal.identity});
+  journal.owed.push_back({JournalOwed::Kind::kLedger, "/other\n/xml2gdt.delivered", "sha256 0"});
   return journal;
 }
 
 bool sameJournal(const Journal& a, const Journal& b) {
-  if (a.resultTemporary != b.resultTemporary || a.temporaries != b.temporaries ||
-      a.files.size() != b.files.size() || a.moves.size() != b.moves.size())
+  if (a.resultTemporary != b.resultTemporary || a.identity != b.identity ||
+      a.temporaries != b.temporaries || a.files.size() != b.files.size() ||
+      a.moves.size() != b.moves.size() || a.owed.size() != b.owed.size())
     return false;
+  for (size_t i = 0; i < a.owed.size(); ++i)
+    if (a.owed[i].kind != b.owed[i].kind || a.owed[i].target != b.owed[i].target ||
+        a.owed[i].entry != b.owed[i].entry)
+      return false;
   for (size_t i = 0; i < a.files.size(); ++i)
     if (a.files[i].path != b.files[i].path || a.files[i].size != b.files[i].size ||
         a.files[i].hash != b.files[i].hash)
@@ -41,8 +49,9 @@ bool sameJournal(const Journal& a, const Journal& b) {
 TEST(JournalTest, ReadsBackWhatWasWritten) {
   const Journal written = sample();
   Journal read;
-  ASSERT_TRUE(parseJournal(journalText(written), &read));
+  ASSERT_EQ(JournalParse::kRead, parseJournal(journalText(written), &read));
   EXPECT_TRUE(sameJournal(written, read));
+  EXPECT_EQ("xml2gdt hand-off 2\n", journalText(written).substr(0, 19));
   EXPECT_EQ("/gdt/EDV1TOLX.GDT.journal", journalPathOf("/gdt/EDV1TOLX.GDT"));
 }
 
@@ -52,9 +61,63 @@ TEST(JournalTest, EveryShorterTextIsIncomplete) {
   const std::string text = journalText(sample());
   Journal read;
   for (size_t length = 0; length < text.size(); ++length)
-    EXPECT_FALSE(parseJournal(text.substr(0, length), &read)) << length;
-  EXPECT_FALSE(parseJournal(text + "x", &read));
-  EXPECT_FALSE(parseJournal(std::string(text.size(), '\0'), &read));
+    EXPECT_EQ(JournalParse::kIncomplete, parseJournal(text.substr(0, length), &read)) << length;
+  EXPECT_EQ(JournalParse::kIncomplete, parseJournal(text + "x", &read));
+  EXPECT_EQ(JournalParse::kIncomplete, parseJournal(std::string(text.size(), '\0'), &read));
+}
+
+// The bytes the first release wrote: a newer program finishes its hand-off.
+TEST(JournalTest, ReadsTheJournalOfVersion1) {
+  const std::string text =
+      "xml2gdt hand-off\n"
+      "result-temporary 30:C:\\Praxis\\GDT\\EDV1TOLX.GDT.tmp\n"
+      "file 4512 77c07019566e7455 42:C:\\Praxis\\Befunde\\4711_20261215_094112.pdf\n"
+      "file 834 9c9327fff79474ac 27:C:\\xml2gdt\\archive\\exam.GDT\n"
+      "temporary 51:C:\\Praxis\\Befunde\\4711_20261215_094112.pdf.4242.tmp\n"
+      "temporary 31:C:\\xml2gdt\\archive\\exam.GDT.tmp\n"
+      "move request 1 26:C:\\Praxis\\GDT\\TOLXEDV1.GDT "
+      "37:C:\\Praxis\\GDT\\TOLXEDV1.GDT.taken-4242\n"
+      "move export 0 25:C:\\Praxis\\Export\\exam.xml 36:C:\\Praxis\\Export\\exam.xml.taken-4242\n"
+      "move archive 0 36:C:\\Praxis\\Export\\exam.xml.taken-4242 "
+      "27:C:\\xml2gdt\\archive\\exam.xml\n"
+      "move aside 0 26:C:\\Praxis\\Export\\older.xml "
+      "40:C:\\Praxis\\Export\\older.xml.not-converted\n"
+      "end\n";
+  Journal read;
+  ASSERT_EQ(JournalParse::kRead, parseJournal(text, &read));
+  EXPECT_EQ("C:\\Praxis\\GDT\\EDV1TOLX.GDT.tmp", read.resultTemporary);
+  EXPECT_EQ("", read.identity);
+  EXPECT_TRUE(read.owed.empty());
+  ASSERT_EQ(2u, read.files.size());
+  EXPECT_EQ(contentHash("record"), read.files[1].hash);
+  EXPECT_EQ(834u, read.files[1].size);
+  EXPECT_EQ((std::vector<std::string>{"C:\\Praxis\\Befunde\\4711_20261215_094112.pdf.4242.tmp",
+                                      "C:\\xml2gdt\\archive\\exam.GDT.tmp"}),
+            read.temporaries);
+  ASSERT_EQ(4u, read.moves.size());
+  EXPECT_EQ(JournalMove::Kind::kTakeRequest, read.moves[0].kind);
+  EXPECT_TRUE(read.moves[0].deleteAfter);
+  EXPECT_EQ("C:\\Praxis\\GDT\\TOLXEDV1.GDT.taken-4242", read.moves[0].to);
+  EXPECT_EQ(JournalMove::Kind::kAside, read.moves[3].kind);
+  EXPECT_EQ("C:\\Praxis\\Export\\older.xml.not-converted", read.moves[3].to);
+  // Entries of later versions are no part of a journal of version 1.
+  const std::string owed = "owed ledger 1:a 1:b\n";
+  EXPECT_EQ(JournalParse::kIncomplete,
+            parseJournal(text.substr(0, text.size() - 4) + owed + "end\n", &read));
+}
+
+// A journal of a later version is told apart from one cut short, whatever
+// follows its first line.
+TEST(JournalTest, LaterVersionsAreToldApart) {
+  const std::string later = "xml2gdt hand-off " + std::to_string(kJournalVersion + 1) + "\n";
+  Journal read;
+  EXPECT_EQ(JournalParse::kNewer, parseJournal(later, &read));
+  EXPECT_EQ(JournalParse::kNewer, parseJournal(later + "history 3:a b\nend\n", &read));
+  EXPECT_EQ(JournalParse::kIncomplete, parseJournal(later.substr(0, later.size() - 1), &read));
+  for (const char* first : {"xml2gdt hand-off 1\n", "xml2gdt hand-off x\n", "xml2gdt hand-off \n",
+                            "xml2gdt hand-off 99999999999999999999\n"})
+    EXPECT_EQ(JournalParse::kIncomplete, parseJournal(std::string(first) + "end\n", &read))
+        << first;
 }
 
 TEST(JournalTest, ContentHashTellsFilesApart) {

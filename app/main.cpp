@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/check.h"
+#include "app/deliver_again.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "app/watch.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
       return runCheck(withoutOption(args));
     case Command::kWatch:
       return runWatch(withoutOption(args));
+    case Command::kDeliverAgain:
+      return runDeliverAgain(withoutOption(args));
     case Command::kConvert:
       break;
   }

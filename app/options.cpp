@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/config.h"
+#include "version_commit.h"
 
 #ifndef XML2GDT_VERSION
 #error "XML2GDT_VERSION must be defined by the build"
@@ -28,6 +29,10 @@ const char* const kCommands[] = {
 
 /// The usage text's lines after the forms of --watch, up to line 4 of config.txt.
 const char* const kMoreCommands[] = {
+    "  xml2gdt --deliver-again <export file>",
+    "                                an export set aside as already delivered",
+    "                                (.delivered): no longer counted as delivered,",
+    "                                renamed back to .xml for the next conversion",
     "  xml2gdt --help | -h | /?      this text",
     "  xml2gdt --version             the version",
     "A configuration folder named like an option is given as ./--check, say.",
@@ -82,11 +87,13 @@ const char* const kExitCodes[] = {
     "",
     "Exit codes:",
     "  0   the result was handed over; --check: a run would write it;",
+    "      --deliver-again: the export is there to be delivered again;",
     "      --watch: stopped",
     "  -1  no result was handed over, the inputs are as they were (255): no XML",
     "      file found or readable, the request unreadable or without patient",
     "      (require patient = yes), the result not written, an input in use or not",
-    "      taken away, ...; --watch: could not start",
+    "      taken away, ...; --watch: could not start; --deliver-again: the export",
+    "      could not be read, taken out of the ledger or renamed",
     "  1   --check: a run would not write a result",
 };
 
@@ -99,6 +106,7 @@ Command commandOf(const std::vector<std::string>& args) {
   if (word == "--version") return Command::kVersion;
   if (word == "--check") return Command::kCheck;
   if (word == "--watch") return Command::kWatch;
+  if (word == "--deliver-again") return Command::kDeliverAgain;
   return Command::kConvert;
 }
 
@@ -110,7 +118,10 @@ std::vector<std::string> withoutOption(const std::vector<std::string>& args) {
 
 std::string programVersion() { return XML2GDT_VERSION; }
 
-std::string versionText() { return "xml2gdt " + programVersion() + "\r\n"; }
+std::string versionText() {
+  const std::string commit = XML2GDT_COMMIT;
+  return "xml2gdt " + programVersion() + (commit.empty() ? "" : " (" + commit + ")") + "\r\n";
+}
 
 std::string usageText() {
   std::string text;

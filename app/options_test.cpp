@@ -15,6 +15,7 @@ TEST(CommandOfTest, OnlyTheExactWordAsFirstArgument) {
       {{"xml2gdt", "/?"}, Command::kHelp},
       {{"xml2gdt", "--version", "x"}, Command::kVersion},
       {{"xml2gdt", "--check", "a", "b", "c"}, Command::kCheck},
+      {{"xml2gdt", "--deliver-again", "in/exam.xml.delivered"}, Command::kDeliverAgain},
       {{"xml2gdt", "./--check"}, Command::kConvert},
       {{"xml2gdt", "--CHECK"}, Command::kConvert},
       {{"xml2gdt", "--check "}, Command::kConvert},
@@ -31,7 +32,8 @@ TEST(CommandOfTest, TheOptionWordIsTakenOut) {
 
 TEST(UsageTextTest, NamesEveryOptionWordAndTheNamedSettings) {
   const std::string text = usageText();
-  for (const char* word : {"--help", "-h", "/?", "--version", "--check"}) {
+  for (const char* word :
+       {"--help", "-h", "/?", "--version", "--check", "--watch", "--deliver-again"}) {
     EXPECT_NE(Command::kConvert, commandOf({"xml2gdt", word})) << word;
     EXPECT_NE(std::string::npos, text.find(word)) << word;
   }
@@ -52,12 +54,23 @@ TEST(UsageTextTest, NamesEveryOptionWordAndTheNamedSettings) {
 }
 
 TEST(VersionTextTest, NameVersionAndLineEnd) {
-  // "xml2gdt 1.2.3\r\n": a version of three numbers.
+  // "xml2gdt 1.2.3 (0123abc)\r\n": a version of three numbers, and the
+  // commit built when the build had one.
   const std::string text = versionText();
   ASSERT_GT(text.size(), 10u);
   EXPECT_EQ("xml2gdt ", text.substr(0, 8));
   EXPECT_EQ("\r\n", text.substr(text.size() - 2));
-  const std::string version = text.substr(8, text.size() - 10);
+  const std::string version = programVersion();
+  const std::string rest = text.substr(8 + version.size(), text.size() - 10 - version.size());
+  EXPECT_EQ("xml2gdt " + version, text.substr(0, 8 + version.size()));
+  if (!rest.empty()) {
+    ASSERT_GT(rest.size(), 3u) << text;
+    EXPECT_EQ(" (", rest.substr(0, 2)) << text;
+    EXPECT_EQ(')', rest.back()) << text;
+    EXPECT_EQ(std::string::npos,
+              rest.substr(2, rest.size() - 3).find_first_not_of("0123456789abcdef"))
+        << text;
+  }
   EXPECT_EQ(std::string::npos, version.find_first_not_of("0123456789.")) << text;
   EXPECT_EQ(2, std::count(version.begin(), version.end(), '.')) << text;
   EXPECT_EQ(std::string::npos, version.find("..")) << text;

@@ -62,7 +62,7 @@ std::string build6310RecordOf(const RecordInput& input) {
   record.gdtVersionLine = !request.hasGdtVersion;
   record.patientLines = transcode(request.patientLines, from, set);
   record.model = text(conversion.model);
-  setExaminationTime(input.examined, &record);
+  setExaminationTime(input.examined.time, &record);
   record.file = input.file;
   forEachBlock(conversion, [&](const auto& block) {
     addTests(block, text, &record.tests);
@@ -72,13 +72,6 @@ std::string build6310RecordOf(const RecordInput& input) {
 }
 
 }  // namespace
-
-std::optional<LocalTime> examinationTimeOf(const FileTime& xmlLastWrite) {
-  LocalTime local;
-  if (!localTimeOf(xmlLastWrite, &local) || local.year < 0 || local.year > 9999)
-    return std::nullopt;
-  return local;
-}
 
 ChosenCharset requestCharacterSet(const NamedSettings& named, const GdtRequest& request) {
   if (named.requestCharacterSet) return {*named.requestCharacterSet, CharsetSource::kSetting};
@@ -116,14 +109,23 @@ ExportReadings exportReadingsFor(const NamedSettings& named) {
              : ExportReadings::kAsRead;
 }
 
-RecordInput recordInputOf(const ConverterSettings& settings, const RequestReading& request,
-                          const Export& xml, const FileTime& xmlLastWrite) {
+RecordInput examinationOf(const ConverterSettings& settings, const RequestReading& request,
+                          const FileTime& xmlLastWrite) {
   RecordInput input;
   input.named = settings.named;
   input.request = request.request;
   input.requestRead = wasRead(request);
+  // Until the export is read, its file's time stands in.
+  input.examined = examinationTimeAt("", "", xmlLastWrite, currentTime());
+  return input;
+}
+
+RecordInput recordInputOf(const ConverterSettings& settings, const RequestReading& request,
+                          const Export& xml, const FileTime& xmlLastWrite) {
+  RecordInput input = examinationOf(settings, request, xmlLastWrite);
   input.readings = std::make_shared<const Readings>(readingsOf(xml));
-  input.examined = examinationTimeOf(xmlLastWrite);
+  const Conversion& conversion = input.readings->utf8();
+  input.examined = examinationTimeAt(conversion.date, conversion.time, xmlLastWrite, currentTime());
   return input;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/config.h"
+#include "app/examination_time.h"
 #include "app/export_file.h"
 #include "app/request_reading.h"
 #include "gdt/charset.h"
@@ -36,11 +37,6 @@ ChosenCharset requestCharacterSet(const NamedSettings& named, const GdtRequest& 
 ChosenCharset recordCharacterSet(const NamedSettings& named, const GdtRequest& request,
                                  bool requestRead);
 
-/// The examination's date and time that the 6310 record states (6200,
-/// 6201): the XML file's last write in local time; none when that cannot be
-/// told with a four-digit year.
-std::optional<LocalTime> examinationTimeOf(const FileTime& xmlLastWrite);
-
 /// The character set of the lines that reference the report from the
 /// record: the 6310 record's own; for the 6302 record the request's
 /// (requestCharacterSet), code page 437 when no request was read.
@@ -58,11 +54,11 @@ struct RecordInput {
   GdtRequest request;        // its patient lines and routing IDs
   bool requestRead = false;  // a request file was read
   /// The export, as read and as UTF-8; shared, so that the input is
-  /// cheap to copy.
+  /// cheap to copy. Unset before the export is loaded (examinationOf).
   std::shared_ptr<const Readings> readings;
-  /// The examination's date and time: the XML file's last write in local
-  /// time; none when it cannot be told.
-  std::optional<LocalTime> examined;
+  /// When the examination took place (examinationTimeAt): the 6310
+  /// record's 6200/6201, the report's name and header.
+  ExaminationTime examined;
   std::optional<FileReference> file;  // the report the record references
 };
 
@@ -70,8 +66,15 @@ struct RecordInput {
 /// 6310 record and the report read its texts as UTF-8.
 ExportReadings exportReadingsFor(const NamedSettings& named);
 
+/// The input of the record for the export last written at `xmlLastWrite`
+/// and the request `request`, with `settings`, before the export is loaded:
+/// no readings, and the file's last write as the examination's time.
+RecordInput examinationOf(const ConverterSettings& settings, const RequestReading& request,
+                          const FileTime& xmlLastWrite);
+
 /// The input of the record for the export `xml` (last written at
-/// `xmlLastWrite`) and the request `request`, with `settings`.
+/// `xmlLastWrite`) and the request `request`, with `settings`; the run's
+/// clock is read for the examination's time.
 RecordInput recordInputOf(const ConverterSettings& settings, const RequestReading& request,
                           const Export& xml, const FileTime& xmlLastWrite);
 

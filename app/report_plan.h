@@ -7,38 +7,42 @@
 #include "app/handoff.h"
 #include "app/record.h"
 
+/// The report of an examination under one of its names, as the record
+/// references it.
+struct ReportAttempt {
+  std::string name;       // the report's file name
+  std::string path;       // the path the record states for it, UTF-8
+  bool pathFits = false;  // the character set of the lines that reference it holds that path
+  /// The record that references the report under `name`; empty when the
+  /// path does not fit, or when `input` holds no readings (its export is
+  /// not loaded yet).
+  std::string record;
+};
+
+/// The report of the examination `input` at the `attempt`-th name tried
+/// (from 1): its name by reportFileName (the request's patient number, the
+/// examination time, all zeros when there is none), the path the record
+/// states for it and the record. The one owner of these three: a run, its
+/// hand-off and --check take them from here.
+ReportAttempt reportAttemptOf(const RecordInput& input, int attempt);
+
+/// The same for a report named `name` (a stand-in shown in place of a
+/// name where no export says when the examination was).
+ReportAttempt reportNamed(const RecordInput& input, const std::string& name);
+
 /// How preparing a conversion's report ended.
 enum class ReportPreparation {
-  kNone,             // no report folder is set
-  kReady,            // the report is made, ready for the hand-off
-  kPathNotWritable,  // the record's character set cannot hold its path
-  kNotRendered,      // its PDF could not be made
+  kNone,         // no report folder is set
+  kReady,        // the report is made, ready for the hand-off
+  kNotRendered,  // its PDF could not be made
 };
 
 /// Prepares the report of the examination `input` (from the export named
 /// `exportName`) with the report settings of `settings`: `file` gets the
-/// PDF, made now, the names it may take in the report folder, and the
-/// record that references it under each, which reads `input` (it must live
-/// as long as `file`). On kPathNotWritable `path` is the path the record
-/// would state, in UTF-8.
+/// PDF, made now, the report folder, and for each attempt the name and the
+/// record of reportAttemptOf, which reads `input` (it must live as long as
+/// `file`).
 ReportPreparation prepareReport(const ConverterSettings& settings, const RecordInput& input,
-                                const std::string& exportName, ReportFile* file, std::string* path);
-
-/// The lines that reference the report named `name` of the examination
-/// `input`, in the record's character set (its path as far as that set can
-/// hold it).
-FileReference reportReferenceFor(const RecordInput& input, const std::string& name);
-
-/// The name of the report of the examination the export last written at
-/// `xmlLastWrite` holds, for the request `request`, at the `attempt`-th try.
-std::string reportNameOf(const GdtRequest& request, const FileTime& xmlLastWrite, int attempt);
-
-/// The path the record states for the report named `name` (UTF-8, into
-/// `utf8`), written in the character set of the lines that reference it
-/// (`named` and the request read as `request`); none when that set cannot
-/// hold it.
-std::optional<std::string> reportPathInRecordOf(const NamedSettings& named,
-                                                const RequestReading& request,
-                                                const std::string& name, std::string* utf8);
+                                const std::string& exportName, ReportFile* file);
 
 #endif  // XML2GDT_APP_REPORT_PLAN_H_

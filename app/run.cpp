@@ -6,15 +6,25 @@
 #include "app/archive.h"
 #include "app/export_file.h"
 #include "app/handoff.h"
+#include "app/identity.h"
+#include "app/ledger.h"
 #include "app/patience.h"
 #include "app/record.h"
 #include "app/report_plan.h"
 #include "app/run_log.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/paths.h"
 
 namespace {
+
+/// What the ledger says of the examination a run has loaded.
+enum class Novelty {
+  kNew,   // never handed over: it is converted
+  kNext,  // handed over before: set aside, and the next newest export is the candidate
+  kEnd,   // handed over before, or unknown: the run ends
+};
 
 /// One conversion: what it found, and how far it got.
 class Run {
@@ -29,6 +39,7 @@ class Run {
   RunOutcome endOutOfMemory();
 
  private:
+  bool folderNotWatched();
   bool takeTurn();
   bool finishEarlierHandOff();
   bool foldersReady();
@@ -37,6 +48,8 @@ class Run {
   bool chooseXml();
   bool readRequestFile();
   bool loadXml();
+  Novelty noveltyOf();
+  Novelty setDeliveredAside();
   bool resultIsNoInput();
   void handOver();
   void print(const HandOffLine& line);
@@ -52,6 +65,10 @@ class Run {
   Exports exports_;
   RequestReading request_;
   Export xml_;
+  std::string xmlBytes_;      // as loaded, until the identity is known
+  std::string identity_;      // of the examination loaded
+  std::string pairedExport_;  // put back with its request by the recovery
+  std::optional<FileTime> requestWritten_;
   RecordInput input_;
   size_t recordBytes_ = 0;
   HandOffResult handOff_;
@@ -60,10 +77,16 @@ class Run {
 };
 
 RunOutcome Run::perform() {
-  if (!takeTurn() || !finishEarlierHandOff() || !foldersReady() || !locateXml() ||
-      !readRequestFile() || !reportPathFits() || !loadXml())
+  if (!takeTurn() || !folderNotWatched() || !finishEarlierHandOff() || !foldersReady() ||
+      !locateXml() || !readRequestFile())
     return endEarly();
-  input_ = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+  for (Novelty novelty = Novelty::kNext; novelty != Novelty::kNew;) {
+    if (!loadXml()) return endEarly();
+    input_ = recordInputOf(settings_, request_, xml_, exports_.newestTime);
+    novelty = noveltyOf();
+    if (novelty == Novelty::kEnd) return endEarly();
+  }
+  if (!reportPathFits()) return endEarly();
   const Conversion& conversion = input_.readings->asRead;
   reporter_.print("Detected model \"" + conversion.model + "\"\r\n" + consoleTablesOf(conversion));
   outcome_.end = RunEnd::kReachedResult;
@@ -76,6 +99,15 @@ RunOutcome Run::endOutOfMemory() {
   if (handingOver_) recoverHandOff(settings_.outputGdtPath);
   reporter_.fatal("loading input XML file", exports_.newestPath);
   return endEarly();
+}
+
+/// An export folder that a resident watcher holds is that watcher's: a run
+/// started beside it would take the examination the watcher pairs by the
+/// practice's order. A watcher's own conversions are never refused.
+bool Run::folderNotWatched() {
+  if (choice_ || !lockHeld(LockKind::kExportWatch, settings_.xmlDirectory)) return true;
+  reporter_.fatal("XML folder is watched by a resident xml2gdt", settings_.xmlDirectory);
+  return false;
 }
 
 /// Waits while another run hands over a result in the same place, so that
@@ -99,6 +131,9 @@ bool Run::finishEarlierHandOff() {
         std::string(recovery.outcome == RecoveryOutcome::kUndone ? "+ Undid" : "+ Completed") +
         " an interrupted hand-off \"" + recovery.journalPath + "\"\r\n");
   for (const HandOffLine& line : linesOf(recovery)) print(line);
+  // An export that went back with its request is that request's: this
+  // start converts it, whatever else the folder holds.
+  if (recovery.outcome == RecoveryOutcome::kUndone) pairedExport_ = recovery.pairedExport;
   return recovery.outcome != RecoveryOutcome::kFailed;
 }
 
@@ -107,9 +142,9 @@ bool Run::finishEarlierHandOff() {
 bool Run::foldersReady() {
   const std::string& archive = settings_.named.archiveFolder;
   const std::string& report = settings_.named.reportFolder;
-  if (!archive.empty() && archiveFolderMissing(archive))
+  if (!archive.empty() && !configuredFolderUsable(archive))
     reporter_.fatal("archive folder not found", archive);
-  else if (!report.empty() && archiveFolderMissing(report))
+  else if (!report.empty() && !configuredFolderUsable(report))
     reporter_.fatal("report folder not found", report);
   else
     return true;
@@ -118,12 +153,12 @@ bool Run::foldersReady() {
 
 /// The record must be able to state where the report is: a folder whose
 /// path its character set lacks ends the run before anything is touched.
+/// The name is known once the export has told the examination's time.
 bool Run::reportPathFits() {
   if (settings_.named.reportFolder.empty()) return true;
-  std::string path;
-  const std::string name = reportNameOf(request_.request, exports_.newestTime, 1);
-  if (reportPathInRecordOf(settings_.named, request_, name, &path)) return true;
-  reporter_.fatal("report path cannot be written in the record's character set", path);
+  const ReportAttempt first = reportAttemptOf(input_, 1);
+  if (first.pathFits) return true;
+  reporter_.fatal("report path cannot be written in the record's character set", first.path);
   return false;
 }
 
@@ -150,6 +185,11 @@ bool Run::chooseXml() {
     reporter_.fatal("locating XML file at path", settings_.xmlDirectory);
     return false;
   }
+  const std::string& paired = pairedExport_;
+  if (!choice_ && !paired.empty() &&
+      joinPath(settings_.xmlDirectory, nameOfPath(paired)) == paired &&
+      chooseExport(settings_.xmlDirectory, nameOfPath(paired), &exports_))
+    return true;
   if (choice_ || !newestInFuture(exports_, currentTime())) return true;
   reporter_.fatal("export dated in the future", exports_.newestPath);
   return false;
@@ -158,6 +198,8 @@ bool Run::chooseXml() {
 bool Run::readRequestFile() {
   const std::string& path = settings_.inputGdtPath;
   request_ = readRequest(path, &patience_);
+  FileTime written;
+  if (wasRead(request_) && lastWriteOf(path, &written)) requestWritten_ = written;
   const GdtRequest& request = request_.request;
   if (request.hasPatientNumber) outcome_.patient = request.patientNumber;
   switch (requestUseOf(request_, settings_.named.requirePatient)) {
@@ -184,7 +226,7 @@ bool Run::readRequestFile() {
 bool Run::loadXml() {
   const std::string& path = exports_.newestPath;
   switch (tryPatiently(&patience_, LoadOutcome::kInUse, [&] {
-    return loadExport(path, exportReadingsFor(settings_.named), &xml_);
+    return loadExport(path, exportReadingsFor(settings_.named), &xml_, &xmlBytes_);
   })) {
     case LoadOutcome::kLoaded:
       reporter_.progress("+ Loaded input XML file \"" + path + "\"\r\n");
@@ -197,6 +239,52 @@ bool Run::loadXml() {
   }
   reporter_.fatal("loading input XML file", path);
   return false;
+}
+
+/// Whether the examination loaded was handed over before: the export
+/// folder's ledger knows its identity. A ledger that cannot be read ends the
+/// run: the examination may be one.
+Novelty Run::noveltyOf() {
+  const Conversion& texts = input_.readings->asRead;
+  identity_ = examinationIdentity({texts.machineNo, texts.date, texts.time}, xmlBytes_);
+  xmlBytes_ = std::string();
+  const std::string ledger = ledgerPathOf(settings_.xmlDirectory);
+  switch (lookUpLedger(ledger, identity_)) {
+    case LedgerLookup::kNotDelivered:
+      return Novelty::kNew;
+    case LedgerLookup::kDelivered:
+      return setDeliveredAside();
+    case LedgerLookup::kUnreadable:
+      break;
+  }
+  reporter_.fatal("reading delivered examinations", ledger);
+  return Novelty::kEnd;
+}
+
+/// Sets the export of an examination delivered before aside, never to be
+/// handed over again; a run then takes the next newest as if it had not
+/// been there, a watcher's conversion ends.
+Novelty Run::setDeliveredAside() {
+  const std::string path = exports_.newestPath;
+  std::string newPath;
+  switch (setAside(path, &newPath, std::string(), AsideWhy::kDelivered)) {
+    case MoveAwayOutcome::kMoved:
+      flushFolder(settings_.xmlDirectory);
+      reporter_.errorLine("Export already delivered, set aside \"" + newPath + "\"");
+      if (choice_) {
+        outcome_.deliveredAside = newPath;
+        return Novelty::kEnd;
+      }
+      break;
+    case MoveAwayOutcome::kGone:
+      if (!choice_) break;
+      reporter_.fatal("XML file vanished during the run", path);
+      return Novelty::kEnd;
+    case MoveAwayOutcome::kFailed:
+      reporter_.fatal("setting aside delivered export", path);
+      return Novelty::kEnd;
+  }
+  return locateXml() ? Novelty::kNext : Novelty::kEnd;
 }
 
 /// Neither the result nor its temporary file may be one of the inputs:
@@ -220,20 +308,23 @@ bool Run::resultIsNoInput() {
 /// inputs away, or leaves everything as it was.
 void Run::handOver() {
   const std::string& result = settings_.outputGdtPath;
-  HandOffPlan plan = handOffPlanOf(settings_, exports_, request_, buildRecord(input_));
   ReportFile report;
-  std::string path;
-  switch (prepareReport(settings_, input_, nameOfPath(exports_.newestPath), &report, &path)) {
+  std::string record;
+  switch (prepareReport(settings_, input_, nameOfPath(exports_.newestPath), &report)) {
     case ReportPreparation::kNone:
+      record = buildRecord(input_);
       break;
     case ReportPreparation::kReady:
-      plan.record = report.recordFor(report.nameOf(1));
-      plan.report = report;
+      record = reportAttemptOf(input_, 1).record;
       break;
-    case ReportPreparation::kPathNotWritable:
     case ReportPreparation::kNotRendered:
-      return reporter_.error("writing report file", joinPath(report.folder, report.nameOf(1)));
+      return reporter_.error("writing report file",
+                             joinPath(report.folder, reportAttemptOf(input_, 1).name));
   }
+  HandOffPlan plan = handOffPlanOf(settings_, exports_, request_, record);
+  if (report.attemptOf) plan.report = report;
+  plan.identity = identity_;
+  plan.ledgerPath = ledgerPathOf(settings_.xmlDirectory);
   recordBytes_ = plan.record.size();
   if (!fitsLengthField(plan.record))
     return reporter_.error("GDT record too long for output file", result);
@@ -265,9 +356,17 @@ void Run::logRun() {
   if (outcome_.delivered)
     entry.inputs = handOff_.requestKept ? InputsLeft::kRequestKept : InputsLeft::kDeleted;
   for (const SetAsideExport& aside : handOff_.setAside) entry.setAside += !aside.newPath.empty();
+  // A device clock that is off shows here, without patient data.
+  if (outcome_.delivered) entry.deviceDays = deviceDaysAfterFile(input_.examined);
   if (outcome_.delivered && !handOff_.reportPath.empty())
     entry.report =
         reportNameWithoutPatient(nameOfPath(handOff_.reportPath), request_.request.patientNumber);
+  // When the request and the export were written: which came first shows
+  // the order the practice works in.
+  LocalTime local;
+  if (outcome_.delivered && requestWritten_ && localTimeOf(*requestWritten_, &local))
+    entry.requestWritten = local;
+  if (outcome_.delivered && localTimeOf(exports_.newestTime, &local)) entry.exportWritten = local;
   writeRunLog(settings_.named.logFile, entry);
 }
 

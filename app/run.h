@@ -27,8 +27,8 @@ struct RunOutcome {
   /// none, or one without a patient number.
   std::optional<std::string> patient;
   /// The path the chosen export was set aside to because its examination
-  /// had been delivered already (the run then delivers nothing); empty
-  /// otherwise.
+  /// was delivered already (the ledger knows it); empty otherwise. A
+  /// watcher's conversion then ends without delivering.
   std::string deliveredAside;
 };
 
@@ -43,7 +43,11 @@ struct WatchChoice {
 
 /// One conversion with the settled `settings`: an unfinished hand-off of
 /// an earlier run finished first, then the newest export (or the watcher's
-/// `choice`) converted for the request and handed over, the run logged.
+/// `choice`, or the export that hand-off put back with its request)
+/// converted for the request and handed over, the run logged. An export
+/// whose examination the ledger knows as delivered is set aside instead
+/// (".delivered"), and a run without `choice` goes on with the next newest.
+/// A run without `choice` whose XML folder a watcher holds ends at once.
 /// Prints its lines through `reporter`; never waits for a key.
 RunOutcome convertOnce(const ConverterSettings& settings, ConsoleReporter* reporter,
                        const WatchChoice* choice = nullptr);

@@ -22,6 +22,12 @@ std::string timeText(const LocalTime& time) {
   return text;
 }
 
+/// Whole days with their sign, "+2" or "-31"; "-" for none.
+std::string daysText(const std::optional<int64_t>& days) {
+  if (!days) return "-";
+  return (*days > 0 ? "+" : "") + std::to_string(*days);
+}
+
 const char* inputsText(InputsLeft inputs) {
   switch (inputs) {
     case InputsLeft::kDeleted:
@@ -36,14 +42,31 @@ const char* inputsText(InputsLeft inputs) {
   return "inputs kept";
 }
 
+/// `text` as a field, "-" when empty.
+std::string orDash(const std::string& text) { return text.empty() ? "-" : field(text); }
+
+std::string orDash(const std::optional<LocalTime>& time) { return time ? timeText(*time) : "-"; }
+
 }  // namespace
 
 std::string runLogLine(const RunLogEntry& entry) {
-  return timeText(entry.time) + '\t' + field(programVersion()) + '\t' + field(entry.outcome) +
-         '\t' + (entry.xmlName.empty() ? "-" : field(entry.xmlName)) + '\t' +
-         std::to_string(entry.recordBytes) + '\t' + inputsText(entry.inputs) + '\t' +
-         std::to_string(entry.setAside) + '\t' +
-         (entry.report.empty() ? "-" : field(entry.report)) + "\r\n";
+  // The fields in their order; a new one goes at the end.
+  const std::string fields[] = {
+      timeText(entry.time),
+      field(programVersion()),
+      field(entry.outcome),
+      orDash(entry.xmlName),
+      std::to_string(entry.recordBytes),
+      inputsText(entry.inputs),
+      std::to_string(entry.setAside),
+      orDash(entry.report),
+      orDash(entry.requestWritten),
+      orDash(entry.exportWritten),
+      daysText(entry.deviceDays),
+  };
+  std::string line = fields[0];
+  for (size_t i = 1; i < sizeof(fields) / sizeof(fields[0]); ++i) line += '\t' + fields[i];
+  return line + "\r\n";
 }
 
 bool appendRunLog(const std::string& path, const std::string& line, uint64_t limit) {

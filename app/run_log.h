@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
@@ -24,6 +25,14 @@ struct RunLogEntry {
   InputsLeft inputs = InputsLeft::kKept;
   size_t setAside = 0;  // other exports set aside
   std::string report;   // the report's file name without its patient part; empty: none
+  /// Of a delivery: the last-write times of the request and the export
+  /// delivered, in local time; unset when there was none or it is unknown.
+  std::optional<LocalTime> requestWritten;
+  std::optional<LocalTime> exportWritten;
+  /// The device's time minus the file's, in whole days (deviceDaysAfterFile);
+  /// none within 24 hours, without a device time, or for a run that
+  /// delivered nothing.
+  std::optional<int64_t> deviceDays;
 };
 
 /// The size beyond which a log is turned over.
@@ -31,8 +40,10 @@ const uint64_t kMaxRunLogBytes = 1024 * 1024;
 
 /// The log line for `entry`: date and time, version, outcome, XML file name,
 /// record bytes, what became of the inputs, how many other exports were set
-/// aside and the report's name ("-" for none), separated by tabs, ending in
-/// CR LF. A tab, CR or LF inside a field becomes a blank.
+/// aside, the report's name ("-" for none), the request's and the export's
+/// last-write times ("-" for none) and the device's time minus the file's in
+/// signed whole days ("+2", "-31"; "-" for none), separated by tabs, ending
+/// in CR LF. A tab, CR or LF inside a field becomes a blank.
 std::string runLogLine(const RunLogEntry& entry);
 
 /// Appends `line` to the log at `path`. When the log would grow beyond

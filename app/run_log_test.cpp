@@ -31,15 +31,17 @@ RunLogEntry sampleEntry() {
 TEST(RunLogLineTest, FieldsInOrderSeparatedByTabs) {
   const std::string v = programVersion();
   RunLogEntry entry = sampleEntry();
-  EXPECT_EQ("2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t0\t-\r\n",
-            runLogLine(entry));
+  EXPECT_EQ(
+      "2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t0\t-\t-\t-\t-\r\n",
+      runLogLine(entry));
   entry.setAside = 12;
-  EXPECT_EQ("2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t12\t-\r\n",
-            runLogLine(entry));
+  EXPECT_EQ(
+      "2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t12\t-\t-\t-\t-\r\n",
+      runLogLine(entry));
   entry.setAside = 0;
   entry.report = "20261215_094112_2.pdf";
   EXPECT_EQ("2026-03-05 09:07:01\t" + v +
-                "\tconverted\texam.xml\t63\tinputs deleted\t0\t20261215_094112_2.pdf\r\n",
+                "\tconverted\texam.xml\t63\tinputs deleted\t0\t20261215_094112_2.pdf\t-\t-\t-\r\n",
             runLogLine(entry));
   entry.report.clear();
 
@@ -47,12 +49,37 @@ TEST(RunLogLineTest, FieldsInOrderSeparatedByTabs) {
   entry.xmlName = "";
   entry.recordBytes = 0;
   entry.inputs = InputsLeft::kKept;
-  EXPECT_EQ("2026-03-05 09:07:01\t" + v +
-                "\tError loading input XML file \"in x  y.xml\"\t-\t0\tinputs kept\t0\t-\r\n",
-            runLogLine(entry));
+  EXPECT_EQ(
+      "2026-03-05 09:07:01\t" + v +
+          "\tError loading input XML file \"in x  y.xml\"\t-\t0\tinputs kept\t0\t-\t-\t-\t-\r\n",
+      runLogLine(entry));
 
   entry.inputs = InputsLeft::kRequestKept;
-  EXPECT_NE(std::string::npos, runLogLine(entry).find("\trequest kept\t0\t-\r\n"));
+  EXPECT_NE(std::string::npos, runLogLine(entry).find("\trequest kept\t0\t-\t-\t-\t-\r\n"));
+
+  // A delivery states when its request and its export were last written.
+  entry = sampleEntry();
+  LocalTime request = entry.time;
+  request.minute = 5;
+  LocalTime xml = entry.time;
+  xml.day = 4;
+  xml.hour = 23;
+  xml.second = 59;
+  entry.requestWritten = request;
+  entry.exportWritten = xml;
+  EXPECT_EQ("2026-03-05 09:07:01\t" + v +
+                "\tconverted\texam.xml\t63\tinputs deleted\t0\t-\t2026-03-05 09:05:01\t"
+                "2026-03-04 23:07:59\t-\r\n",
+            runLogLine(entry));
+  entry.requestWritten.reset();
+  EXPECT_NE(std::string::npos, runLogLine(entry).find("\t-\t-\t2026-03-04 23:07:59\t-\r\n"));
+
+  entry = sampleEntry();
+  // Field 11: the device's time minus the file's, with its sign.
+  entry.deviceDays = 2;
+  EXPECT_NE(std::string::npos, runLogLine(entry).find("\t0\t-\t-\t-\t+2\r\n"));
+  entry.deviceDays = -31;
+  EXPECT_NE(std::string::npos, runLogLine(entry).find("\t0\t-\t-\t-\t-31\r\n"));
 }
 
 TEST(AppendRunLogTest, AppendsAndTurnsOverBeyondTheLimit) {

@@ -71,19 +71,6 @@ Settled settleSettings(const std::vector<std::string>& args, ConsoleReporter* re
   return settled;
 }
 
-bool archiveFolderMissing(const std::string& path) {
-  switch (kindOf(path)) {
-    case PathKind::kMissing:
-    case PathKind::kFile:
-    case PathKind::kOther:
-      return true;
-    case PathKind::kFolder:
-    case PathKind::kUnknown:
-      break;
-  }
-  return false;
-}
-
 HandOffPlan handOffPlanOf(const ConverterSettings& settings, const Exports& exports,
                           const RequestReading& request, const std::string& record) {
   HandOffPlan plan;

@@ -38,10 +38,6 @@ struct Settled {
 /// through `reporter` and sets its level.
 Settled settleSettings(const std::vector<std::string>& args, ConsoleReporter* reporter);
 
-/// Whether the archive folder at `path` is missing or no folder: a run then
-/// ends before it writes anything.
-bool archiveFolderMissing(const std::string& path);
-
 /// The hand-off of `record` as the result of converting the export
 /// `exports` chose for the request read as `request`, with `settings`.
 HandOffPlan handOffPlanOf(const ConverterSettings& settings, const Exports& exports,

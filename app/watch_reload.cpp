@@ -44,8 +44,9 @@ std::optional<ConverterSettings> reloadedSettings(const ConverterSettings& defau
   const std::string& archive = fresh.named.archiveFolder;
   const std::string& report = fresh.named.reportFolder;
   if (!isFolder(fresh.xmlDirectory) || !isFolder(folderOfPath(fresh.inputGdtPath)) ||
-      !isFolder(folderOfPath(fresh.outputGdtPath)) || (!archive.empty() && !isFolder(archive)) ||
-      (!report.empty() && !isFolder(report)))
+      !isFolder(folderOfPath(fresh.outputGdtPath)) ||
+      (!archive.empty() && !configuredFolderUsable(archive)) ||
+      (!report.empty() && !configuredFolderUsable(report)))
     return std::nullopt;
   return fresh;
 }

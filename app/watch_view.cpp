@@ -35,8 +35,8 @@ void FolderFaults::note(const ConverterSettings& settings, bool listed, Look* lo
       requestFolder_.update(kindOf(requestFolder) == PathKind::kFolder, requestFolder, logFile);
   const std::string& archive = settings.named.archiveFolder;
   look->archiveThere =
-      archive.empty() || archiveFolder_.update(!archiveFolderMissing(archive), archive, logFile);
+      archive.empty() || archiveFolder_.update(configuredFolderUsable(archive), archive, logFile);
   const std::string& report = settings.named.reportFolder;
   look->reportThere =
-      report.empty() || reportFolder_.update(!archiveFolderMissing(report), report, logFile);
+      report.empty() || reportFolder_.update(configuredFolderUsable(report), report, logFile);
 }

@@ -2,8 +2,10 @@
 // blocks into a result record whose GDT lines are then checked.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "app/examination_time.h"
 #include "app/record.h"
 #include "fuzz/fuzz_check.h"
 #include "gdt/record.h"
@@ -125,7 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   examined.year = 2021;
   examined.month = 3;
   examined.day = 5;
-  input.examined = examined;
+  input.examined.time = examined;
+  // The export's own time, when understood, is a real date and time.
+  const std::optional<LocalTime> device = deviceTimeOf(conversion.date, conversion.time);
+  if (device) {
+    FUZZ_CHECK(device->year >= 1 && device->year <= 9999);
+    FUZZ_CHECK(device->month >= 1 && device->month <= 12 && device->day >= 1 && device->day <= 31);
+    FUZZ_CHECK(device->hour <= 23 && device->minute <= 59 && device->second <= 59);
+  }
   Readings utf8;
   utf8.asRead = conversion;
   Readings latin1 = utf8;

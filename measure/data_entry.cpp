@@ -2,18 +2,23 @@
 
 #include "measure/xml_access.h"
 
-void setFromElement(const tinyxml2::XMLElement* element, bool single, DataEntry* entry) {
+void setFromElement(const tinyxml2::XMLElement* element, bool single, DataEntry* entry,
+                    const std::string& number) {
   // An empty element, or one whose first child is not text, has no value.
   const char* text = textOf(element);
   if (!text) {
-    if (!single) ++entry->places;
+    if (!single) {
+      ++entry->places;
+      entry->placeNumbers.push_back(number);
+    }
     return;
   }
   const char* unitText = element->Attribute("unit");
-  setFromText(text, unitText ? unitText : "", single, entry);
+  setFromText(text, unitText ? unitText : "", single, entry, number);
 }
 
-void setFromText(const std::string& value, const std::string& unit, bool single, DataEntry* entry) {
+void setFromText(const std::string& value, const std::string& unit, bool single, DataEntry* entry,
+                 const std::string& number) {
   if (single) {
     entry->value = value;
     entry->unit = unit;
@@ -22,5 +27,6 @@ void setFromText(const std::string& value, const std::string& unit, bool single,
     entry->readings.push_back(value);
     entry->readingUnits.push_back(unit);
     entry->readingPlaces.push_back(entry->places++);
+    entry->placeNumbers.push_back(number);
   }
 }

@@ -13,14 +13,16 @@ const tinyxml2::XMLElement* elementAt(const tinyxml2::XMLElement* from, const Xm
 }
 
 /// Walks every child element of `series` (may be null): a child named
-/// `summary` sets the value, any other child appends a reading.
+/// `summary` sets the value, any other child appends a reading numbered by
+/// its `No` attribute.
 void readSeries(const tinyxml2::XMLElement* series, const char* summary, const XmlPath& item,
                 DataEntry* entry) {
   if (!series) return;
   for (const tinyxml2::XMLElement* child = series->FirstChildElement(); child;
        child = child->NextSiblingElement()) {
     const bool isSummary = summary && std::strcmp(child->Name(), summary) == 0;
-    setFromElement(elementAt(child, item), isSummary, entry);
+    const char* number = child->Attribute("No");
+    setFromElement(elementAt(child, item), isSummary, entry, number ? number : "");
   }
 }
 

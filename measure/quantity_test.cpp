@@ -69,6 +69,19 @@ TEST(ReadQuantityTest, SummaryAnywhereSetsValueOthersAreReadings) {
   }
 }
 
+// Each place keeps the device's number for it, as written, whatever the
+// order, also a reading without text; a child without one gives none.
+TEST(ReadQuantityTest, ReadingsKeepTheDevicesNumbers) {
+  const DataEntry entry = read(
+      "<s><R><a No=\"2\"><w>B</w></a><a No=\" 1 \"><w>A</w></a><ns:Median No=\"9\"><w>M</w>"
+      "</ns:Median><a><w>C</w></a><a No=\"4\"><w/></a><a No=\"x5\"><w>E</w></a></R></s>",
+      kFlat);
+  EXPECT_EQ(std::vector<std::string>({"B", "A", "C", "E"}), entry.readings);
+  EXPECT_EQ(std::vector<std::string>({"2", " 1 ", "", "4", "x5"}), entry.placeNumbers);
+  EXPECT_EQ(std::vector<size_t>({0, 1, 2, 4}), entry.readingPlaces);
+  EXPECT_EQ("M", entry.value);
+}
+
 TEST(ReadQuantityTest, LaterSummaryReplacesOnlyWhatItHolds) {
   const std::string xml =
       "<s><R><ns:Median><q><v>S1</v></q><w>W1</w></ns:Median>"

@@ -17,3 +17,9 @@ TEST(DiskTest, FreeBytesOfAFolderAsTheSystemCountsThem) {
   EXPECT_GE(bytes + slack, space.available);
   EXPECT_FALSE(freeBytesOf(dir.path() + "/none", &bytes));
 }
+
+TEST(DiskTest, AWritableFolderIsNoReadOnlyVolume) {
+  TempDir dir;
+  EXPECT_FALSE(onReadOnlyVolume(dir.path()));
+  EXPECT_FALSE(onReadOnlyVolume(dir.path() + "/missing"));
+}

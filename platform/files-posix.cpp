@@ -75,9 +75,10 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
   return false;
 }
 
-/// Copies the open file `source` into the new file `to`, flushed to the
-/// disk; on failure nothing is left at `to`.
-bool copyToNewFile(int source, const std::string& to) {
+/// Copies the open file `source` (of the state `info`) into the new file
+/// `to`, with the source's last-write time where the file system lets it be
+/// set, flushed to the disk; on failure nothing is left at `to`.
+bool copyToNewFile(int source, const struct stat& info, const std::string& to) {
   const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool copied = true;
@@ -86,6 +87,9 @@ bool copyToNewFile(int source, const std::string& to) {
     const ssize_t got = read(source, buffer, sizeof(buffer));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
+      // The export's time is when the examination was: it goes along.
+      const struct timespec times[2] = {info.st_atim, info.st_mtim};
+      if (got == 0) futimens(fd, times);
       copied = got == 0 && fsync(fd) == 0;
       break;
     }
@@ -110,7 +114,8 @@ MoveOutcome moveAcrossVolumes(const std::string& from, const std::string& to) {
   const int source = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (source < 0) return errno == ENOENT ? MoveOutcome::kMissing : MoveOutcome::kFailed;
   struct stat info;
-  bool copied = fstat(source, &info) == 0 && S_ISREG(info.st_mode) && copyToNewFile(source, part);
+  bool copied =
+      fstat(source, &info) == 0 && S_ISREG(info.st_mode) && copyToNewFile(source, info, part);
   close(source);
   if (!copied) return MoveOutcome::kFailed;
   if (!renameWithoutReplacing(part, to)) {
@@ -158,7 +163,11 @@ IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
 
 bool removeFile(const std::string& path) {
   // unlink, unlike remove, refuses a directory.
-  return unlink(path.c_str()) == 0 || errno == ENOENT;
+  if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  // A read-only file system answers EROFS also for a name that is not
+  // there: what counts is that nothing is.
+  struct stat info;
+  return lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 PathKind kindOf(const std::string& path) {

@@ -64,7 +64,8 @@ bool writeAll(HANDLE file, const std::string& bytes) {
 MoveOutcome moveAcrossVolumes(const std::wstring& from, const std::wstring& to) {
   if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) return MoveOutcome::kTargetTaken;
   const std::wstring part = to + L".part";
-  // A part file left by a copy that was cut short is replaced.
+  // A part file left by a copy that was cut short is replaced. The copy
+  // keeps the last-write time: the examination's time goes along.
   if (!CopyFileW(from.c_str(), part.c_str(), FALSE)) {
     const DWORD error = GetLastError();
     DeleteFileW(part.c_str());
@@ -130,7 +131,12 @@ IdentityOutcome identityOf(const std::string& path, FileIdentity* identity) {
 }
 
 bool removeFile(const std::string& path) {
-  return DeleteFileW(utf16Of(path).c_str()) || isMissingError(GetLastError());
+  const std::wstring widePath = utf16Of(path);
+  if (DeleteFileW(widePath.c_str()) || isMissingError(GetLastError())) return true;
+  // A write-protected medium refuses also a name that is not there: what
+  // counts is that nothing is.
+  return GetFileAttributesW(widePath.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         isMissingError(GetLastError());
 }
 
 PathKind kindOf(const std::string& path) {

@@ -71,7 +71,8 @@ WriteOutcome writeNewFile(const std::string& path, const std::string& bytes);
 bool createNewFile(const std::string& path, const std::string& bytes);
 
 /// Deletes the file at `path`, never a directory; true when it is gone,
-/// also when it was gone before.
+/// also when it was gone before (whatever error the system gives for a name
+/// that is not there, as a read-only file system does).
 bool removeFile(const std::string& path);
 
 /// What stands at a path, symbolic links followed.
@@ -136,9 +137,9 @@ enum class Durability {
 
 /// Moves the file `from` to the path `to` unless something is there: a
 /// rename that lasts on the disk as `durability` says; onto another volume a
-/// copy flushed to the disk under copyPartPathOf(`to`) and renamed to `to`,
-/// then `from` deleted (so `to` is complete whenever it is there). Never
-/// replaces an existing file.
+/// copy with the last-write time of `from`, flushed to the disk under
+/// copyPartPathOf(`to`) and renamed to `to`, then `from` deleted (so `to` is
+/// complete whenever it is there). Never replaces an existing file.
 MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to,
                                  Durability durability = Durability::kNow);
 

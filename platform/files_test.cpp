@@ -8,6 +8,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -174,9 +175,17 @@ TEST(MoveWithoutReplacingTest, OntoAnotherVolumeByCopy) {
       here.st_dev == there.st_dev)
     GTEST_SKIP() << "no second volume";
   const std::string xml = dir.write("exam.xml", std::string(100000, 'e'));
+  // The examination's time, to the nanosecond, survives the copy.
+  const struct timespec examined[2] = {{1765791672, 123456789}, {1765791672, 123456789}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, xml.c_str(), examined, 0));
+  FileTime before;
+  ASSERT_TRUE(lastWriteOf(xml, &before));
   const std::string target = "/dev/shm/xml2gdt-move-test-" + std::to_string(getpid()) + ".xml";
   ASSERT_EQ(MoveOutcome::kMoved, moveWithoutReplacing(xml, target));
   EXPECT_EQ(std::string(100000, 'e'), readWhole(target));
+  FileTime after;
+  ASSERT_TRUE(lastWriteOf(target, &after));
+  EXPECT_EQ(0, compareFileTimes(before, after));
   EXPECT_FALSE(fs::exists(xml));
   EXPECT_FALSE(fs::exists(copyPartPathOf(target)));
   const std::string second = dir.write("exam.xml", "second");

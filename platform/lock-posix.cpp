@@ -13,10 +13,19 @@ namespace {
 /// opened again before the attempt counts as busy.
 const int kReopenAttempts = 5;
 
-/// The file a watch lock of `kind` is held on: beside the result, or inside
-/// the export folder.
+/// The file a lock of `kind` other than the hand-off's is held on: beside
+/// the result or the shared file, or inside the export folder.
 std::string watchFileOf(LockKind kind, const std::string& path) {
-  return kind == LockKind::kExportWatch ? joinPath(path, kExportWatchName) : path + ".watch";
+  switch (kind) {
+    case LockKind::kExportWatch:
+      return joinPath(path, kExportWatchName);
+    case LockKind::kFileChange:
+      return path + ".lock";
+    case LockKind::kHandOff:
+    case LockKind::kWatch:
+      break;
+  }
+  return path + ".watch";
 }
 
 /// An exclusive flock on `fd` if no one else has one.

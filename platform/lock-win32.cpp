@@ -11,6 +11,7 @@ namespace {
 std::wstring lockFileOf(LockKind kind, const std::string& path) {
   switch (kind) {
     case LockKind::kHandOff:
+    case LockKind::kFileChange:
       return utf16Of(path + ".lock");
     case LockKind::kWatch:
       break;

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
-/// Which lock: the two of a result file, and the one of an export folder.
+/// Which lock: the two of a result file, the one of an export folder, and
+/// the one of a file that runs change in turn.
 enum class LockKind {
   kHandOff,      // a run, while it puts the result in place and deletes its inputs
   kWatch,        // a resident watcher, for as long as it watches the result
   kExportWatch,  // a resident watcher, for as long as it watches an export folder
+  kFileChange,   // a run, while it reads and changes a file another run may change too
 };
 
 /// How taking a lock ended.
@@ -19,17 +21,18 @@ enum class LockOutcome {
                  // the lock file cannot be created, or the system failed
 };
 
-/// An exclusive lock on a result file or an export folder, held until it is
-/// released, the object goes, or the process ends in any way, also when it
-/// is killed.
+/// An exclusive lock on a result file, an export folder or a shared file,
+/// held until it is released, the object goes, or the process ends in any
+/// way, also when it is killed.
 ///
 /// Linux: the hand-off lock is a flock on the result's folder, so it
-/// serializes all results in that folder and leaves no file; the watch locks
-/// are a flock on `<result>.watch` and on `xml2gdt.watch` inside the export
-/// folder, created when missing and removed on release (a killed holder
-/// leaves it, and the next holder takes it over). Windows: the lock is the
-/// file `<result>.lock` (hand-off), `<result>.watch` or the export folder's
-/// `xml2gdt.watch`, open with no sharing and deleted when its handle closes.
+/// serializes all results in that folder and leaves no file; the others are
+/// a flock on `<result>.watch`, on `xml2gdt.watch` inside the export folder
+/// and on `<file>.lock` beside a shared file, created when missing and
+/// removed on release (a killed holder leaves it, and the next holder takes
+/// it over). Windows: the lock is the file `<result>.lock` (hand-off),
+/// `<result>.watch`, the export folder's `xml2gdt.watch` or `<file>.lock`,
+/// open with no sharing and deleted when its handle closes.
 class ResultLock {
  public:
   explicit ResultLock(LockKind kind) : kind_(kind) {}
@@ -39,8 +42,8 @@ class ResultLock {
   ResultLock& operator=(const ResultLock&) = delete;
 
   /// Takes the lock of the result file at `path` (of the export folder
-  /// `path` for kExportWatch), trying again every few milliseconds for up to
-  /// `waitMs` milliseconds while another holder has it (0: one attempt).
+  /// `path` for kExportWatch, of the file `path` for kFileChange), trying again every few
+  /// milliseconds for up to `waitMs` milliseconds while another holder has it (0: one attempt).
   /// Releases first what this object held before.
   LockOutcome take(const std::string& path, int waitMs);
 

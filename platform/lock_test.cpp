@@ -25,9 +25,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const LockKind kKinds[] = {LockKind::kHandOff, LockKind::kWatch};
+const LockKind kKinds[] = {LockKind::kHandOff, LockKind::kWatch, LockKind::kFileChange};
 
-const char* nameOf(LockKind kind) { return kind == LockKind::kHandOff ? "hand-off" : "watch"; }
+const char* nameOf(LockKind kind) {
+  switch (kind) {
+    case LockKind::kHandOff:
+      return "hand-off";
+    case LockKind::kFileChange:
+      return "file change";
+    case LockKind::kWatch:
+    case LockKind::kExportWatch:
+      break;
+  }
+  return "watch";
+}
 
 /// The names in the folder `path`.
 std::set<std::string> namesIn(const std::string& path) {
@@ -276,11 +287,13 @@ TEST(ResultLockProcessTest, TakenAtOnceWhenTheHolderIsKilled) {
     ASSERT_TRUE(holder.holding());
     holder.kill();
     EXPECT_FALSE(lockHeld(kind, result));
-    // A killed watcher leaves its file; a killed run leaves nothing.
+    // A killed watcher leaves its file, a killed change of a shared file
+    // its lock file; the hand-off lock on the folder leaves nothing.
     const std::set<std::string> left = namesIn(dir.path());
-    EXPECT_EQ(kind == LockKind::kWatch ? std::set<std::string>{"EDV1TOLX.GDT.watch"}
-                                       : std::set<std::string>{},
-              left);
+    std::set<std::string> expected;
+    if (kind == LockKind::kWatch) expected.insert("EDV1TOLX.GDT.watch");
+    if (kind == LockKind::kFileChange) expected.insert("EDV1TOLX.GDT.lock");
+    EXPECT_EQ(expected, left);
     ResultLock lock(kind);
     EXPECT_EQ(LockOutcome::kTaken, lock.take(result, 0));
     lock.release();

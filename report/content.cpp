@@ -16,8 +16,13 @@ struct Labels {
   const char* patientNumber;
   const char* patient;
   const char* noPatient;
+  const char* born;         // before the date of birth on the later pages
+  const char* numberShort;  // before the patient number there
   const char* examined;
+  const char* maker;
   const char* model;
+  const char* serialNumber;
+  const char* software;
   const char* rightEye;
   const char* leftEye;
   const char* refraction;
@@ -43,7 +48,9 @@ struct Labels {
   const char* pressure;
   const char* correctedPressure;
   const char* pachymetry;
-  const char* reading;  // "%d": the reading's number
+  const char* reading;  // before the reading's number
+  const char* formula;  // the values of the correction formula
+  const char* notMeasured;
   const char* noData;
   const char* exportFile;
   const char* madeAt;
@@ -59,8 +66,13 @@ const Labels kGerman = {
     "Patientennummer",
     "Patient",
     "kein Patient",
+    "geb.",
+    "Pat.-Nr.",
     "Untersuchung",
+    "Hersteller",
     "Ger\xC3\xA4t",
+    "Seriennummer",
+    "Softwareversion",
     "Rechtes Auge (OD)",
     "Linkes Auge (OS)",
     "Refraktion",
@@ -86,7 +98,9 @@ const Labels kGerman = {
     "IOD",
     "IOD korrigiert",
     "Pachymetrie",
-    "Messung %d",
+    "Messung",
+    "korrigiert (Formel 1)",
+    "nicht gemessen",
     "Der Export enth\xC3\xA4lt keine Messwerte.",
     "Export",
     "Bericht erstellt am",
@@ -102,8 +116,13 @@ const Labels kEnglish = {
     "Patient number",
     "Patient",
     "no patient",
+    "born",
+    "Patient no.",
     "Examination",
+    "Maker",
     "Device",
+    "Serial number",
+    "Software version",
     "Right eye (OD)",
     "Left eye (OS)",
     "Refraction",
@@ -129,7 +148,9 @@ const Labels kEnglish = {
     "IOP",
     "IOP corrected",
     "Pachymetry",
-    "Reading %d",
+    "Reading",
+    "corrected (formula 1)",
+    "not measured",
     "The export holds no measurements.",
     "Export",
     "Report made on",
@@ -145,11 +166,31 @@ std::string statedValue(const std::string& text) {
   return decimalNumberOf(text, &number) ? number : trimBlanks(text);
 }
 
-/// One cell: an entry's value, or one of its readings.
+/// A power as the page shows it: a decimal number greater than zero written
+/// without a sign gets its "+"; any other text as stated.
+std::string signedValue(const std::string& stated) {
+  std::string number;
+  if (!decimalNumberOf(stated, &number) || number[0] == '+' || number[0] == '-') return stated;
+  const bool zero = number.find_first_not_of("0.,") == std::string::npos;
+  return zero ? stated : "+" + stated;
+}
+
+/// What a value the export lacks shows: an en dash.
+const char kLacking[] = "\xE2\x80\x93";
+
+/// One cell of a table.
 struct Cell {
   std::string value;  // UTF-8; empty: none
   std::string unit;
+  bool holdsValue = true;  // the export could give a value here: "–" without one
 };
+
+/// A cell where the table has no value to show (the axis of an average).
+Cell noCell() {
+  Cell cell;
+  cell.holdsValue = false;
+  return cell;
+}
 
 /// A unit as the page shows it: the export's "deg" as the degree sign.
 std::string shownUnit(const std::string& unit) {
@@ -162,72 +203,183 @@ Cell valueCell(const DataEntry& entry) {
   return {statedValue(entry.value), shownUnit(entry.unit)};
 }
 
-/// The reading at `place` of the entry's list; none when that place has no
-/// reading.
-Cell readingCell(const DataEntry& entry, size_t place) {
+/// The row a reading stands in: its group (0: the readings the device
+/// numbers, whichever list they are in; else the readings of a list of
+/// their own), its label (the device's number for it, else its place in
+/// its list, from 1) and, for a label that recurs in one list, which of
+/// them it is.
+struct ReadingKey {
+  size_t group = 0;
+  std::string label;
+  size_t repeat = 0;
+  bool operator==(const ReadingKey& other) const {
+    return group == other.group && label == other.label && repeat == other.repeat;
+  }
+};
+
+/// The key of each place of `entry`'s list; its places without a number
+/// go to `ownGroup`.
+std::vector<ReadingKey> keysOf(const DataEntry& entry, size_t ownGroup) {
+  std::vector<ReadingKey> keys;
+  for (size_t place = 0; place < entry.places; ++place) {
+    const std::string number =
+        place < entry.placeNumbers.size() ? trimBlanks(entry.placeNumbers[place]) : "";
+    ReadingKey key;
+    key.group = number.empty() ? ownGroup : 0;
+    key.label = number.empty() ? std::to_string(place + 1) : number;
+    for (const ReadingKey& before : keys) key.repeat += before == key;
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+/// The reading of `entry` whose place has the key `key`; a cell without a
+/// value when it has none.
+Cell readingCell(const DataEntry& entry, size_t ownGroup, const ReadingKey& key) {
+  const std::vector<ReadingKey> keys = keysOf(entry, ownGroup);
   for (size_t index = 0; index < entry.readings.size(); ++index) {
-    if (index >= entry.readingPlaces.size() || entry.readingPlaces[index] != place) continue;
+    const size_t place = index < entry.readingPlaces.size() ? entry.readingPlaces[index] : index;
+    if (place >= keys.size() || !(keys[place] == key)) continue;
     const std::string unit = index < entry.readingUnits.size() ? entry.readingUnits[index] : "";
     return {statedValue(entry.readings[index]), shownUnit(unit)};
   }
   return {};
 }
 
-/// Cells of a table, by row, then eye (0 right, 1 left), then column.
-typedef std::vector<std::vector<std::vector<Cell>>> CellGrid;
+/// A list of readings, read into one column of one eye's half of a table.
+struct ReadingList {
+  const DataEntry* entry;
+  size_t ownGroup;  // the group of its readings that the device does not number
+};
+
+/// The keys of every place of `lists`, each once, in the order they first
+/// appear, the device's numbered readings first, then each list of its own.
+std::vector<ReadingKey> keysOf(const std::vector<ReadingList>& lists) {
+  std::vector<ReadingKey> keys;
+  for (const ReadingList& list : lists)
+    for (const ReadingKey& key : keysOf(*list.entry, list.ownGroup))
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const ReadingKey& a, const ReadingKey& b) { return a.group < b.group; });
+  return keys;
+}
+
+/// One row of cells before it becomes text.
+struct CellRow {
+  std::string label;
+  std::string group;  // heads a group of rows
+  bool grouped = false;
+  bool summary = false;
+  std::vector<Cell> eyes[2];  // right, left: one cell per column
+};
+
+/// Cells of a table and what else it needs.
+struct CellTable {
+  std::vector<std::string> headings;
+  std::vector<bool> signedColumns;  // a column of powers: "+" before a positive one
+  std::vector<CellRow> rows;
+};
 
 /// The unit of column `column`: the first unit its cells with a value give.
-std::string columnUnit(const CellGrid& grid, size_t column) {
-  for (const auto& row : grid)
-    for (const auto& eye : row)
+std::string columnUnit(const CellTable& cells, size_t column) {
+  for (const CellRow& row : cells.rows)
+    for (const auto& eye : row.eyes)
       if (!eye[column].value.empty() && !eye[column].unit.empty()) return eye[column].unit;
   return std::string();
 }
 
-/// The eyes' table of `headings` and `labels` holding `grid`; a cell whose unit
-/// differs from its column's shows it beside the value.
-ReportTable eyeTable(const std::vector<std::string>& headings,
-                     const std::vector<std::string>& labels, const CellGrid& grid) {
+/// Whether the eye `eye` has a value anywhere in `cells`.
+bool measured(const CellTable& cells, size_t eye) {
+  for (const CellRow& row : cells.rows)
+    for (const Cell& cell : row.eyes[eye])
+      if (!cell.value.empty()) return true;
+  return false;
+}
+
+/// The table of `cells`: a cell whose unit differs from its column's shows
+/// it beside the value, a cell that could hold a value but has none "–",
+/// an eye without any value `notMeasured` across its half; without any
+/// value at all, a single row labelled `emptyLabel`.
+ReportTable eyeTable(CellTable cells, const char* notMeasured, const char* emptyLabel) {
   ReportTable table;
-  std::vector<std::string> units;
-  for (size_t column = 0; column < headings.size(); ++column) {
-    units.push_back(columnUnit(grid, column));
-    table.columns.push_back({winAnsiOf(headings[column]), winAnsiOf(units.back())});
+  const bool eyeMeasured[2] = {measured(cells, 0), measured(cells, 1)};
+  if (!eyeMeasured[0] && !eyeMeasured[1]) {
+    CellRow only;
+    only.label = emptyLabel;
+    only.summary = true;
+    cells.rows = {only};
   }
-  for (size_t r = 0; r < grid.size(); ++r) {
+  std::vector<std::string> units;
+  for (size_t column = 0; column < cells.headings.size(); ++column) {
+    units.push_back(columnUnit(cells, column));
+    table.columns.push_back({winAnsiOf(cells.headings[column]), winAnsiOf(units.back())});
+  }
+  for (const CellRow& cellRow : cells.rows) {
     ReportRow row;
-    row.label = winAnsiOf(labels[r]);
+    row.label = winAnsiOf(cellRow.label);
+    row.group = winAnsiOf(cellRow.group);
+    row.summary = cellRow.summary;
+    row.grouped = cellRow.grouped;
     for (size_t eye = 0; eye < 2; ++eye) {
-      for (size_t column = 0; column < headings.size(); ++column) {
-        const Cell& cell = grid[r][eye][column];
+      for (size_t column = 0; column < cells.headings.size(); ++column) {
+        const Cell cell = column < cellRow.eyes[eye].size() ? cellRow.eyes[eye][column] : Cell();
         std::string text = cell.value;
+        if (!text.empty() && cells.signedColumns[column]) text = signedValue(text);
         if (!text.empty() && !cell.unit.empty() && cell.unit != units[column])
           text += " " + cell.unit;
+        if (text.empty() && cell.holdsValue && eyeMeasured[eye]) text = kLacking;
         (eye == 0 ? row.right : row.left).push_back(winAnsiOf(text));
       }
     }
     table.rows.push_back(row);
   }
+  if (!eyeMeasured[0]) table.rightNote = winAnsiOf(notMeasured);
+  if (!eyeMeasured[1]) table.leftNote = winAnsiOf(notMeasured);
   return table;
 }
 
-/// A note: the value with its unit; blank when the export lacks the value.
+/// A reading's row label: the word for a reading and its label.
+std::string readingLabel(const Labels& words, const ReadingKey& key) {
+  return std::string(words.reading) + " " + key.label;
+}
+
+/// A note: the value with its unit; "–" when the export lacks the value.
 ReportField noteOf(const char* label, const DataEntry& entry) {
   const Cell cell = valueCell(entry);
-  std::string text = cell.value;
-  if (!text.empty() && !cell.unit.empty()) text += " " + cell.unit;
+  std::string text = cell.value.empty() ? kLacking : cell.value;
+  if (!cell.value.empty() && !cell.unit.empty()) text += " " + cell.unit;
   return {winAnsiOf(label), winAnsiOf(text)};
 }
 
+/// A row per reading, then the median's.
 ReportSection sectionOf(const Refraction& block, const Labels& words) {
-  auto eye = [](const RefractionEye& e) {
-    return std::vector<Cell>{valueCell(e.sphere), valueCell(e.cylinder), valueCell(e.axis),
-                             valueCell(e.sphericalEquivalent)};
+  auto entries = [](const RefractionEye& e) {
+    return std::vector<const DataEntry*>{&e.sphere, &e.cylinder, &e.axis, &e.sphericalEquivalent};
   };
+  const std::vector<const DataEntry*> eyes[2] = {entries(block.right), entries(block.left)};
+  std::vector<ReadingList> lists;
+  for (const auto& eye : eyes)
+    for (const DataEntry* entry : eye) lists.push_back({entry, 0});
+  CellTable cells;
+  cells.headings = {words.sphere, words.cylinder, words.axis, words.sphericalEquivalent};
+  cells.signedColumns = {true, true, false, true};
+  for (const ReadingKey& key : keysOf(lists)) {
+    CellRow row;
+    row.label = readingLabel(words, key);
+    for (size_t eye = 0; eye < 2; ++eye)
+      for (const DataEntry* entry : eyes[eye]) row.eyes[eye].push_back(readingCell(*entry, 0, key));
+    cells.rows.push_back(row);
+  }
+  CellRow median;
+  median.label = words.median;
+  median.summary = true;
+  for (size_t eye = 0; eye < 2; ++eye)
+    for (const DataEntry* entry : eyes[eye]) median.eyes[eye].push_back(valueCell(*entry));
+  cells.rows.push_back(median);
+
   ReportSection section;
   section.heading = winAnsiOf(words.refraction);
-  section.table = eyeTable({words.sphere, words.cylinder, words.axis, words.sphericalEquivalent},
-                           {words.median}, {{eye(block.right), eye(block.left)}});
+  section.table = eyeTable(cells, words.notMeasured, words.median);
   section.notes.push_back(noteOf(words.pdFar, block.pdFar));
   section.notes.push_back(noteOf(words.pdNear, block.pdNear));
   section.notes.push_back(noteOf(words.vertexDistance, block.vertexDistance));
@@ -240,57 +392,116 @@ ReportSection sectionOf(const Refraction& block, const Labels& words) {
   return section;
 }
 
+/// Per reading a group of four rows (radius 1, radius 2, their average and
+/// the cylinder), then the median's.
 ReportSection sectionOf(const Keratometry& block, const Labels& words) {
-  auto meridian = [](const DataEntry& radius, const DataEntry& power, const DataEntry& axis) {
-    return std::vector<Cell>{valueCell(radius), valueCell(power), valueCell(axis)};
+  auto entries = [](const KeratometryEye& e) {
+    return std::vector<const DataEntry*>{&e.radius1.radius, &e.radius1.power, &e.radius1.axis,
+                                         &e.radius2.radius, &e.radius2.power, &e.radius2.axis,
+                                         &e.average.radius, &e.average.power, &e.cylinder.power,
+                                         &e.cylinder.axis};
   };
-  auto rows = [&](const KeratometryEye& e) {
-    const DataEntry none;
-    return std::vector<std::vector<Cell>>{
-        meridian(e.radius1.radius, e.radius1.power, e.radius1.axis),
-        meridian(e.radius2.radius, e.radius2.power, e.radius2.axis),
-        meridian(e.average.radius, e.average.power, none),
-        meridian(none, e.cylinder.power, e.cylinder.axis)};
+  const std::vector<const DataEntry*> eyes[2] = {entries(block.right), entries(block.left)};
+  std::vector<ReadingList> lists;
+  for (const auto& eye : eyes)
+    for (const DataEntry* entry : eye) lists.push_back({entry, 0});
+  CellTable cells;
+  cells.headings = {words.radius, words.power, words.axis};
+  cells.signedColumns = {false, false, false};  // of the powers, only the cylinder's is signed
+  // The group headed `heading`: four rows from each eye's ten cells, as
+  // `cellOf` gives them; the average has no axis, the cylinder no radius.
+  auto addGroup = [&](const std::string& heading, bool summary, auto cellOf) {
+    const char* labels[] = {words.radius1, words.radius2, words.average, words.cylinder};
+    std::vector<Cell> rows[2][4];
+    for (size_t eye = 0; eye < 2; ++eye) {
+      std::vector<Cell> v;
+      for (const DataEntry* entry : eyes[eye]) v.push_back(cellOf(*entry));
+      if (!v[8].value.empty()) v[8].value = signedValue(v[8].value);
+      rows[eye][0] = {v[0], v[1], v[2]};
+      rows[eye][1] = {v[3], v[4], v[5]};
+      rows[eye][2] = {v[6], v[7], noCell()};
+      rows[eye][3] = {noCell(), v[8], v[9]};
+    }
+    for (size_t r = 0; r < 4; ++r) {
+      CellRow row;
+      row.label = labels[r];
+      if (r == 0) row.group = heading;
+      row.grouped = true;
+      row.summary = summary;
+      for (size_t eye = 0; eye < 2; ++eye) row.eyes[eye] = rows[eye][r];
+      cells.rows.push_back(row);
+    }
   };
-  const auto right = rows(block.right);
-  const auto left = rows(block.left);
-  CellGrid grid;
-  for (size_t r = 0; r < right.size(); ++r) grid.push_back({right[r], left[r]});
+  for (const ReadingKey& key : keysOf(lists))
+    addGroup(readingLabel(words, key), false,
+             [&key](const DataEntry& entry) { return readingCell(entry, 0, key); });
+  addGroup(words.median, true, [](const DataEntry& entry) { return valueCell(entry); });
+
   ReportSection section;
   section.heading = winAnsiOf(words.keratometry);
-  section.table = eyeTable({words.radius, words.power, words.axis},
-                           {words.radius1, words.radius2, words.average, words.cylinder}, grid);
+  section.table = eyeTable(cells, words.notMeasured, words.median);
   section.notes.push_back(noteOf(words.refractiveIndex, block.refractiveIndex));
   return section;
 }
 
+/// The readings of pressure, corrected pressure and thickness, a row for
+/// each number the device gives them, and in rows of their own those it
+/// does not number; the pressure's average; the correction formula's
+/// corrected pressure with the thickness it used.
 ReportSection sectionOf(const Tonometry& block, const Labels& words) {
   auto entries = [](const TonometryEye& e) {
     return std::vector<const DataEntry*>{&e.pressure, &e.correctedPressure, &e.pachymetry};
   };
   const std::vector<const DataEntry*> eyes[2] = {entries(block.right), entries(block.left)};
-  // A row for each place of the longest list: a reading the export left
-  // empty leaves its cell blank, and the readings after it keep their rows.
-  size_t readings = 0;
+  const char* headings[] = {words.pressure, words.correctedPressure, words.pachymetry};
+  std::vector<ReadingList> lists;
   for (const auto& eye : eyes)
-    for (const DataEntry* entry : eye) readings = std::max(readings, entry->places);
-  CellGrid grid;
-  std::vector<std::string> labels;
-  for (size_t i = 0; i <= readings; ++i) {
-    grid.emplace_back();
-    for (const auto& eye : eyes) {
-      grid.back().emplace_back();
-      for (const DataEntry* entry : eye)
-        grid.back().back().push_back(i < readings ? readingCell(*entry, i) : valueCell(*entry));
+    for (size_t column = 0; column < eye.size(); ++column)
+      lists.push_back({eye[column], column + 1});
+  CellTable cells;
+  cells.headings = {headings[0], headings[1], headings[2]};
+  cells.signedColumns = {false, false, false};
+  const std::vector<ReadingKey> keys = keysOf(lists);
+  // A list of its own is headed by its column's name when other readings
+  // stand beside it.
+  const bool headed = !keys.empty() && keys.front().group != keys.back().group;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const ReadingKey& key = keys[k];
+    CellRow row;
+    row.label = readingLabel(words, key);
+    row.grouped = headed && key.group != 0;
+    if (row.grouped && (k == 0 || keys[k - 1].group != key.group))
+      row.group = headings[key.group - 1];
+    for (size_t eye = 0; eye < 2; ++eye) {
+      for (size_t column = 0; column < eyes[eye].size(); ++column) {
+        // A reading of a list of its own stands only in that list's column.
+        if (key.group != 0 && key.group != column + 1)
+          row.eyes[eye].push_back(noCell());
+        else
+          row.eyes[eye].push_back(readingCell(*eyes[eye][column], column + 1, key));
+      }
     }
-    char label[64];
-    std::snprintf(label, sizeof(label), words.reading, static_cast<int>(i + 1));
-    labels.push_back(i < readings ? label : words.average);
+    cells.rows.push_back(row);
   }
+  CellRow average;
+  average.label = words.average;
+  average.summary = true;
+  CellRow formula;
+  formula.label = words.formula;
+  formula.summary = true;
+  bool withFormula = false;
+  for (size_t eye = 0; eye < 2; ++eye) {
+    const TonometryEye& e = eye == 0 ? block.right : block.left;
+    average.eyes[eye] = {valueCell(e.pressure), noCell(), noCell()};
+    formula.eyes[eye] = {noCell(), valueCell(e.correctedPressure), valueCell(e.pachymetry)};
+    withFormula = withFormula || e.correctedPressure.valid || e.pachymetry.valid;
+  }
+  cells.rows.push_back(average);
+  if (withFormula) cells.rows.push_back(formula);
+
   ReportSection section;
   section.heading = winAnsiOf(words.tonometry);
-  section.table =
-      eyeTable({words.pressure, words.correctedPressure, words.pachymetry}, labels, grid);
+  section.table = eyeTable(cells, words.notMeasured, words.average);
   return section;
 }
 
@@ -326,18 +537,29 @@ std::vector<ReportField> patientFields(const ReportInput& input, const Labels& w
           {winAnsiOf(words.patientNumber), text(request.patientNumber)}};
 }
 
-/// The patient's fields on one line, each with its label: those of the
-/// name, first name and patient number that have a value, the date of birth
-/// only when none of them has.
-std::string patientLine(const std::vector<ReportField>& fields, const Labels& words) {
-  const std::string birthDate = winAnsiOf(words.birthDate);
-  std::string named, born;
-  for (const ReportField& field : fields) {
-    if (field.value.empty()) continue;
-    std::string& line = field.label == birthDate ? born : named;
-    line += (line.empty() ? "" : "   \xB7   ") + field.label + ": " + field.value;
+/// Whose examination it is and when, on one line: "Beispiel, Anna · geb.
+/// 12.08.1964 · Pat.-Nr. 4711 · Untersuchung 15.12.2026 09:41:12", each part
+/// only with a value; from the header's fields (`patient` of them the
+/// patient's), the last the examination's.
+std::string patientLine(const std::vector<ReportField>& header, size_t patient,
+                        const Labels& words) {
+  std::vector<std::string> parts;
+  if (patient == 1) {
+    parts.push_back(header[0].value);  // "no patient"
+  } else {
+    const std::string& last = header[0].value;
+    const std::string& first = header[1].value;
+    parts.push_back(last + (!last.empty() && !first.empty() ? ", " : "") + first);
+    if (!header[2].value.empty()) parts.push_back(winAnsiOf(words.born) + " " + header[2].value);
+    if (!header[3].value.empty())
+      parts.push_back(winAnsiOf(words.numberShort) + " " + header[3].value);
   }
-  return named.empty() ? born : named;
+  if (!header[patient].value.empty())
+    parts.push_back(header[patient].label + " " + header[patient].value);
+  std::string line;
+  for (const std::string& part : parts)
+    if (!part.empty()) line += (line.empty() ? "" : "   \xB7   ") + part;
+  return line;
 }
 
 /// Control characters, and the five bytes windows-1252 leaves undefined,
@@ -364,10 +586,21 @@ ReportContent reportContentOf(const ReportInput& input) {
   content.title = winAnsiOf(words.title);
   content.header = patientFields(input, words);
   for (ReportField& field : content.header) field.value = printable(field.value);
-  content.patient = patientLine(content.header, words);
   content.header.push_back(
       {winAnsiOf(words.examined), input.examined ? dateTimeText(*input.examined) : ""});
-  content.header.push_back({winAnsiOf(words.model), winAnsiOf(trimBlanks(input.conversion.model))});
+  content.patient = patientLine(content.header, content.header.size() - 1, words);
+  // The device as the export names it: the model always, the rest when given.
+  const Conversion& device = input.conversion;
+  const std::pair<const char*, const std::string*> named[] = {
+      {words.maker, &device.company},
+      {words.model, &device.model},
+      {words.serialNumber, &device.machineNo},
+      {words.software, &device.romVersion}};
+  for (const auto& text : named) {
+    const std::string value = trimBlanks(*text.second);
+    if (!value.empty() || text.first == words.model)
+      content.header.push_back({winAnsiOf(text.first), winAnsiOf(value)});
+  }
   content.rightEye = winAnsiOf(words.rightEye);
   content.leftEye = winAnsiOf(words.leftEye);
   forEachBlock(input.conversion, [&](const auto& block) {

@@ -22,11 +22,19 @@ struct ReportField {
 };
 
 /// One line of a table: its label, then one cell per column for the right
-/// eye and for the left eye; an empty cell is a value the export lacks.
+/// eye and for the left eye; an empty cell holds nothing (a value the
+/// export lacks shows as "–").
 struct ReportRow {
   std::string label;
   std::vector<std::string> right;
   std::vector<std::string> left;
+  /// When not empty, the row begins a group of rows (the values of one
+  /// reading), headed by this text beside their labels.
+  std::string group;
+  bool grouped = false;  // the row belongs to a group: its label stands after the headings
+  /// The row holds the device's own summary (its median, average, a
+  /// formula's values) rather than a reading.
+  bool summary = false;
 };
 
 /// A column of a table.
@@ -39,7 +47,11 @@ struct ReportColumn {
 /// have the same columns.
 struct ReportTable {
   std::vector<ReportColumn> columns;  // one eye's columns
-  std::vector<ReportRow> rows;
+  std::vector<ReportRow> rows;        // at least one
+  /// Shown across an eye's half of the table, whose cells are then empty,
+  /// when the eye has no value in it ("nicht gemessen"); empty: none.
+  std::string rightNote;
+  std::string leftNote;
 };
 
 /// The section of one measurement block.
@@ -53,9 +65,9 @@ struct ReportSection {
 struct ReportContent {
   std::string title;
   std::vector<ReportField> header;  // the patient, the examination, the device
-  std::string patient;              // whose report it is, atop every page after the first
-  std::string rightEye;             // heading over the right eye's columns
-  std::string leftEye;              // heading over the left eye's columns
+  std::string patient;   // whose examination it is, and when: atop every page after the first
+  std::string rightEye;  // heading over the right eye's columns
+  std::string leftEye;   // heading over the left eye's columns
   std::vector<ReportSection> sections;
   std::string noData;               // shown when there is no section
   std::vector<std::string> footer;  // the export, the program, when the report was made
@@ -82,12 +94,17 @@ struct ReportInput {
 
 /// The content of the report for `input`: the title; the header (name,
 /// first name, date of birth and patient number, or "no patient"; the
-/// examination's date and time; the device model); the patient line for
-/// the later pages (the name, first name and patient number the request
-/// gives, the date of birth only without them, or "no patient"); one section per block
-/// that found data, each value as the record states it (decimal numbers
-/// trimmed of blanks, as the 6310 record writes them), with the units the
-/// export gives; the footer.
+/// examination's date and time; the device's maker, model, serial number and
+/// software version, each but the model only when the export names it); the
+/// line for the later pages (those of the patient's fields that have a value,
+/// or "no patient", and the examination's date and time); one section per
+/// block that found data: a row per reading, labelled by the device's number
+/// for it, else its place, then the median (tonometry: the average, and the
+/// values of the correction formula), each value as the record states it
+/// (decimal numbers trimmed of blanks, as the 6310 record writes them; a
+/// power greater than zero with its "+"), "–" for a value the export lacks,
+/// "not measured" for an eye without any; with the units the export gives;
+/// the footer.
 ReportContent reportContentOf(const ReportInput& input);
 
 /// `utf8` in windows-1252 for the report font: a character it lacks, and a

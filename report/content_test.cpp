@@ -41,14 +41,29 @@ std::string valueOf(const std::vector<ReportField>& fields, const std::string& l
   return std::string();
 }
 
-/// A table as text: "label | right cells | left cells" per row.
+// The page's texts are in windows-1252.
+const std::string kDash = "\x96";  // a value the export lacks
+const std::string kDot = "\xB7";   // between the parts of a line
+
+/// A table as text: "label | right cells | left cells" per row, a group's
+/// heading before the label of its first row ("Messung 1 / Radius 1"), an
+/// eye's note in place of its cells ("| (nicht gemessen) |").
 std::vector<std::string> rowsOf(const ReportTable& table) {
   std::vector<std::string> rows;
   for (const ReportRow& row : table.rows) {
-    std::string text = row.label + " |";
-    for (const std::string& cell : row.right) text += " " + cell;
-    text += " |";
-    for (const std::string& cell : row.left) text += " " + cell;
+    std::string text = (row.group.empty() ? "" : row.group + " / ") + row.label + " |";
+    const std::string* notes[] = {&table.rightNote, &table.leftNote};
+    const std::vector<std::string>* cells[] = {&row.right, &row.left};
+    for (size_t eye = 0; eye < 2; ++eye) {
+      if (!notes[eye]->empty()) {
+        bool blank = true;
+        for (const std::string& cell : *cells[eye]) blank = blank && cell.empty();
+        text += blank ? " (" + *notes[eye] + ")" : " cells beside a note";
+      } else {
+        for (const std::string& cell : *cells[eye]) text += " " + cell;
+      }
+      if (eye == 0) text += " |";
+    }
     rows.push_back(text);
   }
   return rows;
@@ -59,6 +74,39 @@ std::vector<std::string> columnsOf(const ReportTable& table) {
   for (const ReportColumn& column : table.columns)
     columns.push_back(column.heading + " (" + column.unit + ")");
   return columns;
+}
+
+/// The rows of the section `heading` of the report of the export whose
+/// root holds `blocks`; none when there is no such section.
+std::vector<std::string> rowsIn(const std::string& blocks, const std::string& heading) {
+  ReportInput input = sampleInput();
+  input.conversion = conversionOf("<D>" + blocks + "</D>");
+  for (const ReportSection& section : reportContentOf(input).sections)
+    if (section.heading == heading) return rowsOf(section.table);
+  return {};
+}
+
+/// An element `name` holding `text`, with `attributes`.
+std::string element(const std::string& name, const std::string& text,
+                    const std::string& attributes = "") {
+  return "<" + name + attributes + ">" + text + "</" + name + ">";
+}
+
+/// List elements named `name`, numbered by the `No` attributes `numbers`
+/// ("-": none), each holding `item` with one of `values` ("": empty).
+std::string listOf(const std::string& name, const std::vector<std::string>& numbers,
+                   const std::string& item, const std::vector<std::string>& values) {
+  std::string xml;
+  for (size_t i = 0; i < values.size(); ++i)
+    xml += element(name, element(item, values[i]),
+                   numbers[i] == "-" ? "" : " No=\"" + numbers[i] + "\"");
+  return xml;
+}
+
+/// `text` as the page states it unsigned: a decimal number trimmed of blanks.
+std::string decimalOr(const std::string& text) {
+  std::string number;
+  return decimalNumberOf(text, &number) ? number : trimBlanks(text);
 }
 
 }  // namespace
@@ -72,7 +120,10 @@ TEST(ReportContentTest, TheSampleInGerman) {
       {"Geburtsdatum", "12.08.1964"},
       {"Patientennummer", "4711"},
       {"Untersuchung", "15.12.2026 09:41:12"},
+      {"Hersteller", "Example Optics"},
       {"Ger\xE4t", "XR-3 Combi"},
+      {"Seriennummer", "100234"},
+      {"Softwareversion", "2.04"},
   };
   ASSERT_EQ(header.size(), content.header.size());
   for (size_t i = 0; i < header.size(); ++i) {
@@ -88,8 +139,16 @@ TEST(ReportContentTest, TheSampleInGerman) {
   EXPECT_EQ((std::vector<std::string>{"Sph\xE4re (D)", "Zylinder (D)", "Achse (\xB0)",
                                       "Sph\xE4r. \xC4quivalent (D)"}),
             columnsOf(refraction.table));
-  EXPECT_EQ((std::vector<std::string>{"Median | -1.25 -0.50 90 -1.50 | -1.00 -0.25 85 -1.13"}),
-            rowsOf(refraction.table));
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "Messung 1 | -1.25 -0.50 92 -1.50 | -1.00 -0.25 85 -1.13",
+          "Messung 2 | -1.50 -0.50 88 -1.75 | -0.75 -0.25 83 -0.88",
+          "Messung 3 | -1.25 -0.75 90 -1.63 | " + kDash + " " + kDash + " " + kDash + " " + kDash,
+          "Median | -1.25 -0.50 90 -1.50 | -1.00 -0.25 85 -1.13",
+      }),
+      rowsOf(refraction.table));
+  EXPECT_TRUE(refraction.table.rows.back().summary);
+  EXPECT_FALSE(refraction.table.rows.front().summary);
   EXPECT_EQ("62.0 mm", valueOf(refraction.notes, "PD fern"));
   EXPECT_EQ("59.5 mm", valueOf(refraction.notes, "PD nah"));
   EXPECT_EQ("12.00 mm", valueOf(refraction.notes, "Hornhautscheitelabstand"));
@@ -100,7 +159,15 @@ TEST(ReportContentTest, TheSampleInGerman) {
   EXPECT_EQ((std::vector<std::string>{"Radius (mm)", "Brechkraft (D)", "Achse (\xB0)"}),
             columnsOf(keratometry.table));
   EXPECT_EQ((std::vector<std::string>{
-                "Radius 1 | 7.80 43.25 180 | 7.85 43.00 5",
+                "Messung 1 / Radius 1 | 7.81 43.25 179 | 7.85 43.00 5",
+                "Radius 2 | 7.65 44.00 89 | 7.70 43.75 95",
+                "Mittelwert | 7.73 43.75  | 7.78 43.50 ",
+                "Zylinder |  -0.75 179 |  -0.75 5",
+                "Messung 2 / Radius 1 | 7.80 43.25 180 | 7.86 43.00 7",
+                "Radius 2 | 7.64 44.25 90 | 7.71 43.75 97",
+                "Mittelwert | 7.72 43.75  | 7.79 43.25 ",
+                "Zylinder |  -1.00 180 |  -0.75 7",
+                "Median / Radius 1 | 7.80 43.25 180 | 7.85 43.00 5",
                 "Radius 2 | 7.65 44.00 90 | 7.70 43.75 95",
                 "Mittelwert | 7.72 43.75  | 7.78 43.50 ",
                 "Zylinder |  -0.75 180 |  -0.75 5",
@@ -108,19 +175,24 @@ TEST(ReportContentTest, TheSampleInGerman) {
             rowsOf(keratometry.table));
   EXPECT_EQ("1.3375", valueOf(keratometry.notes, "Brechungsindex"));
 
+  // Pressure, corrected pressure and thickness share a row where the device
+  // numbers them alike; the average is the device's, the formula's values
+  // stand apart.
   const ReportSection& tonometry = content.sections[2];
   EXPECT_EQ("Tonometrie und Pachymetrie", tonometry.heading);
   EXPECT_EQ((std::vector<std::string>{"IOD (mmHg)", "IOD korrigiert (mmHg)", "Pachymetrie (mm)"}),
             columnsOf(tonometry.table));
   EXPECT_EQ((std::vector<std::string>{
                 "Messung 1 | 14 15.5 0.551 | 17 17.0 0.560",
-                "Messung 2 | 15 16.0 0.553 | 18  0.561",
-                "Messung 3 | 16   |   ",
-                "Mittelwert | 15 15.8 0.552 | 17 17.0 0.560",
+                "Messung 2 | 15 16.0 0.553 | 18 " + kDash + " 0.561",
+                "Messung 3 | 16 " + kDash + " " + kDash + " | " + kDash + " " + kDash + " " + kDash,
+                "Mittelwert | 15   | 17  ",
+                "korrigiert (Formel 1) |  15.8 0.552 |  17.0 0.560",
             }),
             rowsOf(tonometry.table));
   EXPECT_TRUE(tonometry.notes.empty());
-  EXPECT_EQ("Name: Beispiel   \xB7   Vorname: Anna   \xB7   Patientennummer: 4711",
+  EXPECT_EQ("Beispiel, Anna   " + kDot + "   geb. 12.08.1964   " + kDot + "   Pat.-Nr. 4711   " +
+                kDot + "   Untersuchung 15.12.2026 09:41:12",
             content.patient);
 
   EXPECT_EQ((std::vector<std::string>{"Export: exam-2026-12-15-0941.xml", "xml2gdt 1.0.0",
@@ -133,21 +205,38 @@ TEST(ReportContentTest, EnglishLabelsAndNoPatient) {
   ReportInput input = sampleInput();
   input.language = ReportLanguage::kEnglish;
   input.request = GdtRequest();
-  input.examined = std::nullopt;
   const ReportContent content = reportContentOf(input);
   EXPECT_EQ("Examination report", content.title);
-  ASSERT_EQ(3u, content.header.size());
   EXPECT_EQ("no patient", valueOf(content.header, "Patient"));
-  EXPECT_EQ("Patient: no patient", content.patient);
-  EXPECT_EQ("", valueOf(content.header, "Examination"));
+  EXPECT_EQ("15.12.2026 09:41:12", valueOf(content.header, "Examination"));
+  EXPECT_EQ("no patient   " + kDot + "   Examination 15.12.2026 09:41:12", content.patient);
+  EXPECT_EQ("Example Optics", valueOf(content.header, "Maker"));
   EXPECT_EQ("XR-3 Combi", valueOf(content.header, "Device"));
+  EXPECT_EQ("100234", valueOf(content.header, "Serial number"));
+  EXPECT_EQ("2.04", valueOf(content.header, "Software version"));
   EXPECT_EQ("Refraction", content.sections[0].heading);
   EXPECT_EQ("minus cylinder (-)", valueOf(content.sections[0].notes, "Cylinder notation"));
   EXPECT_EQ("Keratometry", content.sections[1].heading);
-  EXPECT_EQ("Average", content.sections[2].table.rows.back().label);
-  EXPECT_EQ("Reading 1", content.sections[2].table.rows.front().label);
+  EXPECT_EQ("Reading 1 / Radius 1 | 7.81 43.25 179 | 7.85 43.00 5",
+            rowsOf(content.sections[1].table).front());
+  const std::vector<std::string> tonometry = rowsOf(content.sections[2].table);
+  EXPECT_EQ("Reading 1 | 14 15.5 0.551 | 17 17.0 0.560", tonometry.front());
+  EXPECT_EQ("Average | 15   | 17  ", tonometry[3]);
+  EXPECT_EQ("corrected (formula 1) |  15.8 0.552 |  17.0 0.560", tonometry.back());
   EXPECT_EQ("Report made on 15.12.2026 09:41:13", content.footer.back());
   EXPECT_EQ("Page %d of %d", content.pageOf);
+
+  // Without the examination's time, and without the device's texts but the
+  // model, which always has its line.
+  input.examined = std::nullopt;
+  input.conversion.company = " ";
+  input.conversion.machineNo.clear();
+  input.conversion.romVersion.clear();
+  const ReportContent bare = reportContentOf(input);
+  ASSERT_EQ(3u, bare.header.size());
+  EXPECT_EQ("", valueOf(bare.header, "Examination"));
+  EXPECT_EQ("XR-3 Combi", valueOf(bare.header, "Device"));
+  EXPECT_EQ("no patient", bare.patient);
 }
 
 // The request's names are read in its character set; the page shows them in
@@ -197,7 +286,7 @@ TEST(ReportContentTest, ValuesAsStatedBlanksAndOtherUnits) {
   input.request.birthDate = "1964";
   // A model beyond windows-1252, a number with blanks around it, a missing
   // sphere, a unit unlike its column's, a text that is no number, one
-  // tonometry reading.
+  // tonometry reading of the left eye.
   input.conversion = conversionOf(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><D><nsCommon:Common><nsCommon:ModelName>"
       "XR \xE2\x98\x83 \xE2\x82\xAC</nsCommon:ModelName></nsCommon:Common>"
@@ -213,27 +302,30 @@ TEST(ReportContentTest, ValuesAsStatedBlanksAndOtherUnits) {
   EXPECT_EQ("", valueOf(content.header, "Name"));
   EXPECT_EQ("1964", valueOf(content.header, "Geburtsdatum"));
   EXPECT_EQ("0815", valueOf(content.header, "Patientennummer"));
-  EXPECT_EQ("Patientennummer: 0815", content.patient);
-  input.request.patientNumber = "";
-  EXPECT_EQ("Geburtsdatum: 1964", reportContentOf(input).patient);
+  EXPECT_EQ(
+      "geb. 1964   " + kDot + "   Pat.-Nr. 0815   " + kDot + "   Untersuchung 15.12.2026 09:41:12",
+      content.patient);
   EXPECT_EQ("XR ? \x80", valueOf(content.header, "Ger\xE4t"));
   ASSERT_EQ(2u, content.sections.size());
   const ReportSection& refraction = content.sections[0];
   EXPECT_EQ((std::vector<std::string>{"Sph\xE4re (dpt)", "Zylinder (D)", "Achse (\xB0)",
                                       "Sph\xE4r. \xC4quivalent ()"}),
             columnsOf(refraction.table));
-  EXPECT_EQ((std::vector<std::string>{"Median |  -0,50 90  | +1.00 n/a dpt  "}),
+  EXPECT_EQ((std::vector<std::string>{"Median | " + kDash + " -0,50 90 " + kDash +
+                                      " | +1.00 n/a dpt " + kDash + " " + kDash}),
             rowsOf(refraction.table));
-  EXPECT_EQ("", valueOf(refraction.notes, "PD fern"));
+  EXPECT_EQ(kDash, valueOf(refraction.notes, "PD fern"));
   EXPECT_EQ("Pluszylinder (+)", valueOf(refraction.notes, "Zylinderschreibweise"));
   const ReportSection& tonometry = content.sections[1];
-  EXPECT_EQ((std::vector<std::string>{"Messung 1 |    | 21  ", "Mittelwert |    |   "}),
+  EXPECT_EQ((std::vector<std::string>{"Messung 1 | (nicht gemessen) | 21 " + kDash + " " + kDash,
+                                      "Mittelwert | (nicht gemessen) | " + kDash + "  "}),
             rowsOf(tonometry.table));
 }
 
-// A reading the export leaves empty, or without the element read, leaves its
-// cell blank: the readings after it stay in their rows.
+// A reading the export leaves empty, or without the element read, shows
+// "–": the readings beside it stay in their rows.
 TEST(ReportContentTest, AMissingReadingKeepsItsRow) {
+  const std::string d = kDash;
   struct Case {
     std::string element;  // in the sample export
     std::string missing;  // what stands for it
@@ -241,20 +333,24 @@ TEST(ReportContentTest, AMissingReadingKeepsItsRow) {
   } cases[] = {
       {"<nsTM:List No=\"2\"><nsTM:IOP_mmHg unit=\"mmHg\">15</nsTM:IOP_mmHg>",
        "<nsTM:List No=\"2\"><nsTM:IOP_mmHg unit=\"mmHg\"/>",
-       {"Messung 1 | 14 15.5 0.551 | 17 17.0 0.560", "Messung 2 |  16.0 0.553 | 18  0.561",
-        "Messung 3 | 16   |   "}},
+       {"Messung 1 | 14 15.5 0.551 | 17 17.0 0.560",
+        "Messung 2 | " + d + " 16.0 0.553 | 18 " + d + " 0.561",
+        "Messung 3 | 16 " + d + " " + d + " | " + d + " " + d + " " + d}},
       {"<nsTM:List No=\"3\"><nsTM:IOP_mmHg unit=\"mmHg\">16</nsTM:IOP_mmHg>",
        "<nsTM:List No=\"3\"><nsTM:IOP_mmHg unit=\"mmHg\"></nsTM:IOP_mmHg>",
-       {"Messung 1 | 14 15.5 0.551 | 17 17.0 0.560", "Messung 2 | 15 16.0 0.553 | 18  0.561",
-        "Messung 3 |    |   "}},
+       {"Messung 1 | 14 15.5 0.551 | 17 17.0 0.560",
+        "Messung 2 | 15 16.0 0.553 | 18 " + d + " 0.561",
+        "Messung 3 | " + d + " " + d + " " + d + " | " + d + " " + d + " " + d}},
       {"<List No=\"1\"><CCT_mm unit=\"mm\">0.560</CCT_mm>",
        "<List No=\"1\"><CCT_mm/>",
-       {"Messung 1 | 14 15.5 0.551 | 17 17.0 ", "Messung 2 | 15 16.0 0.553 | 18  0.561",
-        "Messung 3 | 16   |   "}},
+       {"Messung 1 | 14 15.5 0.551 | 17 17.0 " + d,
+        "Messung 2 | 15 16.0 0.553 | 18 " + d + " 0.561",
+        "Messung 3 | 16 " + d + " " + d + " | " + d + " " + d + " " + d}},
       {"<nsTM:List No=\"1\"><nsTM:IOP_mmHg unit=\"mmHg\">14</nsTM:IOP_mmHg>",
        "<nsTM:List No=\"1\">",
-       {"Messung 1 |  15.5 0.551 | 17 17.0 0.560", "Messung 2 | 15 16.0 0.553 | 18  0.561",
-        "Messung 3 | 16   |   "}},
+       {"Messung 1 | " + d + " 15.5 0.551 | 17 17.0 0.560",
+        "Messung 2 | 15 16.0 0.553 | 18 " + d + " 0.561",
+        "Messung 3 | 16 " + d + " " + d + " | " + d + " " + d + " " + d}},
   };
   for (const Case& c : cases) {
     std::string xml = kSampleExport;
@@ -264,11 +360,154 @@ TEST(ReportContentTest, AMissingReadingKeepsItsRow) {
     ReportInput input = sampleInput();
     input.conversion = conversionOf(xml);
     std::vector<std::string> rows = rowsOf(reportContentOf(input).sections.at(2).table);
-    ASSERT_EQ(4u, rows.size()) << c.missing;
-    EXPECT_EQ("Mittelwert | 15 15.8 0.552 | 17 17.0 0.560", rows.back()) << c.missing;
+    ASSERT_EQ(5u, rows.size()) << c.missing;
+    EXPECT_EQ("korrigiert (Formel 1) |  15.8 0.552 |  17.0 0.560", rows.back()) << c.missing;
+    rows.pop_back();
+    EXPECT_EQ("Mittelwert | 15   | 17  ", rows.back()) << c.missing;
     rows.pop_back();
     EXPECT_EQ(c.rows, rows) << c.missing;
   }
+}
+
+// A row holds the values of one measurement: lists share a row only where
+// the device numbers their readings alike; a list it does not number stands
+// in rows of its own. A row's label is the device's number, else the
+// reading's place in its list; the rows keep the order the export gives.
+TEST(ReportContentTest, ReadingRowsByTheDevicesNumbers) {
+  const std::string d = kDash;
+  // The right eye's lists: pressure, corrected pressure, thickness.
+  auto tonometry = [](const std::string& pressure, const std::string& corrected,
+                      const std::string& thickness) {
+    return element("nsTM:Measure", element("nsTM:TM", element("nsTM:R", pressure)) +
+                                       element("CorrectedIOP", element("R", corrected)) +
+                                       element("CCT", element("R", thickness)));
+  };
+  auto iop = [](std::vector<std::string> numbers, std::vector<std::string> values) {
+    return listOf("nsTM:List", numbers, "nsTM:IOP_mmHg", values);
+  };
+  auto corrected = [](std::vector<std::string> numbers, std::vector<std::string> values) {
+    return listOf("List", numbers, "IOP_mmHg", values);
+  };
+  auto cct = [](std::vector<std::string> numbers, std::vector<std::string> values) {
+    return listOf("List", numbers, "CCT_mm", values);
+  };
+  const std::string tm = "Tonometrie und Pachymetrie";
+  const std::string none = " | (nicht gemessen)";
+  struct Case {
+    const char* what;
+    std::string blocks;
+    std::string heading;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"numbered out of order: each keeps its number and its place",
+       tonometry(iop({"2", "1"}, {"15", "14"}), "", cct({"1", "2"}, {"0.551", "0.553"})),
+       tm,
+       {"Messung 2 | 15 " + d + " 0.553" + none, "Messung 1 | 14 " + d + " 0.551" + none,
+        "Mittelwert | " + d + "  " + none}},
+      {"lists of unequal length numbered alike",
+       tonometry(iop({"1", "2", "3"}, {"14", "15", "16"}), corrected({"1"}, {"15.5"}),
+                 cct({"1", "2"}, {"0.551", "0.553"})),
+       tm,
+       {"Messung 1 | 14 15.5 0.551" + none, "Messung 2 | 15 " + d + " 0.553" + none,
+        "Messung 3 | 16 " + d + " " + d + none, "Mittelwert | " + d + "  " + none}},
+      {"lists numbered apart share no row",
+       tonometry(iop({"1", "2"}, {"14", "15"}), "", cct({"3", "4"}, {"0.551", "0.553"})),
+       tm,
+       {"Messung 1 | 14 " + d + " " + d + none, "Messung 2 | 15 " + d + " " + d + none,
+        "Messung 3 | " + d + " " + d + " 0.551" + none,
+        "Messung 4 | " + d + " " + d + " 0.553" + none, "Mittelwert | " + d + "  " + none}},
+      {"lists without numbers stand apart, labelled by place",
+       tonometry(iop({"-", "-"}, {"14", "15"}), "", cct({"-"}, {"0.551"})),
+       tm,
+       {"IOD / Messung 1 | 14  " + none, "Messung 2 | 15  " + none,
+        "Pachymetrie / Messung 1 |   0.551" + none, "Mittelwert | " + d + "  " + none}},
+      {"numbered pressure, a thickness list without numbers",
+       tonometry(iop({"1", "2"}, {"14", "15"}), "", cct({"-"}, {"0.551"})),
+       tm,
+       {"Messung 1 | 14 " + d + " " + d + none, "Messung 2 | 15 " + d + " " + d + none,
+        "Pachymetrie / Messung 1 |   0.551" + none, "Mittelwert | " + d + "  " + none}},
+      {"one list without numbers alone: no heading",
+       tonometry(iop({"-", "-"}, {"14", "15"}), "", ""),
+       tm,
+       {"Messung 1 | 14  " + none, "Messung 2 | 15  " + none, "Mittelwert | " + d + "  " + none}},
+      {"a number given twice: both readings",
+       tonometry(iop({"1", "1"}, {"14", "15"}), "", ""),
+       tm,
+       {"Messung 1 | 14 " + d + " " + d + none, "Messung 1 | 15 " + d + " " + d + none,
+        "Mittelwert | " + d + "  " + none}},
+      {"the formula's values as such, never as the average",
+       element("nsTM:Measure",
+               element("nsTM:TM",
+                       element("nsTM:R", element("nsTM:Average", element("nsTM:IOP_mmHg", "15")))) +
+                   element("nsTM:CorrectedIOP",
+                           element("nsTM:Formula1",
+                                   element("nsTM:R", element("nsTM:Corrected",
+                                                             element("nsTM:IOP_mmHg", "15.8")) +
+                                                         element("nsTM:CCT", "0.552"))))),
+       tm,
+       {"Mittelwert | 15  " + none, "korrigiert (Formel 1) |  15.8 0.552" + none}},
+      {"refraction numbered out of order, the left eye by place",
+       element("nsREF:Measure",
+               element("nsREF:REF",
+                       element("nsREF:R", listOf("nsREF:List", {"3", "1"}, "nsREF:Sphere",
+                                                 {"-1.00", "-1.25"})) +
+                           element("nsREF:L", listOf("nsREF:List", {"-", "-", "-"}, "nsREF:Sphere",
+                                                     {"-2.00", "", "-2.25"})))),
+       "Refraktion",
+       {"Messung 3 | -1.00 " + d + " " + d + " " + d + " | -2.25 " + d + " " + d + " " + d,
+        "Messung 1 | -1.25 " + d + " " + d + " " + d + " | -2.00 " + d + " " + d + " " + d,
+        "Messung 2 | " + d + " " + d + " " + d + " " + d + " | " + d + " " + d + " " + d + " " + d,
+        "Median | " + d + " " + d + " " + d + " " + d + " | " + d + " " + d + " " + d + " " + d}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.rows, rowsIn(c.blocks, c.heading)) << c.what;
+}
+
+// A refraction sphere, cylinder and spherical equivalent and a keratometric
+// cylinder that are plain numbers greater than zero get their "+"; every
+// other text as stated. An eye without any value is "not measured".
+TEST(ReportContentTest, SignsAndAbsence) {
+  const std::string d = kDash;
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"2.75", "+2.75"},  {" 0,50 ", "+0,50"}, {"1", "+1"},        {"+1.25", "+1.25"},
+      {"-0.25", "-0.25"}, {"0.00", "0.00"},    {"-0.00", "-0.00"}, {"0", "0"},
+      {"n/a", "n/a"},     {"2.", "2."},        {".5", ".5"},       {"1e2", "1e2"},
+  };
+  for (const Case& c : cases) {
+    const std::string median = element("nsREF:Sphere", c.text) + element("nsREF:Cylinder", c.text) +
+                               element("nsREF:Axis", c.text) + element("nsREF:SE", c.text);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Median | " + std::string(c.shown) + " " + c.shown + " " +
+                                  decimalOr(c.text) + " " + c.shown + " | (nicht gemessen)"}),
+        rowsIn(element("nsREF:Measure",
+                       element("nsREF:REF", element("nsREF:R", element("nsREF:Median", median)))),
+               "Refraktion"))
+        << c.text;
+    const std::string meridian = element("nsKM:Radius", c.text) + element("nsKM:Power", c.text);
+    const std::string km =
+        element("nsKM:R1", meridian + element("nsKM:Axis", c.text)) +
+        element("nsKM:Cylinder", element("nsKM:Power", c.text) + element("nsKM:Axis", c.text));
+    const std::vector<std::string> rows = rowsIn(
+        element("nsKM:Measure",
+                element("nsKM:KM", element("nsKM:L", element("nsKM:List", km, " No=\"1\"")))),
+        "Keratometrie");
+    const std::string stated = decimalOr(c.text);
+    ASSERT_EQ(8u, rows.size()) << c.text;
+    EXPECT_EQ("Messung 1 / Radius 1 | (nicht gemessen) | " + stated + " " + stated + " " + stated,
+              rows[0])
+        << c.text;
+    EXPECT_EQ("Zylinder | (nicht gemessen) |  " + std::string(c.shown) + " " + stated, rows[3])
+        << c.text;
+    // A section with readings but no median: "–" for the median.
+    EXPECT_EQ("Median / Radius 1 | (nicht gemessen) | " + d + " " + d + " " + d, rows[4]);
+    EXPECT_EQ("Zylinder | (nicht gemessen) |  " + d + " " + d, rows[7]);
+  }
+  // A section without any value: one row, both eyes not measured.
+  EXPECT_EQ(
+      (std::vector<std::string>{"Median | (nicht gemessen) | (nicht gemessen)"}),
+      rowsIn(element("nsKM:Measure", element("nsKM:RefractiveIndex", "1.3375")), "Keratometrie"));
 }
 
 TEST(ReportContentTest, ExportWithoutMeasurements) {

@@ -24,6 +24,7 @@ const double kHeadBoxGray = 0.92;
 const double kColumnGap = 18;  // between the two columns of a field grid
 const double kEyeGap = 14;     // between the right and the left eye's columns
 const double kCellPad = 3;     // inside a table cell, each side
+const double kGroupGap = 8;    // between a group's heading and a row's label
 
 /// The height of one line of text at `size`.
 double lineHeight(double size) { return size * 1.3; }
@@ -188,19 +189,27 @@ class Layout {
 
   /// The geometry of a section's table.
   struct Columns {
-    double labelWidth;
+    double groupWidth;  // the groups' headings, before the rows' labels; 0: no groups
+    double labelWidth;  // the groups' headings and the rows' labels
     double columnWidth;
     double leftEyeX;  // where the left eye's columns start
   };
 
   Columns columnsOf(const ReportTable& table) const {
+    double groupWidth = 0;  // the headings' room before the labels of grouped rows
+    for (const ReportRow& row : table.rows)
+      if (!row.group.empty())
+        groupWidth = std::max(groupWidth, width(row.group, true, kCellSize) + kGroupGap);
+    groupWidth = std::min(groupWidth, kContentWidth / 6);
     double labelWidth = 0;
     for (const ReportRow& row : table.rows)
-      labelWidth = std::max(labelWidth, width(row.label, false, kCellSize) + 2 * kCellPad);
-    labelWidth = std::min(std::max(labelWidth, 48.0), kContentWidth / 4);
+      labelWidth = std::max(labelWidth, width(row.label, false, kCellSize) + 2 * kCellPad +
+                                            (row.grouped ? groupWidth : 0));
+    labelWidth = std::min(std::max(labelWidth, 48.0), kContentWidth / 3.5);
     const size_t count = std::max<size_t>(table.columns.size(), 1);
     const double columnWidth = (kContentWidth - labelWidth - kEyeGap) / (2 * count);
-    return {labelWidth, columnWidth, kMarginLeft + labelWidth + count * columnWidth + kEyeGap};
+    return {groupWidth, labelWidth, columnWidth,
+            kMarginLeft + labelWidth + count * columnWidth + kEyeGap};
   }
 
   /// The section's heading; `more` adds the word for a repeated one.
@@ -249,18 +258,41 @@ class Layout {
     if (pages_.size() == pageIndex)
       page().boxes.push_back({kMarginLeft, y_ - 1, kContentWidth, top - y_ + 1, kHeadBoxGray});
     space(1);
+    notesDue_ = true;
   }
 
-  /// One row of `table`, then a light rule under it.
-  void tableRow(const ReportRow& row, const Columns& at) {
-    std::vector<BandCell> cells = {cell(kMarginLeft + kCellPad, at.labelWidth - 2 * kCellPad,
-                                        Align::kLeft, false, kCellSize, 0.2, row.label)};
+  /// One row of `table`, then a light rule under it; the first row under
+  /// the table's heading rows on a page also shows the eyes' notes across
+  /// their halves.
+  void tableRow(const ReportTable& table, const ReportRow& row, const Columns& at) {
+    const double indent = row.grouped ? at.groupWidth : 0;
+    std::vector<BandCell> cells = {cell(kMarginLeft + kCellPad + indent,
+                                        at.labelWidth - 2 * kCellPad - indent, Align::kLeft, false,
+                                        kCellSize, 0.2, row.label)};
+    if (!row.group.empty())
+      cells.push_back(cell(kMarginLeft + kCellPad, at.groupWidth - kGroupGap, Align::kLeft, true,
+                           kCellSize, 0, row.group));
+    // A group, and the summary after the readings, begin under a darker
+    // rule, unless the table's head is above.
+    if (!notesDue_ && (!row.group.empty() || (row.summary && !lastWasSummary_)))
+      page().rules.push_back({kMarginLeft, y_, kMarginLeft + kContentWidth, y_, 0.5, kRuleGray});
+    lastWasSummary_ = row.summary;
     const std::vector<std::string>* eyes[] = {&row.right, &row.left};
+    const std::string* notes[] = {&table.rightNote, &table.leftNote};
     const double eyeX[] = {kMarginLeft + at.labelWidth, at.leftEyeX};
-    for (size_t e = 0; e < 2; ++e)
+    const double eyeWidth = table.columns.size() * at.columnWidth;
+    for (size_t e = 0; e < 2; ++e) {
+      if (!notes[e]->empty()) {
+        if (notesDue_)
+          cells.push_back(cell(eyeX[e] + kCellPad, eyeWidth - 2 * kCellPad, Align::kCenter, false,
+                               kCellSize, kLabelGray, *notes[e]));
+        continue;
+      }
       for (size_t c = 0; c < eyes[e]->size(); ++c)
         cells.push_back(cell(eyeX[e] + c * at.columnWidth + kCellPad, at.columnWidth - 2 * kCellPad,
                              Align::kCenter, false, kCellSize, 0, (*eyes[e])[c]));
+    }
+    notesDue_ = false;
     space(1.5);
     band(cells, kCellSize);
     space(1.5);
@@ -279,7 +311,16 @@ class Layout {
       heading(section, true);
       tableHead(section.table, at);
     };
-    for (const ReportRow& row : section.table.rows) tableRow(row, at);
+    const std::vector<ReportRow>& rows = section.table.rows;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (!rows[r].group.empty()) {
+        // A group stays together, up to its first five rows.
+        size_t count = 1;
+        while (r + count < rows.size() && rows[r + count].group.empty() && count < 5) ++count;
+        keep(count * (lineHeight(kCellSize) + 3));
+      }
+      tableRow(section.table, rows[r], at);
+    }
     repeat_ = [this, &section]() { heading(section, true); };
     if (!section.notes.empty()) {
       space(6);
@@ -337,6 +378,9 @@ class Layout {
   std::vector<std::string> footerLines_;
   std::function<void()> repeat_;
   bool onTop_ = false;  // placing what tops a new page
+  bool notesDue_ = false;
+  bool lastWasSummary_ = false;  // the table row placed last holds a summary  // the next table row
+                                 // is the first under the table's heading rows
 };
 
 /// The longest start of `word` no wider than `width`, at least one byte;

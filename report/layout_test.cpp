@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,17 @@ ReportContent contentWith(size_t readings, const std::string& lastName) {
   ReportSection refraction;
   refraction.heading = "Refraktion";
   refraction.table.columns = {{"Sph\xE4re", "D"}, {"Zylinder", "D"}, {"Achse", "deg"}};
-  refraction.table.rows = {{"Median", {"-1.25", "-0.50", "90"}, {"-1.00", "-0.25", "85"}}};
+  refraction.table.rows = {{"Median", {"-1.25", "-0.50", "90"}, {"-1.00", "-0.25", "85"}, ""}};
   refraction.notes = {{"PD fern", "62.0 mm"}, {"PD nah", "59.5 mm"}};
   ReportSection tonometry;
   tonometry.heading = "Tonometrie";
   tonometry.table.columns = {{"IOD", "mmHg"}, {"Pachymetrie", "mm"}};
   for (size_t i = 0; i < readings; ++i) {
     const std::string n = std::to_string(i + 1);
-    tonometry.table.rows.push_back({"Messung " + n, {"R" + n, "0.5" + n}, {"L" + n, "0.6" + n}});
+    tonometry.table.rows.push_back(
+        {"Messung " + n, {"R" + n, "0.5" + n}, {"L" + n, "0.6" + n}, ""});
   }
-  tonometry.table.rows.push_back({"Mittelwert", {"15", "0.552"}, {"17", "0.560"}});
+  tonometry.table.rows.push_back({"Mittelwert", {"15", "0.552"}, {"17", "0.560"}, ""});
   content.sections = {refraction, tonometry};
   content.footer = {"Export: exam.xml", "xml2gdt 1.0.0", "Bericht erstellt am 15.12.2026"};
   content.patient = kPatient;
@@ -183,4 +185,57 @@ TEST(ReportLayoutTest, LongValuesWrapAndAreNeverCut) {
   EXPECT_GE(many.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(), placingProblems(many));
   EXPECT_EQ(std::string(6 * 990, 'W'), piecesOf(many, "", "W"));
+}
+
+// Groups of rows (the values of one reading) never break across pages; an
+// eye's note stands in its half under the table's heading rows on each page.
+TEST(ReportLayoutTest, GroupsStayTogetherAndNotesShowOnEveryPage) {
+  ReportContent content = contentWith(3, "Beispiel");
+  ReportSection keratometry;
+  keratometry.heading = "Keratometrie";
+  keratometry.table.columns = {{"Radius", "mm"}, {"Brechkraft", "D"}, {"Achse", "deg"}};
+  keratometry.table.leftNote = "nicht gemessen";
+  const size_t groups = 30;
+  for (size_t g = 1; g <= groups; ++g) {
+    for (size_t r = 1; r <= 4; ++r) {
+      ReportRow row;
+      row.label = "Radius " + std::to_string(r);
+      if (r == 1) row.group = "Reading " + std::to_string(g);
+      row.grouped = true;
+      row.summary = g == groups;
+      row.right = {"G" + std::to_string(g) + "R" + std::to_string(r), "43.25", "180"};
+      row.left = {"", "", ""};
+      keratometry.table.rows.push_back(row);
+    }
+  }
+  content.sections.insert(content.sections.begin() + 1, keratometry);
+  const std::vector<ReportPage> pages = layoutReport(content, helveticaWidth());
+  ASSERT_GE(pages.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(), placingProblems(pages));
+  auto pageOf = [&pages](const std::string& text) {
+    size_t found = 0;
+    for (const auto& placed : textsOf(pages))
+      if (placed.second == text) {
+        EXPECT_EQ(0u, found) << text << " twice";
+        found = placed.first;
+      }
+    EXPECT_NE(0u, found) << text;
+    return found;
+  };
+  std::vector<size_t> withKeratometry;
+  for (size_t g = 1; g <= groups; ++g) {
+    const std::string key = "G" + std::to_string(g) + "R";
+    const size_t page = pageOf("Reading " + std::to_string(g));
+    for (size_t r = 1; r <= 4; ++r) EXPECT_EQ(page, pageOf(key + std::to_string(r))) << key << r;
+    if (withKeratometry.empty() || withKeratometry.back() != page) withKeratometry.push_back(page);
+  }
+  ASSERT_GE(withKeratometry.size(), 2u);
+  for (size_t page = 1; page <= pages.size(); ++page) {
+    size_t notes = 0;
+    for (const auto& placed : textsOf(pages))
+      notes += placed.first == page && placed.second == "nicht gemessen";
+    const bool shown =
+        std::find(withKeratometry.begin(), withKeratometry.end(), page) != withKeratometry.end();
+    EXPECT_EQ(shown ? 1u : 0u, notes) << page;
+  }
 }

@@ -65,8 +65,11 @@ perl -e '
 ' "$scratch/many/xml" 99999
 touch "$in/sample.xml"
 
-# relink.sh CASE: puts the export and the request of CASE back into place.
+# relink.sh CASE: puts the export and the request of CASE back into place,
+# and takes the ledger of delivered examinations away, so that each run
+# delivers the examination anew (and writes the ledger, as a first one does).
 cat > "$scratch/relink.sh" <<EOF
+rm -f "$scratch/\$1/xml/xml2gdt.delivered"
 case \$1 in
   sample) ln -f "$in/sample.xml" "$scratch/sample/xml/exam.xml"
           ln -f "$in/TOLXEDV1.GDT" "$scratch/sample/TOLXEDV1.GDT" ;;

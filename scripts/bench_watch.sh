@@ -185,6 +185,11 @@ def examination(folder, number, export, request, how, pause):
     xml = os.path.join(folder, 'xml', 'exam-%05d.xml' % number)
     gdt = os.path.join(folder, 'gdt', 'TOLXEDV1.GDT')
     result = os.path.join(folder, 'gdt', 'EDV1TOLX.GDT')
+    # Each examination its own: the device's time text tells them apart
+    # (a copy of one already delivered would be set aside).
+    export = export.replace(b'<nsCommon:Time>09:41:12<',
+                            b'<nsCommon:Time>%02d:%02d:%02d<' % (number // 3600 % 24,
+                                                                  number // 60 % 60, number % 60))
     write(gdt, request)
     time.sleep(pause)
     written = write_export(xml, export, how)

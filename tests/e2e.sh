@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end checks of the built converter: command-line forms, config.txt,
-# early ends, the pause rule, the newest XML file and the result records.
+# early ends, the pause rule, the newest XML file and the result records, and
+# that an examination is never delivered twice: an export written again, two
+# workstations on one export folder, the ledger's bound, --deliver-again.
 # Helpers, fixtures and the environment for a runner: tests/e2e_lib.sh.
 #
 # Usage: bash tests/e2e.sh PROGRAM
@@ -463,6 +465,181 @@ case_console_window() {
   end
 }
 
+# ---------------------------------------------------------------- never twice
+
+# device_xml MODEL TIME [SECTIONS]: an export of serial number 100234 measured
+# on 2026-12-15 at TIME, as the device's texts say.
+device_xml() {
+  xml_doc "<nsCommon:Common><nsCommon:ModelName>$1</nsCommon:ModelName><nsCommon:MachineNo>100234</nsCommon:MachineNo><nsCommon:Date>2026-12-15</nsCommon:Date><nsCommon:Time>$2</nsCommon:Time></nsCommon:Common>${3:-}"
+}
+REC_M1_ONLY=$HEAD$'014810000063\r\n'$PATIENT$MODEL_M1
+REQUEST_4712=$'01380006302\r\n01330004712\r\n0123101Roe\r\n'
+
+# The device writes the export again after it was converted: the same bytes,
+# or the same examination in other bytes. It is set aside, never handed to
+# the next patient; the run goes on as if it were not there. Where the time
+# has no seconds, only the same bytes tell that it is the same examination.
+case_written_again() {
+  local how first again in
+  while IFS='|' read -r how first again; do
+    begin "an export written again after its conversion, $how"
+    in=$W/run/in
+    put_xml "$in/exam.xml" "$(device_xml M1 "$first")"
+    printf '%s' "$REQUEST" >"$in/TOLXEDV1.GDT"
+    run in in/TOLXEDV1.GDT out.gdt
+    expect_rc 0
+    expect_result "$W/run/out.gdt" "$REC_M1_ONLY"
+    rm "$W/run/out.gdt"  # imported by the practice software
+    # Written again, then the next patient's request, with an older export
+    # of that patient's lying there.
+    put_xml "$in/exam.xml" "$(device_xml M1 "$first" "$again")" '2021-03-05 14:05:35 UTC'
+    put_xml "$in/older.xml" "$(device_xml OLD 08:00:00)" '2021-03-05 08:00:00 UTC'
+    printf '%s' "$REQUEST_4712" >"$in/TOLXEDV1.GDT"
+    run in in/TOLXEDV1.GDT out.gdt
+    expect_rc 0
+    if [[ $first == *:*:* || -z $again ]]; then
+      add '- Export already delivered, set aside "in%sexam.xml.delivered"\r\n' "$SEP"
+      add 'Detected model "OLD"\r\n%s' "$PAUSE"
+      expect_stdout "$EXP"
+      expect_result "$W/run/out.gdt" $'01380006302\r\n014810000064\r\n01330004712\r\n0123101Roe\r\n0128402OLD\r\n'
+      # A third copy, for a third patient: set aside under the next number.
+      put_xml "$in/exam.xml" "$(device_xml M1 "$first")" '2021-03-05 14:05:37 UTC'
+      printf '%s' "$REQUEST" >"$in/TOLXEDV1.GDT"
+      run in in/TOLXEDV1.GDT out.gdt
+      expect_rc 255
+      EXP=
+      add '- Export already delivered, set aside "in%sexam.xml (2).delivered"\r\n' "$SEP"
+      add '- Error locating XML file at path "in"\r\n%s' "$PAUSE"
+      expect_stdout "$EXP"
+      expect_files "$in" TOLXEDV1.GDT exam.xml.delivered "exam.xml (2).delivered" xml2gdt.delivered
+    else
+      # Another examination as far as anyone can tell: converted, the older one aside.
+      add 'Detected model "M1"\r\n- Older export set aside "in%solder.xml.not-converted"\r\n%s' "$SEP" "$PAUSE"
+      expect_stdout "$EXP"
+      expect_files "$in" older.xml.not-converted xml2gdt.delivered
+    fi
+    end
+  done <<'EOF'
+the same bytes|09:41:12|
+other bytes, the same device texts|09:41:12|<!-- written again -->
+the same bytes, a time without seconds|09:41|
+other bytes, a time without seconds|09:41|<!-- written again -->
+EOF
+}
+
+# Two workstations, each with its own result file, on one export folder:
+# they share its ledger, so the copy the device writes again after one has
+# delivered it never reaches the other's patient.
+case_two_workstations() {
+  begin "two workstations on one export folder: an examination one delivered is set aside by the other"
+  local in=$W/run/in
+  mkdir -p "$W/run/a" "$W/run/b"
+  put_xml "$in/exam.xml" "$(device_xml M1 09:41:12)"
+  printf '%s' "$REQUEST" >"$W/run/a/TOLXEDV1.GDT"
+  run in a/TOLXEDV1.GDT a/out.gdt
+  expect_rc 0
+  expect_result "$W/run/a/out.gdt" "$REC_M1_ONLY"
+  put_xml "$in/exam.xml" "$(device_xml M1 09:41:12)" '2021-03-05 14:05:40 UTC'
+  printf '%s' "$REQUEST_4712" >"$W/run/b/TOLXEDV1.GDT"
+  run in b/TOLXEDV1.GDT b/out.gdt
+  expect_rc 255
+  add '- Export already delivered, set aside "in%sexam.xml.delivered"\r\n' "$SEP"
+  add '- Error locating XML file at path "in"\r\n%s' "$PAUSE"
+  expect_stdout "$EXP"
+  expect_files "$W/run/b" TOLXEDV1.GDT
+  expect_files "$in" exam.xml.delivered xml2gdt.delivered
+  end
+}
+
+# ledger_with FILE IDENTITY...: a ledger holding these identities, oldest first.
+ledger_with() {
+  perl -MDigest::SHA=sha256_hex -e '
+    print "# xml2gdt: examinations handed over from this folder\n";
+    for my $identity (@ARGV) {
+      (my $text = $identity) =~ s/([^!-~]|%)/sprintf("%%%02X", ord($1))/ge;
+      print "d $text ", substr(sha256_hex($text), 0, 16), "\n";
+    }' "${@:2}" >"$1"
+}
+
+# The ledger keeps the newest 1,000 examinations: one among them is set
+# aside, one just older is converted again; the file stays bounded.
+case_ledger_bound() {
+  begin "the ledger's bound: the newest 1,000 examinations count, the file is written anew at 2,000 lines"
+  local in=$W/run/in i fillers=()
+  mkdir -p "$in"
+  for ((i = 1; i <= 1997; i++)); do fillers+=("device 4:fill $i"); done
+  # 1,999 entries: 07:00:00 just older than the newest 1,000, 07:00:01 the oldest of them.
+  ledger_with "$in/xml2gdt.delivered" "${fillers[@]:0:998}" \
+    "device 6:100234 10:2026-12-15 8:07:00:00" "device 6:100234 10:2026-12-15 8:07:00:01" \
+    "${fillers[@]:998}"
+  put_xml "$in/inside.xml" "$(device_xml INSIDE 07:00:01)"
+  printf '%s' "$REQUEST" >"$in/TOLXEDV1.GDT"
+  run in in/TOLXEDV1.GDT out.gdt
+  expect_rc 255
+  add '- Export already delivered, set aside "in%sinside.xml.delivered"\r\n' "$SEP"
+  add '- Error locating XML file at path "in"\r\n%s' "$PAUSE"
+  expect_stdout "$EXP"
+  put_xml "$in/outside.xml" "$(device_xml M1 07:00:00)"
+  run in in/TOLXEDV1.GDT out.gdt
+  expect_rc 0
+  expect_result "$W/run/out.gdt" "$REC_M1_ONLY"
+  [[ $(wc -l <"$in/xml2gdt.delivered") == 1001 ]] ||
+    fail "the ledger holds $(wc -l <"$in/xml2gdt.delivered") lines, expected its comment and 1,000"
+  [[ $(tail -n 1 "$in/xml2gdt.delivered") == 'd device%206:100234%2010:2026-12-15%208:07:00:00 '* ]] ||
+    fail "the newest entry is not the examination just delivered"
+  expect_files "$in" inside.xml.delivered xml2gdt.delivered
+  end
+}
+
+# xml2gdt --deliver-again: an export set aside as delivered is renamed back
+# and no longer counted, so the next run hands it over once more.
+case_deliver_again() {
+  begin "--deliver-again: renamed back to .xml, no longer counted; the next run converts it"
+  local in=$W/run/in
+  put_xml "$in/exam.xml" "$(device_xml M1 09:41:12)"
+  printf '%s' "$REQUEST" >"$in/TOLXEDV1.GDT"
+  run in in/TOLXEDV1.GDT out.gdt
+  expect_rc 0
+  put_xml "$in/exam.xml" "$(device_xml M1 09:41:12)"
+  printf '%s' "$REQUEST" >"$in/TOLXEDV1.GDT"
+  run in in/TOLXEDV1.GDT out.gdt
+  expect_rc 255
+  # The device has written another export of that name meanwhile.
+  put_xml "$in/exam.xml" "$(device_xml M2 10:00:00)"
+  run --deliver-again "in${SEP}exam.xml.delivered"
+  expect_rc 0
+  EXP=
+  add 'Export "in%sexam.xml.delivered": no longer counted as delivered in "in%sxml2gdt.delivered"\r\n' "$SEP" "$SEP"
+  add 'Renamed to "in%sexam (2).xml"\r\n' "$SEP"
+  add 'Have the practice software ask for that patient again: the next conversion may hand it over.\r\n'
+  expect_stdout "$EXP"
+  expect_files "$in" TOLXEDV1.GDT exam.xml "exam (2).xml" xml2gdt.delivered
+  rm "$in/exam.xml"
+  run in in/TOLXEDV1.GDT out.gdt
+  expect_rc 0
+  expect_stdout $'Detected model "M1"\r\n'
+  expect_result "$W/run/out.gdt" "$REC_M1_ONLY"
+  end
+
+  begin "--deliver-again: an export not counted stays as it is; a missing one and no argument are errors"
+  in=$W/run/in
+  put_xml "$in/exam.xml" "$(device_xml M1 11:00:00)"
+  run --deliver-again "in${SEP}exam.xml"
+  expect_rc 0
+  add 'Export "in%sexam.xml": not counted as delivered in "in%sxml2gdt.delivered"\r\n' "$SEP" "$SEP"
+  add 'Have the practice software ask for that patient again: the next conversion may hand it over.\r\n'
+  expect_stdout "$EXP"
+  expect_files "$in" exam.xml
+  run --deliver-again "in${SEP}gone.xml.delivered"
+  expect_rc 255
+  expect_stdout "- Error loading input XML file \"in${SEP}gone.xml.delivered\""$'\r\n'
+  run --deliver-again
+  expect_rc 255
+  expect_stdout $'Usage: xml2gdt --deliver-again <export file>\r\n'
+  expect_files "$in" exam.xml
+  end
+}
+
 # ---------------------------------------------------------------- main
 
 case_three_arguments
@@ -478,5 +655,9 @@ case_newest_xml_choice
 case_bundled_sample
 case_folder_beyond_ascii
 case_console_window
+case_written_again
+case_two_workstations
+case_ledger_bound
+case_deliver_again
 
 finish

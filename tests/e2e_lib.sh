@@ -157,11 +157,14 @@ expect_unchanged() {
   [[ $now == "$1" ]] || fail "files changed: $(diff <(echo "$1") <(echo "$now") | grep '^[<>]' | head -n 4 | tr '\n' ' ')"
 }
 
-# expect_files DIR NAME...: exactly these entries are left in DIR.
+# expect_files DIR NAME...: exactly these entries are left in DIR. The
+# ledger of delivered examinations, which every delivery leaves in its export
+# folder, counts only when it is named.
 expect_files() {
-  local want got
+  local want got ledger=(! -name xml2gdt.delivered)
   want=$(printf '%s\n' "${@:2}" | sort)
-  got=$(find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+  [[ " ${*:2} " == *" xml2gdt.delivered "* ]] && ledger=()
+  got=$(find "$1" -mindepth 1 -maxdepth 1 ${ledger[@]+"${ledger[@]}"} -printf '%f\n' | sort)
   [[ $want == "$got" ]] ||
     fail "entries of ${1#"$W/"}: [${got//$'\n'/ }], expected [${want//$'\n'/ }]"
 }

@@ -5,8 +5,10 @@
 # memory, a result path that names an input file, inputs held open by another
 # program (under wine, by tests/hold_file.cpp), exports dated in the future, a
 # request rewritten during a run, a hand-off cut short as the next run finds
-# it, and the archive folder on a full disk. Each case checks the console
-# bytes, the exit code and the files left.
+# it (its journal of the first version, as 1.0.0 wrote it), and then the same
+# request sent again, a journal of a newer version, the archive folder on a
+# full disk or read-only. Each case checks the console bytes, the exit code
+# and the files left.
 #
 # Under a runner (the Windows program under wine) the cases that need a second
 # user, a FIFO, a memory limit or strace on the program are skipped; without
@@ -403,7 +405,8 @@ case_request_rewritten() {
 }
 
 # journal_of RESULT_TMP MOVE...: a hand-off journal naming the temporary
-# result and the inputs taken ("KIND FROM TO", deleted after the commit).
+# result and the inputs taken ("KIND FROM TO", deleted after the commit), in
+# the first version of the journal: a newer program finishes it.
 journal_of() {
   local move kind from to
   printf 'xml2gdt hand-off\nresult-temporary %d:%s\n' "${#1}" "$1"
@@ -455,6 +458,91 @@ case_cut_short() {
   done
 }
 
+# A run killed in its hand-off, and the practice software sends the same
+# request again (staff press the button once more): the next run takes it
+# for the one taken, puts the export back and converts it for it, also
+# beside a newer export, which is set aside. A request with other bytes still
+# sets the interrupted examination aside.
+case_same_request_again() {
+  local which
+  for which in "the same request" "another request"; do
+    begin "a hand-off cut short, then $which at its name"
+    std_inputs "$W/run/in"
+    mv "$W/run/in/exam.xml" "$W/run/in/exam.xml.taken-4242"
+    cp "$W/run/in/TOLXEDV1.GDT" "$W/run/in/TOLXEDV1.GDT.taken-4242"
+    [[ $which == another* ]] && printf '01380006302\r\n01330004712\r\n0123101Roe\r\n' >"$W/run/in/TOLXEDV1.GDT"
+    put_xml "$W/run/in/new.xml" "$(xml_doc "$(common NEW)")" '2021-03-05 15:00:00 UTC'
+    journal_of out.gdt.tmp "request in/TOLXEDV1.GDT in/TOLXEDV1.GDT.taken-4242" \
+      "export in${SEP}exam.xml in${SEP}exam.xml.taken-4242" >"$W/run/out.gdt.journal"
+    printf 'a record cut short' >"$W/run/out.gdt.tmp"
+    run in in/TOLXEDV1.GDT out.gdt
+    expect_rc 0
+    if [[ $which == the* ]]; then
+      add 'Detected model "M1"\r\n- Older export set aside "in%snew.xml.not-converted"\r\n%s' "$SEP" "$PAUSE"
+      expect_stdout "$EXP"
+      expect_result "$W/run/out.gdt" "$REC_STD"
+      expect_files "$W/run/in" new.xml.not-converted
+    else
+      # The old request and its export aside; the newer export for the new request.
+      add '- Input set aside "in%sTOLXEDV1.GDT.not-converted"\r\n- Input set aside "in%sexam.xml.not-converted"\r\n' "$SEP" "$SEP"
+      add 'Detected model "NEW"\r\n%s' "$PAUSE"
+      expect_stdout "$EXP"
+      expect_result "$W/run/out.gdt" $'01380006302\r\n014810000064\r\n01330004712\r\n0123101Roe\r\n0128402NEW\r\n'
+      expect_files "$W/run/in" TOLXEDV1.GDT.not-converted exam.xml.not-converted
+    fi
+    expect_files "$W/run" in out.gdt
+    end
+  done
+  if ((${#RUNNER[@]})) || [[ ${XML2GDT_NO_TRACER:-} == 1 ]] || ! command -v strace >/dev/null; then
+    skip "a run killed in its hand-off, then the same request" "needs strace on the program itself"
+    return
+  fi
+  begin "a run killed in its hand-off, then the same request: converted once by the next run"
+  std_inputs "$W/run/in"
+  # Killed at its second rename without replacing: the export's, the request taken.
+  (cd "$W/run" && exec strace -f -qq -o /dev/null -e inject=renameat2:signal=KILL:when=2 \
+    "$PROG" in in/TOLXEDV1.GDT out.gdt </dev/null >"$W/stdout" 2>/dev/null)
+  RC=$?
+  expect_rc 137
+  expect_no_file "$W/run/out.gdt"
+  [[ -e $W/run/out.gdt.journal ]] || fail "no journal left by the killed run"
+  # A newer export has come meanwhile, and the practice software sends the
+  # same request again.
+  put_xml "$W/run/in/new.xml" "$(xml_doc "$(common NEW)")" '2021-03-05 15:00:00 UTC'
+  printf '%s' "$REQUEST" >"$W/run/in/TOLXEDV1.GDT"
+  run in in/TOLXEDV1.GDT out.gdt
+  expect_rc 0
+  add 'Detected model "M1"\r\n- Older export set aside "in%snew.xml.not-converted"\r\n%s' "$SEP" "$PAUSE"
+  expect_stdout "$EXP"
+  expect_result "$W/run/out.gdt" "$REC_STD"
+  expect_files "$W/run" in out.gdt
+  expect_files "$W/run/in" new.xml.not-converted
+  end
+}
+
+# A journal written by a newer xml2gdt (before a downgrade): kept as it is,
+# nothing touched, the run ends naming it; --check says so.
+case_newer_journal() {
+  local before journal
+  begin "a journal of a newer version: kept, the run ends with its line, --check names it"
+  std_inputs "$W/run/in"
+  journal=$'xml2gdt hand-off 9\nwhat a newer program writes\nend\n'
+  printf '%s' "$journal" >"$W/run/out.gdt.journal"
+  printf 'a record' >"$W/run/out.gdt.tmp"
+  before=$(snapshot)
+  run in in/TOLXEDV1.GDT out.gdt
+  expect_rc 255
+  add '- Error interrupted hand-off of a newer xml2gdt "out.gdt.journal"\r\n%s' "$PAUSE"
+  expect_stdout "$EXP"
+  expect_unchanged "$before"
+  run --check in in/TOLXEDV1.GDT out.gdt
+  expect_rc 1
+  grep -qaF 'a hand-off was cut short by a newer xml2gdt, whose journal "out.gdt.journal" this version cannot read; a run ends without converting' "$W/stdout" ||
+    fail "--check does not name the journal of a newer version"
+  expect_unchanged "$before"
+  end
+}
+
 # The archive folder on a full disk: the export cannot be moved there, so
 # nothing is handed over, and the message names the archive.
 case_archive_full() {
@@ -478,6 +566,51 @@ case_archive_full() {
   [[ $(cut -f3 "$W/run/run.log") == "Error archiving input XML file \"arch${SEP}exam.xml\"" ]] ||
     fail "log outcome: $(cut -f3 "$W/run/run.log")"
   end
+}
+
+# A read-only archive or report folder (a file system remounted read-only):
+# nothing handed over, no journal, temporary file or taken input left, the
+# line names the folder; the next run meets the same, not an interrupted
+# hand-off. --check names the folder read-only.
+case_folder_read_only() {
+  local what folder setting before n state
+  for what in archive report; do
+    begin "$what folder read-only: - Error $what folder is read-only, nothing left behind"
+    folder=$what
+    mkdir "$W/run/$folder"
+    if ((EUID != 0)) || ! mount -t tmpfs -o size=2m tmpfs "$W/run/$folder" 2>/dev/null; then
+      skip "$what folder read-only" "needs root to mount a read-only file system"
+      return
+    fi
+    MOUNTS+=("$W/run/$folder")
+    mount -o remount,ro "$W/run/$folder" || fail "cannot remount the $what folder read-only"
+    std_inputs "$W/run/in"
+    put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error" \
+      "$what folder = $folder"
+    before=$(snapshot)
+    # wine answers a read-only Linux file system as access denied: the
+    # Windows program then cannot tell the cause, and names the step.
+    state=read-only
+    ((${#RUNNER[@]})) && state="not writable"
+    for n in 1 2; do
+      run conf
+      expect_rc 255
+      EXP=
+      add 'Detected model "M1"\r\n- Error %s folder is read-only "%s"\r\n%s' "$what" "$folder" "$PAUSE"
+      if ((${#RUNNER[@]})); then
+        [[ $(sed -n 2p "$W/stdout") == "- Error "* ]] || fail "no error line: $(head -c 300 "$W/stdout")"
+      else
+        expect_stdout "$EXP"
+      fi
+      expect_unchanged "$before"
+    done
+    run --check conf
+    expect_rc 1
+    setting=${what^}
+    grep -qaxF "$setting folder \"$folder\": $state; a run would hand nothing over"$'\r' "$W/stdout" ||
+      fail "--check does not name the $what folder $state: $(grep -a "^$setting folder" "$W/stdout")"
+    end
+  done
 }
 
 # A result that cannot be written: its folder on a full disk, or not
@@ -531,7 +664,10 @@ case_input_in_use
 case_export_dates
 case_request_rewritten
 case_cut_short
+case_same_request_again
+case_newer_journal
 case_archive_full
+case_folder_read_only
 case_result_not_written
 
 finish

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a release archive the way an installer first meets it: unpacked into
-# a fresh folder, it holds the program, README.md with the manual docs/ (its
+# a fresh folder (the tarball into a folder of its own, xml2gdt-<version>/,
+# and nothing beside it), it holds the program, README.md with the manual docs/ (its
 # links resolving there), config.txt and the folder sample; from that folder
 # `xml2gdt --check sample` finds the sample export and says a run would
 # convert it, changing nothing; `xml2gdt sample` then writes
@@ -28,6 +29,7 @@ passed=0
 failed=0
 
 sample_xml=exam-2026-12-15-0941.xml
+top=''
 case $archive in
   *.zip)
     program=xml2gdt.exe sep=\\ service='' shipped_config=config.txt
@@ -36,6 +38,8 @@ case $archive in
     runner=(wine) ;;
   *.tar.gz)
     program=xml2gdt sep=/ service=' xml2gdt-watch.service' shipped_config=config-linux.txt
+    top=$(basename "$archive")
+    top=${top%-linux-x64.tar.gz}/
     runner=() ;;
   *)
     echo "package.sh: $archive is neither a .zip nor a .tar.gz" >&2
@@ -91,9 +95,13 @@ has_line() { grep -qxF -- "$2"$'\r' "$1"; }
 # --- What the archive holds -----------------------------------------------------
 # cmake's tar reads both kinds of archive, so no unzip is needed.
 problems=()
-mkdir "$work/unpacked"
-listing=$(cmake -E tar tf "$archive" | grep -v '/$' | sort | tr '\n' ' ')
-(cd "$work/unpacked" && cmake -E tar xf "$archive") || problems+=("does not unpack")
+mkdir "$work/archive"
+entries=$(cmake -E tar tf "$archive" | grep -v '/$' | sort)
+outside=$(grep -v "^$top" <<<"$entries" | tr '\n' ' ')
+[ -z "$outside" ] || problems+=("holds outside ${top:-its top}: $outside")
+listing=$(sed "s|^$top||" <<<"$entries" | tr '\n' ' ')
+(cd "$work/archive" && cmake -E tar xf "$archive") || problems+=("does not unpack")
+mv "$work/archive/$top" "$work/unpacked"
 manual=$(cd "$root" && find docs -type f | sort | tr '\n' ' ')
 want=$(printf '%s\n' README.md config.txt $manual sample/TOLXEDV1.GDT sample/config.txt \
   "sample/$sample_xml" $program$service | sort | tr '\n' ' ')
@@ -142,7 +150,7 @@ printf '%s\r\n' \
   "Request file \"${paths[1]}\": missing; a run ends without converting (require patient)" \
   "Result folder \"${paths[2]%"$sep"*}\": missing" \
   'Record type: 6302' \
-  'Character set: ansi (the default without a request)' \
+  'Character set: ibm (code page 437, as a 6302 record without a request)' \
   'Log file: none' \
   'Archive folder: none; converted XML files are deleted' \
   'Report folder: none; no report is made' \
@@ -221,7 +229,8 @@ head -c 11 "$work/unpacked/sample/EDV1TOLX.GDT" 2> /dev/null | grep -qx 01380006
 grep -aqF $'01330004711\r' "$work/unpacked/sample/EDV1TOLX.GDT" 2> /dev/null ||
   problems+=("the result does not name the sample's patient 4711")
 left=$(cd "$work/unpacked/sample" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')
-[ "$left" = "$report EDV1TOLX.GDT config.txt " ] || problems+=("sample holds: $left")
+# The sample folder is its export folder: it keeps the list of delivered examinations.
+[ "$left" = "$report EDV1TOLX.GDT config.txt xml2gdt.delivered " ] || problems+=("sample holds: $left")
 has_line "$work/run.console" "+ Written output GDT file \"sample${sep}EDV1TOLX.GDT\"" ||
   problems+=("no line saying the result was written")
 [ "$(grep -c 'Press any key to continue' "$work/run.console")" = 1 ] ||

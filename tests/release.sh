@@ -172,8 +172,9 @@ else
   cmp -s "$work/development.console" "$work/jail.console" || problems+=("console differs")
   cmp -s "$work/development.code" "$work/jail.code" || problems+=("exit code differs")
   cmp -s "$work/development.result" "$jail/case/EDV1TOLX.GDT" || problems+=("result differs")
-  [ -z "$(find "$jail/case/xml" "$jail/case/TOLXEDV1.GDT" 2> /dev/null | sed 1d)" ] ||
-    problems+=("inputs were not deleted")
+  # What stays: the XML folder and its list of delivered examinations.
+  [ -z "$(find "$jail/case/xml" "$jail/case/TOLXEDV1.GDT" ! -name xml2gdt.delivered 2> /dev/null |
+    sed 1d)" ] || problems+=("inputs were not deleted")
   "${enter[@]}" /development /case/xml /case/TOLXEDV1.GDT /case/EDV1TOLX.GDT \
     < /dev/null > /dev/null 2>&1
   code=$?
@@ -189,14 +190,16 @@ problems=()
 if [ -z "$version" ] || [ ! -f "$tarball" ]; then
   problems+=("no $tarball")
 else
-  mkdir "$work/unpacked"
+  # A folder of its own, named by the version, and nothing beside it.
+  mkdir "$work/archive"
   listing=$(tar -tzf "$tarball" | sort | tr '\n' ' ')
   manual=$(cd "$root" && find docs -type f | sort | tr '\n' ' ')
-  want=$(printf '%s\n' README.md config.txt docs/ $manual sample/ sample/TOLXEDV1.GDT \
-    sample/config.txt sample/exam-2026-12-15-0941.xml xml2gdt xml2gdt-watch.service |
-    sort | tr '\n' ' ')
+  want=$(printf "xml2gdt-$version/%s\\n" '' README.md config.txt docs/ $manual sample/ \
+    sample/TOLXEDV1.GDT sample/config.txt sample/exam-2026-12-15-0941.xml xml2gdt \
+    xml2gdt-watch.service | sort | tr '\n' ' ')
   [ "$listing" = "$want" ] || problems+=("holds: $listing")
-  tar -xzf "$tarball" -C "$work/unpacked" || problems+=("does not unpack")
+  tar -xzf "$tarball" -C "$work/archive" || problems+=("does not unpack")
+  mv "$work/archive/xml2gdt-$version" "$work/unpacked"
   cmp -s "$work/unpacked/xml2gdt" "$release" || problems+=("xml2gdt is not the release program")
   for file in README.md $manual; do
     cmp -s "$work/unpacked/$file" "$root/$file" || problems+=("$file differs")

@@ -26,7 +26,8 @@ CET='CET-1CEST,M3.5.0,M10.5.0/3'
 # The sample was exported at 09:41:12 in winter in the zone CET.
 SAMPLE_STAMP='2026-12-15 08:41:12 UTC'
 SAMPLE_XML=exam-2026-12-15-0941.xml
-VERSION=$(${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --version </dev/null 2>/dev/null | tr -d '\r')
+# The version without the commit: what the footer states.
+VERSION=$(${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --version </dev/null 2>/dev/null | tr -d '\r' | cut -d " " -f 1-2)
 
 # The patient's names, with every umlaut the German character sets share.
 LAST='Weißmüller-Jäger' FIRST='Jörg Ümit-Änne Öz'
@@ -130,8 +131,10 @@ words_of() {
   if [[ $1 == en ]]; then
     TITLE='Examination report' REF=Refraction KM=Keratometry TM='Tonometry and pachymetry'
     AVERAGE=Average CYLINDER=Cylinder READING=Reading MADE='Report made on' PAGE='Page 1 of 1'
+    FORMULA='corrected (formula 1)' NOT_MEASURED='not measured'
     WORDS=("Name $LAST" "First name $FIRST" 'Date of birth 12.08.1964' 'Patient number 4711'
-      'Examination 15.12.2026 09:41:12' 'Device XR-3 Combi'
+      'Examination 15.12.2026 09:41:12' 'Maker Example Optics' 'Device XR-3 Combi'
+      'Serial number 100234' 'Software version 2.04'
       'Right eye (OD)' 'Left eye (OS)' Sphere Cylinder Axis 'equivalent' Radius Power
       IOP 'IOP corrected' Pachymetry
       'PD far 62.0 mm' 'PD near 59.5 mm' 'Vertex distance 12.00 mm'
@@ -139,9 +142,10 @@ words_of() {
   else
     TITLE=Untersuchungsbericht REF=Refraktion KM=Keratometrie TM='Tonometrie und Pachymetrie'
     AVERAGE=Mittelwert CYLINDER=Zylinder READING=Messung MADE='Bericht erstellt am'
-    PAGE='Seite 1 von 1'
+    PAGE='Seite 1 von 1' FORMULA='korrigiert (Formel 1)' NOT_MEASURED='nicht gemessen'
     WORDS=("Name $LAST" "Vorname $FIRST" 'Geburtsdatum 12.08.1964' 'Patientennummer 4711'
-      'Untersuchung 15.12.2026 09:41:12' 'Gerät XR-3 Combi'
+      'Untersuchung 15.12.2026 09:41:12' 'Hersteller Example Optics' 'Gerät XR-3 Combi'
+      'Seriennummer 100234' 'Softwareversion 2.04'
       'Rechtes Auge (OD)' 'Linkes Auge (OS)' Sphäre Zylinder Achse 'Äquivalent' Radius Brechkraft
       IOD 'IOD korrigiert' Pachymetrie
       'PD fern 62.0 mm' 'PD nah 59.5 mm' 'Hornhautscheitelabstand 12.00 mm'
@@ -174,13 +178,18 @@ expect_sample_report() {
   ((created <= $(date +%s) && created > $(date +%s) - 300)) ||
     fail "created at $(date -u -d "@$created"), not now: $(TZ=UTC pdfinfo "$pdf" | grep CreationDate)"
   report_has "$pdf" '(°)'
-  rows=$(report_rows "$pdf" "$REF")
-  [[ $rows == 'Median|-1.25|-0.50|90|-1.50|-1.00|-0.25|85|-1.13' ]] || fail "$REF rows: [$rows]"
+  # Every reading with the device's number, then the median; "–" where the
+  # export has no value.
+  rows=$(report_rows "$pdf" "$REF" | tr '\n' '/')
+  [[ $rows == "$READING 1|-1.25|-0.50|92|-1.50|-1.00|-0.25|85|-1.13/$READING 2|-1.50|-0.50|88|-1.75|-0.75|-0.25|83|-0.88/$READING 3|-1.25|-0.75|90|-1.63|–|–|–|–/Median|-1.25|-0.50|90|-1.50|-1.00|-0.25|85|-1.13/" ]] ||
+    fail "$REF rows: [$rows]"
   rows=$(report_rows "$pdf" "$KM" | tr '\n' '/')
-  [[ $rows == "Radius 1|7.80|43.25|180|7.85|43.00|5/Radius 2|7.65|44.00|90|7.70|43.75|95/$AVERAGE|7.72|43.75||7.78|43.50|/$CYLINDER||-0.75|180||-0.75|5/" ]] ||
+  [[ $rows == "$READING 1 Radius 1|7.81|43.25|179|7.85|43.00|5/Radius 2|7.65|44.00|89|7.70|43.75|95/$AVERAGE|7.73|43.75||7.78|43.50|/$CYLINDER||-0.75|179||-0.75|5/$READING 2 Radius 1|7.80|43.25|180|7.86|43.00|7/Radius 2|7.64|44.25|90|7.71|43.75|97/$AVERAGE|7.72|43.75||7.79|43.25|/$CYLINDER||-1.00|180||-0.75|7/Median Radius 1|7.80|43.25|180|7.85|43.00|5/Radius 2|7.65|44.00|90|7.70|43.75|95/$AVERAGE|7.72|43.75||7.78|43.50|/$CYLINDER||-0.75|180||-0.75|5/" ]] ||
     fail "$KM rows: [$rows]"
+  # Pressure, corrected pressure and thickness share a row by the device's
+  # numbers; the average is the device's, the formula's values stand apart.
   rows=$(report_rows "$pdf" "$TM" | tr '\n' '/')
-  [[ $rows == "$READING 1|14|15.5|0.551|17|17.0|0.560/$READING 2|15|16.0|0.553|18||0.561/$READING 3|16|||||/$AVERAGE|15|15.8|0.552|17|17.0|0.560/" ]] ||
+  [[ $rows == "$READING 1|14|15.5|0.551|17|17.0|0.560/$READING 2|15|16.0|0.553|18|–|0.561/$READING 3|16|–|–|–|–|–/$AVERAGE|15|||17||/$FORMULA||15.8|0.552||17.0|0.560/" ]] ||
     fail "$TM rows: [$rows]"
 }
 
@@ -580,10 +589,91 @@ case_watch() {
   end
 }
 
+# A report that holds what the tests of its rows need: readings numbered
+# out of order, lists of unequal length and a list the device does not
+# number, a formula's values, powers greater than zero written without
+# "+", values left out, an eye without any value. The rows as a reader sees
+# them; the console and the 6310 record keep the device's texts.
+case_reading_rows() {
+  local rows list
+  begin "report rows: the device's numbers, lists apart, the formula, + and –, not measured"
+  request none 4711
+  mkdir -p "$W/run/in" "$W/run/rep"
+  list='<nsREF:List No="2"><nsREF:Sphere unit="D">2.75</nsREF:Sphere><nsREF:Cylinder unit="D">0.50</nsREF:Cylinder><nsREF:Axis unit="deg">5</nsREF:Axis><nsREF:SE unit="D">3.00</nsREF:SE></nsREF:List>'
+  list+='<nsREF:List No="1"><nsREF:Sphere unit="D">+2.50</nsREF:Sphere><nsREF:Cylinder unit="D">0.00</nsREF:Cylinder><nsREF:Axis unit="deg">7</nsREF:Axis></nsREF:List>'
+  put_xml "$W/run/in/exam.xml" "$(xml_doc "$(common M1)<nsREF:Measure><nsREF:REF><nsREF:R>$list</nsREF:R><nsREF:L><nsREF:Median><nsREF:Sphere unit=\"D\">1.25</nsREF:Sphere><nsREF:Cylinder unit=\"D\">-0.25</nsREF:Cylinder><nsREF:Axis unit=\"deg\">90</nsREF:Axis></nsREF:Median></nsREF:L></nsREF:REF></nsREF:Measure><nsKM:Measure><nsKM:KM><nsKM:L><nsKM:Median><nsKM:R1><nsKM:Radius unit=\"mm\">7.80</nsKM:Radius></nsKM:R1><nsKM:Cylinder><nsKM:Power unit=\"D\">0.75</nsKM:Power><nsKM:Axis unit=\"deg\">90</nsKM:Axis></nsKM:Cylinder></nsKM:Median></nsKM:L></nsKM:KM></nsKM:Measure><nsTM:Measure><nsTM:TM><nsTM:R><nsTM:List No=\"3\"><nsTM:IOP_mmHg unit=\"mmHg\">16</nsTM:IOP_mmHg></nsTM:List><nsTM:List No=\"1\"><nsTM:IOP_mmHg unit=\"mmHg\">14</nsTM:IOP_mmHg></nsTM:List><nsTM:Average><nsTM:IOP_mmHg unit=\"mmHg\">15</nsTM:IOP_mmHg></nsTM:Average></nsTM:R></nsTM:TM><CCT><R><List No=\"1\"><CCT_mm unit=\"mm\">0.551</CCT_mm></List></R><L><List><CCT_mm unit=\"mm\">0.560</CCT_mm></List><List><CCT_mm unit=\"mm\">0.561</CCT_mm></List></L></CCT><nsTM:CorrectedIOP><nsTM:Formula1><nsTM:R><nsTM:Corrected><nsTM:IOP_mmHg unit=\"mmHg\">15.8</nsTM:IOP_mmHg></nsTM:Corrected><nsTM:CCT unit=\"mm\">0.552</nsTM:CCT></nsTM:R></nsTM:Formula1></nsTM:CorrectedIOP></nsTM:Measure>")"
+  cp "$W/request" "$W/run/in/TOLXEDV1.GDT"
+  report_config "no output" "record type = 6310" "report folder = rep"
+  TZ=UTC0 run conf
+  expect_rc 0
+  the_report "$W/run/rep"
+  report_check "$REPORT"
+  rows=$(report_rows "$REPORT" Refraktion | tr '\n' '/')
+  [[ $rows == "Messung 2|+2.75|+0.50|5|+3.00|–|–|–|–/Messung 1|+2.50|0.00|7|–|–|–|–|–/Median|–|–|–|–|+1.25|-0.25|90|–/" ]] ||
+    fail "Refraktion rows: [$rows]"
+  # The right eye's half says "nicht gemessen" in the table's first row.
+  rows=$(report_rows "$REPORT" Keratometrie | sed -E 's/nicht( |\|)gemessen//' | tr '\n' '/')
+  [[ $rows == "Median Radius 1||||7.80|–|–/Radius 2||||–|–|–/Mittelwert||||–|–|/Zylinder|||||+0.75|90/" ]] ||
+    fail "Keratometrie rows: [$rows]"
+  report_has_words "$REPORT" "Median Radius 1 nicht gemessen 7.80 – –"
+  rows=$(report_rows "$REPORT" 'Tonometrie und Pachymetrie' | tr '\n' '/')
+  [[ $rows == "Messung 3|16|–|–|–|–|–/Messung 1|14|–|0.551|–|–|–/Pachymetrie Messung 1|||–|||0.560/Messung 2|||–|||0.561/Mittelwert|15|||–||/korrigiert (Formel 1)||15.8|0.552||–|–/" ]] ||
+    fail "Tonometrie rows: [$rows]"
+  # The records and the console keep the device's own texts.
+  expect_lines "$W/run/out.gdt" 8420 1.25 8420 0.75 6228 $'REF\t\t\t\t\t\t1.25\t-0.25\t90\t'
+  grep -qaxF $'REF\t\t\t\t\t\t1.25\t-0.25\t90\t\r' "$W/stdout" || fail "the console's refraction line changed"
+  end
+}
+
+# A long examination continues on later pages, each headed by whose
+# examination it is and when, with the section's heading and the table's
+# heading rows again; every reading stands once.
+case_later_pages() {
+  local n=24 i ref='' km='' tm='' cct='' pages page first count
+  begin "report of 24 readings per eye: later pages with the patient line, every reading once"
+  request none 4711
+  mkdir -p "$W/run/in" "$W/run/rep"
+  for ((i = 1; i <= n; i++)); do
+    ref+="<nsREF:List No=\"$i\"><nsREF:Sphere unit=\"D\">-$i.25</nsREF:Sphere><nsREF:Cylinder unit=\"D\">-0.50</nsREF:Cylinder><nsREF:Axis unit=\"deg\">$((100 + i))</nsREF:Axis><nsREF:SE unit=\"D\">-$i.50</nsREF:SE></nsREF:List>"
+    km+="<nsKM:List No=\"$i\"><nsKM:R1><nsKM:Radius unit=\"mm\">7.$((10 + i))</nsKM:Radius><nsKM:Power unit=\"D\">43.25</nsKM:Power><nsKM:Axis unit=\"deg\">$((200 + i))</nsKM:Axis></nsKM:R1></nsKM:List>"
+    tm+="<nsTM:List No=\"$i\"><nsTM:IOP_mmHg unit=\"mmHg\">$((300 + i))</nsTM:IOP_mmHg></nsTM:List>"
+    cct+="<List No=\"$i\"><CCT_mm unit=\"mm\">0.$((500 + i))</CCT_mm></List>"
+  done
+  put_xml "$W/run/in/exam.xml" "$(xml_doc "<nsCommon:Common><nsCommon:ModelName>M1</nsCommon:ModelName><nsCommon:Date>2021-03-05</nsCommon:Date><nsCommon:Time>09:41:12</nsCommon:Time></nsCommon:Common><nsREF:Measure><nsREF:REF><nsREF:R>$ref</nsREF:R><nsREF:L>$ref</nsREF:L></nsREF:REF></nsREF:Measure><nsKM:Measure><nsKM:KM><nsKM:R>$km</nsKM:R><nsKM:L>$km</nsKM:L></nsKM:KM></nsKM:Measure><nsTM:Measure><nsTM:TM><nsTM:R>$tm</nsTM:R><nsTM:L>$tm</nsTM:L></nsTM:TM><CCT><R>$cct</R><L>$cct</L></CCT></nsTM:Measure>")"
+  cp "$W/request" "$W/run/in/TOLXEDV1.GDT"
+  report_config "no output" "report folder = rep"
+  TZ=UTC0 run conf
+  expect_rc 0
+  the_report "$W/run/rep"
+  [[ ${REPORT##*/} == 4711_20210305_094112.pdf ]] || fail "report named ${REPORT##*/}"
+  pages=$(pdfinfo "$REPORT" | sed -n 's/^Pages: *//p')
+  ((pages >= 3)) || fail "$pages pages"
+  report_check "$REPORT" "$pages"
+  for ((page = 2; page <= pages; page++)); do
+    first=$(pdftotext -f "$page" -l "$page" -layout -enc UTF-8 "$REPORT" - | grep -m 1 . | tr -s ' ' | sed 's/^ //')
+    [[ $first == "$LAST, $FIRST · geb. 12.08.1964 · Pat.-Nr. 4711 · Untersuchung 05.03.2021 09:41:12" ]] ||
+      fail "page $page begins: [$first]"
+    pdftotext -f "$page" -l "$page" -layout -enc UTF-8 "$REPORT" - | grep -q '(Fortsetzung)' ||
+      fail "page $page repeats no heading"
+  done
+  # Each reading's row once: its label and its values, on one page.
+  for ((i = 1; i <= n; i++)); do
+    count=$(report_text "$REPORT" | tr -s ' ' | grep -cE "^ ?Messung $i( -$i\.25 -0\.50 $((100 + i)) -$i\.50){2}$")
+    [[ $count == 1 ]] || fail "refraction reading $i: $count rows"
+    count=$(report_text "$REPORT" | tr -s ' ' | grep -cE "^ ?Messung $i Radius 1( 7\.$((10 + i)) 43\.25 $((200 + i))){2}$")
+    [[ $count == 1 ]] || fail "keratometry reading $i: $count rows"
+    count=$(report_text "$REPORT" | tr -s ' ' | grep -cE "^ ?Messung $i( $((300 + i)) – 0\.$((500 + i))){2}$")
+    [[ $count == 1 ]] || fail "tonometry reading $i: $count rows"
+  done
+  end
+}
+
 # ---------------------------------------------------------------- main
 
 case_sample_report
 case_unset
+case_reading_rows
+case_later_pages
 case_path_in_record
 case_names
 case_name_taken

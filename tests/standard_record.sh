@@ -164,6 +164,64 @@ $CET|2021-12-31 23:05:00 UTC|01012022|000500
 EOF
 }
 
+# The examination's time is the device's own (nsCommon:Date and Time) when
+# it is understood, lies at most 24 hours after the run's clock and at most
+# 30 days before the file's last write; else the file's last write. Each
+# row: --check names the time with its source (and the days between the
+# device's time and the file's beyond 24 hours) and the report's name; the
+# run writes it to 6200/6201, names the report by it, writes the record
+# --check showed, and logs the days in field 11. Dates and times as the
+# export writes them ("-": the element left out), the file's time in UTC,
+# the run in TZ=$CET; the lines --check shows separated by ";", @ for a
+# double quote.
+case_device_time() {
+  local what date time stamp want days check element name line
+  while IFS='|' read -r what date time stamp want days check; do
+    begin "examination time: $what"
+    element=
+    [[ $date == - ]] || element+="<nsCommon:Date>$date</nsCommon:Date>"
+    [[ $time == - ]] || element+="<nsCommon:Time>$time</nsCommon:Time>"
+    put_xml "$W/run/in/exam.xml" \
+      "$(xml_doc "<nsCommon:Common><nsCommon:ModelName>M1</nsCommon:ModelName>$element</nsCommon:Common>")" \
+      "$stamp"
+    printf '%s' "$REQUEST" >"$W/run/in/TOLXEDV1.GDT"
+    mkdir "$W/run/rep"
+    std_config "$W/run/conf" "no output" "record type = 6310" "report folder = rep" "log file = run.log"
+    TZ=$CET run --check conf
+    expect_rc 0
+    name="4711_${want:4:4}${want:2:2}${want:0:2}_${want:9:6}.pdf"
+    IFS=';' read -r -a line <<<"$check"
+    for check in "${line[@]}" "Report file @${name}@: the name a run gives the report of @in${SEP}exam.xml@"; do
+      grep -qaxF -- "${check//@/\"}"$'\r' "$W/stdout" || fail "--check lacks: ${check//@/\"}"
+    done
+    [[ $(grep -ac '^Examination time: ' "$W/stdout") == "${#line[@]}" ]] ||
+      fail "--check: $(grep -a '^Examination time: ' "$W/stdout" | tr -d '\r' | tr '\n' '/')"
+    sed -n '/^Record of [0-9]* bytes that a run would write to/,$p' "$W/stdout" | sed '1d;$d' >"$W/shown"
+    TZ=$CET run conf
+    expect_rc 0
+    expect_lines "$W/run/out.gdt" 6200 "${want:0:8}" 6201 "${want:9:6}" 6302 "${name%.pdf}"
+    check_6310 "$W/run/out.gdt"
+    expect_files "$W/run/rep" "$name"
+    same_bytes "record shown by --check and result" "$W/shown" "$W/run/out.gdt"
+    [[ $(cut -f11 "$W/run/run.log" | tr -d '\r') == "$days" ]] ||
+      fail "log field 11: [$(cut -f11 "$W/run/run.log" | tr -d '\r')], expected [$days]"
+    end
+  done <<'EOF'
+YYYY-MM-DD HH:MM:SS|2021-03-05|14:05:33|2021-03-05 13:10:00 UTC|05032021 140533|-|Examination time: 2021-03-05 14:05:33 (the export's own date and time)
+YYYY/MM/DD HH:MM, blanks and a tab around|  2021/03/05 |	14:05 |2021-03-05 13:10:00 UTC|05032021 140500|-|Examination time: 2021-03-05 14:05:00 (the export's own date and time)
+DD.MM.YYYY, the file 2 days later|05.03.2021|14:05:33|2021-03-07 13:05:33 UTC|05032021 140533|-2|Examination time: 2021-03-05 14:05:33 (the export's own date and time);Examination time: the export's own date and time 2021-03-05 14:05:33 is 2 days before the file's last-write time 2021-03-07 14:05:33 +01:00
+the file 3 days earlier|2021-03-08|14:05:33|2021-03-05 13:05:33 UTC|08032021 140533|+3|Examination time: 2021-03-08 14:05:33 (the export's own date and time);Examination time: the export's own date and time 2021-03-08 14:05:33 is 3 days after the file's last-write time 2021-03-05 14:05:33 +01:00
+no time: the file's|05.03.2021|-|2021-03-05 13:10:00 UTC|05032021 141000|-|Examination time: 2021-03-05 14:10:00 +01:00 (the file's last-write time: the export's date and time are not understood)
+no date: the file's|-|14:05:33|2021-03-05 13:10:00 UTC|05032021 141000|-|Examination time: 2021-03-05 14:10:00 +01:00 (the file's last-write time: the export's date and time are not understood)
+a T-joined date and time: the file's|2021-03-05T14:05:33|14:05:33|2021-03-05 13:10:00 UTC|05032021 141000|-|Examination time: 2021-03-05 14:10:00 +01:00 (the file's last-write time: the export's date and time are not understood)
+fractional seconds: the file's|2021-03-05|14:05:33.250|2021-03-05 13:10:00 UTC|05032021 141000|-|Examination time: 2021-03-05 14:10:00 +01:00 (the file's last-write time: the export's date and time are not understood)
+AM/PM: the file's|2021-03-05|2:05 PM|2021-03-05 13:10:00 UTC|05032021 141000|-|Examination time: 2021-03-05 14:10:00 +01:00 (the file's last-write time: the export's date and time are not understood)
+no real date: the file's|29.02.2021|14:05:33|2021-03-05 13:10:00 UTC|05032021 141000|-|Examination time: 2021-03-05 14:10:00 +01:00 (the file's last-write time: the export's date and time are not understood)
+a device date in the future: the file's|2099-01-01|00:00|2021-03-05 13:10:00 UTC|05032021 141000|+28425|Examination time: 2021-03-05 14:10:00 +01:00 (the file's last-write time: the export's date lies in the future);Examination time: the export's own date and time 2099-01-01 00:00:00 is 28425 days after the file's last-write time 2021-03-05 14:10:00 +01:00
+more than 30 days before the file: the file's|2021-01-01|08:00:00|2021-03-05 13:10:00 UTC|05032021 141000|-63|Examination time: 2021-03-05 14:10:00 +01:00 (the file's last-write time: the export's date is more than 30 days before the file's);Examination time: the export's own date and time 2021-01-01 08:00:00 is 63 days before the file's last-write time 2021-03-05 14:10:00 +01:00
+EOF
+}
+
 # Test values: only measured quantities whose value is a decimal number.
 case_test_values() {
   begin "6310 test values: numbers only, trimmed, settings left out"
@@ -361,6 +419,7 @@ case_bundled_sample
 case_settings_lines
 case_routing_and_version
 case_date_and_time
+case_device_time
 case_test_values
 case_character_sets
 case_patient_names

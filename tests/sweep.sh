@@ -17,12 +17,16 @@
 #
 # Fixtures: no old result; an old result; an older export beside the newest
 # (set aside); a record that takes two writes; an archive folder; an archive
-# folder on another volume (a copy); and, as root, an export the run may not
-# take (a sticky folder, the run made as another user with setpriv), where
-# every call from the refused rename on, the putting back, is disturbed.
+# folder on another volume (a copy); the practice software sending the same
+# request again, byte for byte, before the follow-up run; and, as root, an
+# export the run may not take (a sticky folder, the run made as another user
+# with setpriv), where every call from the refused rename on, the putting
+# back, is disturbed.
 #
 # The follow-up run reads a config.txt with "require patient = yes", so that
-# once the request is gone it leaves everything alone.
+# once the request is gone it leaves everything alone. A delivered
+# examination must be in the export folder's ledger after both runs, unless
+# the disturbed run said it could not record it.
 #
 # Injection is restricted to the conversion's files with strace's path filter
 # (-P), so the dynamic loader and the console are left alone; strace runs as
@@ -41,6 +45,7 @@ if ! command -v strace >/dev/null; then
   exit 2
 fi
 
+FIRST_DELIVERED=0  # deliveries by the disturbed run of the pair under way
 SYSCALLS=(open openat read write fsync close rename renameat renameat2 link unlink unlinkat
   getdents64 newfstatat fstat statx lstat stat utimensat flock)
 TRACE_SET=$(IFS=,; echo "${SYSCALLS[*]}")
@@ -65,7 +70,10 @@ fi
 make_fixture() {
   local t=$FIX/$1
   mkdir -p "$t/in"
-  cp "$EXAMPLES/exam-2026-12-15-0941.xml" "$t/in/exam.xml"
+  # The device's date and time, the examination's, made the file's: the
+  # report's name is the same whichever a run takes.
+  sed "s|2026-12-15</nsCommon:Date>|$(date -d "$STAMP" +%F)</nsCommon:Date>|; s|09:41:12</nsCommon:Time>|$(date -d "$STAMP" +%T)</nsCommon:Time>|" \
+    "$EXAMPLES/exam-2026-12-15-0941.xml" >"$t/in/exam.xml"
   touch -d "$STAMP" "$t/in/exam.xml"
   cp "$EXAMPLES/TOLXEDV1.GDT" "$t/in/TOLXEDV1.GDT"
   case $1 in
@@ -88,7 +96,7 @@ make_fixture() {
       chown 65534:65534 "$t/in/TOLXEDV1.GDT" ;;
   esac
 }
-FIXTURES=(no-result old-result older-export big-record archive report)
+FIXTURES=(no-result old-result older-export big-record archive report request-again)
 if [[ -n $OTHER_VOLUME ]]; then
   FIXTURES+=(archive-elsewhere)
 else
@@ -130,8 +138,8 @@ new_run() {
     ${settings[@]+"${settings[@]}"} "require patient = yes"
 }
 
-# The report the sample makes: the patient of its request, the export's
-# last-write time in local time.
+# The report the sample makes: the patient of its request, the
+# examination's date and time (the export's, and its last write's).
 REPORT=4711_$(date -d "$STAMP" +%Y%m%d_%H%M%S).pdf
 
 # paths_of PID: the strace path filter naming every file and folder the
@@ -144,7 +152,8 @@ paths_of() {
     "$D/in/older.xml.not-converted" "$D/in/exam.xml.taken-$1.part" "$ARCH" "$ARCH/" \
     "$ARCH/exam.xml" "$ARCH/exam.GDT" "$ARCH/exam.GDT.tmp" "$ARCH/exam.xml.part" \
     "$D/in/TOLXEDV1.GDT.not-converted" "$D/in/exam.xml.not-converted" "$D/reports" \
-    "$D/reports/" "$D/reports/$REPORT" "$D/reports/$REPORT.$1.tmp"; do
+    "$D/reports/" "$D/reports/$REPORT" "$D/reports/$REPORT.$1.tmp" "$D/in/xml2gdt.delivered" \
+    "$D/in/xml2gdt.delivered.lock" "$D/in/xml2gdt.delivered.tmp"; do
     printf -- '-P\n%s\n' "$p"
   done
 }
@@ -170,8 +179,10 @@ convert() {
   RC=$?
   wait "$tracer"
 }
-# follow_up: the next start, undisturbed.
+# follow_up: the next start, undisturbed; for the fixture request-again the
+# practice software has written the same request again before it.
 follow_up() {
+  [[ $1 == request-again ]] && cp "$FIX/$1/in/TOLXEDV1.GDT" "$D/in/TOLXEDV1.GDT"
   (cd "$D" && exec ${RUN_AS[@]+"${RUN_AS[@]}"} "$PROG" "$D/next" </dev/null >"$D.next" 2>&1)
   RC2=$?
 }
@@ -219,13 +230,17 @@ final_state() {
     WHY="delivered $2 times"
   elif [[ -n $left ]]; then
     WHY="left over: $left"
+  elif ((expected == 1)) && ! grep -q '^d ' "$D/in/xml2gdt.delivered" 2>/dev/null &&
+    ! grep -qF -- '- Error recording delivered examination' "$D.console"; then
+    WHY="the ledger does not know the delivered examination, and no run said so"
   elif [[ $1 == report ]] && ! whole_pdf "$D/reports/$REPORT"; then
     WHY="the report is not there, whole"
   elif ((expected == 0)); then
     cmp -s "$t/in/exam.xml" "$D/in/exam.xml" && cmp -s "$t/in/TOLXEDV1.GDT" "$D/in/TOLXEDV1.GDT" ||
       WHY="the inputs are not as they were"
     [[ $(result_state "$1") == before ]] || WHY+=" the old result is not as it was"
-  elif [[ -e $D/in/exam.xml || -e $D/in/TOLXEDV1.GDT ]]; then
+  elif [[ -e $D/in/exam.xml ]] || [[ -e $D/in/TOLXEDV1.GDT && ($1 != request-again || $FIRST_DELIVERED == 0) ]]; then
+    # The request sent again after the delivery stays: nothing is left to convert for it.
     WHY="an input is still there after its delivery"
   elif [[ $1 == archive* ]]; then
     # Under its own name, or the next free one where looking at a name failed.
@@ -301,8 +316,9 @@ disturbed_pair() {
   DELIVERIES=0 RC2=
   if first_run_state "$fixture" "$killed"; then
     deliver "$fixture"
+    FIRST_DELIVERED=$DELIVERIES
     by_first[$s:$RC]=$((${by_first[$s:$RC]:-0} + 1))
-    follow_up
+    follow_up "$fixture"
     deliver "$fixture"
     final_state "$fixture" "$DELIVERIES"
   fi
@@ -355,7 +371,7 @@ sweep_fixture() {
     cp "$D/out.gdt" "$FIX/$fixture.record" 2>/dev/null
     grep '^- ' "$D.console" | grep -v '^- Older export set aside ' | grep -q . &&
       fail "error line in the console: $(grep '^- ' "$D.console")"
-    DELIVERIES=1
+    DELIVERIES=1 FIRST_DELIVERED=1
     rm -f "$D/out.gdt"
     final_state "$fixture" 1 || fail "$WHY"
   fi

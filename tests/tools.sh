@@ -11,6 +11,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 VERSION=$(sed -n 's/^project(xml2gdt VERSION \([0-9.]*\).*/\1/p' \
   "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt")
+# What --version states: the version, and the commit built for a build in git.
+COMMIT=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --short HEAD 2>/dev/null)
+VERSION_LINE="xml2gdt $VERSION${COMMIT:+ ($COMMIT)}"
 BIRTH=12081964
 # A request with a birth date, so that the log can be searched for it.
 REQUEST_BIRTH=$REQUEST$'0173103'$BIRTH$'\r\n'
@@ -48,6 +51,7 @@ check_head() {
   add_place "XML folder" in
   add 'XML folder "in": readable, 1 *.xml entry, the newest "in%sexam.xml" from 2021-03-05 15:05:33 +01:00\r\n' \
     "$SEP"
+  add "Examination time: 2021-03-05 15:05:33 +01:00 (the file's last-write time: the export's date and time are not understood)\r\n"
   add_place "Request file" in/TOLXEDV1.GDT
   add 'Request file "in/TOLXEDV1.GDT": patient number 4711\r\n'
   add_place "Result file" out/o.gdt
@@ -66,6 +70,9 @@ UNPAIRED_ARGS='Pairing: not set; xml2gdt --watch does not start without --pairin
 VALID_FOR='Request valid for: 60 minutes (--watch only; the default)'
 GRACE='Export grace: 10 seconds (--watch with export first only; the default)'
 
+
+# local_time_of FILE: the last write of FILE in local time, as the log states it.
+local_time_of() { date -d "@$(stat -c %Y "$1")" '+%Y-%m-%d %H:%M:%S'; }
 
 # log_line_of FILE: sets REPLY to the one line of the log FILE without the
 # date and time; fails the case when it is not exactly one CR LF line.
@@ -100,7 +107,7 @@ case_help_and_version() {
     expect_pauses 0
     expect_tree_kept
     if [[ $word == --version ]]; then
-      expect_stdout "xml2gdt $VERSION"$'\r\n'
+      expect_stdout "$VERSION_LINE"$'\r\n'
     else
       [[ $(head -n 1 "$W/stdout") == $'Usage:\r' ]] || fail "no usage text"
       # Every line ends in CR LF, and the text names what an installer needs.
@@ -362,12 +369,15 @@ case_log_of_runs() {
     esac
     put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT "$result" "no output" "log file = logs/run.log"
     mkdir "$W/run/logs"
+    # A delivery states when its request and its export were last written.
+    local written=$'\t-\t-'
+    ((rc == 0)) && written=$'\t'$(local_time_of "$W/run/in/TOLXEDV1.GDT")$'\t'$(local_time_of "$W/run/in/exam.xml")
     run conf
     expect_rc "$rc"
     log_line_of "$W/run/logs/run.log"
     outcome=${outcome//SEP/$SEP}
-    [[ $REPLY == "$VERSION"$'\t'"$outcome"$'\t'"$name"$'\t'"$bytes"$'\t'"$inputs"$'\t'"$aside"$'\t-' ]] ||
-      fail "log line '$REPLY'"
+    [[ $REPLY == "$VERSION"$'\t'"$outcome"$'\t'"$name"$'\t'"$bytes"$'\t'"$inputs"$'\t'"$aside"$'\t-'"$written"$'\t-' ]] ||
+      fail "log line '$REPLY', expected the times$written"
     if grep -qE "4711|Doe|$BIRTH" "$W/run/logs/run.log"; then fail "patient data in the log"; fi
     expect_files "$W/run/logs" run.log
     end
@@ -395,7 +405,7 @@ case_log_turn_over() {
     expect_rc 0
     same_bytes "run.log.1" "$W/old.log" "$W/run/run.log.1"
     log_line_of "$W/run/run.log"
-    [[ $REPLY == "$VERSION"$'\tconverted\texam.xml\t63\tinputs deleted\t0\t-' ]] || fail "log line '$REPLY'"
+    [[ $REPLY == "$VERSION"$'\tconverted\texam.xml\t63\tinputs deleted\t0\t-\t'* ]] || fail "log line '$REPLY'"
     end
   done
   begin "run log with room for the line: appended, not turned over"

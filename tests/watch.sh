@@ -5,7 +5,7 @@
 # in a row, exports and a request already there when it starts, exports
 # waiting for a request, a broken export, the XML folder gone and back,
 # stopping while idle and during a conversion, a second watcher on the same
-# result or export folder, a manual run beside the watcher; an export that
+# result or export folder, a manual run beside the watcher (refused); an export that
 # failed for one patient (the archive on a full disk, or held open by another
 # program) and then another patient's request, a request that cannot be
 # taken, a left-over export dated in the future, config.txt edited while
@@ -269,17 +269,25 @@ case_second_watcher() {
 }
 
 case_manual_run_beside() {
-  begin "a manual run beside the watcher: converted once, by the run"
+  begin "a manual run beside the watcher: refused before it touches anything, --check says why; the watcher converts"
   mkdir -p "$W/run/in"
   watch_config "pause on error" "settle time = 3000"
   start_watch conf
   request_for 4711
+  sleep 0.5
   export_of exam MANUAL
+  local before
+  before=$(snapshot)
   run conf
-  expect_rc 0
-  expect_stdout $'Detected model "MANUAL"\r\n'
-  sleep 4
-  [[ $(lines_with 'Detected model') == 0 ]] || fail "the watcher converted as well"
+  expect_rc 255
+  expect_stdout "- Error XML folder is watched by a resident xml2gdt \"in\""$'\r\n'"$PAUSE"
+  expect_unchanged "$before"
+  run --check conf
+  expect_rc 1
+  grep -qaxF 'XML folder "in": watched by a resident xml2gdt (--watch), which converts its exports itself; a run started beside it ends without converting'$'\r' "$W/stdout" ||
+    fail "--check does not say that the XML folder is watched"
+  wait_for "the watcher's conversion" 10 result_names 4711
+  [[ $(lines_with 'Detected model "MANUAL"') == 1 ]] || fail "not converted once by the watcher"
   grep -qa '^- ' "$W/watch.out" && fail "an error line: $(grep -a '^- ' "$W/watch.out" | head -n 1)"
   expect_files "$W/run/in" xml2gdt.watch
   end_watch

@@ -1,0 +1,39 @@
+#include "app/watch_reload.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/paths.h"
+#include "tests/temp_dir.h"
+
+// The reload takes an archive or report folder by the run's rule: one whose
+// kind cannot be read is tried, a missing one or a file is refused.
+TEST(WatchReloadTest, TakesTheArchiveAndReportFoldersByTheRunsRule) {
+  TempDir dir;
+  const std::string config = joinPath(dir.path(), "config.txt");
+  const std::string file = dir.write("file", "x");
+  struct Case {
+    const char* setting;
+    std::string folder;
+    bool taken;
+  } cases[] = {
+      {"archive folder", dir.path(), true},
+      {"report folder", dir.path(), true},
+      {"archive folder", joinPath(dir.path(), "missing"), false},
+      {"report folder", file, false},
+#ifndef _WIN32
+      // A name longer than the system takes: its kind cannot be read.
+      {"archive folder", joinPath(dir.path(), std::string(300, 'n')), true},
+      {"report folder", joinPath(dir.path(), std::string(300, 'n')), true},
+#endif
+  };
+  for (const Case& c : cases) {
+    dir.write("config.txt", dir.path() + "\r\n" + joinPath(dir.path(), "in.gdt") + "\r\n" +
+                                joinPath(dir.path(), "out.gdt") + "\r\nall output\r\n" + c.setting +
+                                " = " + c.folder + "\r\n");
+    const std::optional<ConverterSettings> fresh =
+        reloadedSettings(defaultSettings(dir.path()), config);
+    EXPECT_EQ(c.taken, fresh.has_value()) << c.setting << " " << c.folder;
+  }
+}
