@@ -572,6 +572,35 @@ case_written_again() {
   done
 }
 
+# Export first: the copy the device writes of a delivered examination is
+# newer than the next patient's export when that patient's request comes.
+# The run finds the copy among the delivered examinations and sets it aside;
+# the request then takes that patient's own export.
+case_copy_newest() {
+  begin "export first, a copy of a delivered examination the newest when a request comes: set aside as delivered, the patient's own converted"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error" "pairing = export first"
+  start_watch conf
+  export_of exam FIRST
+  sleep 0.5
+  request_for 5001
+  wait_for "5001's result" 10 result_names 5001
+  wait_for "5001's inputs taken away" 10 test ! -e "$W/run/in/exam.xml" -a ! -e "$W/run/in/TOLXEDV1.GDT"
+  rm "$W/run/out.gdt"
+  export_of exam2 SECOND
+  sleep 0.5
+  export_of exam FIRST
+  sleep 0.5
+  request_for 5002
+  wait_for "5002's result" 10 result_names 5002
+  grep -qaF '0158402SECOND' "$W/run/out.gdt" || fail "5002's result is not 5002's examination"
+  [[ $(lines_with "- Export already delivered, set aside \"in${SEP}exam.xml.delivered\"") == 1 ]] ||
+    fail "the copy not set aside as delivered"
+  [[ $(lines_with 'Detected model "FIRST"') == 1 ]] || fail "FIRST converted $(lines_with 'Detected model "FIRST"') times"
+  expect_files "$W/run/in" xml2gdt.watch xml2gdt.delivered exam.xml.delivered
+  end_watch
+}
+
 # A watcher restarted between the request and the export (request first),
 # or between the export and the request (export first): what it finds there
 # is placed by its last write, and the examination reaches its patient.
@@ -794,6 +823,7 @@ case_future_left_over
 case_settings_reloaded
 case_pairing_not_set
 case_written_again
+case_copy_newest
 case_restart_between
 case_killed_before_conversion
 case_too_old
