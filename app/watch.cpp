@@ -209,13 +209,14 @@ int Watcher::convert(const WatchDecision& decision, const Look& look) {
   attempt.exportStayed =
       !outcome.delivered && after.exists && sameVersion(versionOf(after), attempt.exportVersion);
   attempt.request = look.request;
-  attempt.patient = outcome.patient;
+  // The patient it was tried for: the one the run read, or, where it read
+  // none, the one the look's request named. Another patient's request read
+  // by then is none of this attempt's: the run converted nothing.
+  attempt.patient = outcome.patient ? outcome.patient : decision.boundPatient;
+  attempt.requestChanged = outcome.patient && decision.boundPatient && !outcome.delivered &&
+                           *outcome.patient != *decision.boundPatient;
   attempt.reachedHandOff = outcome.end == RunEnd::kReachedResult;
   attempt.deliveredAside = !outcome.deliveredAside.empty();
-  // The run reads the request itself: another patient's there by then is
-  // none of this attempt's (the run converted nothing).
-  attempt.requestChanged = decision.boundPatient && !outcome.delivered &&
-                           outcome.patient.value_or("") != *decision.boundPatient;
   noteAttempt(attempt, &memory_);
   listing_.forget();
   return 0;

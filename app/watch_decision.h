@@ -246,7 +246,7 @@ struct Attempt {
   bool exportStayed = false;  // not delivered, and the export is still there unchanged
   Version exportVersion;
   Version request;                     // the request it was tried with
-  std::optional<std::string> patient;  // the patient number the run read
+  std::optional<std::string> patient;  // the patient number it was tried for
   /// The export was read and converted, and the hand-off failed: the
   /// examination is there, and the request is its own.
   bool reachedHandOff = false;
