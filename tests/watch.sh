@@ -46,6 +46,11 @@ wait_for() {
 lines_with() { grep -caF -- "$1" "$W/watch.out"; }
 # count_is N TEXT: N lines of the watcher's console hold TEXT.
 count_is() { [[ $(lines_with "$2") == "$1" ]]; }
+# waiting_line NAME [N]: waits for the watcher's Nth line (1st by default)
+# that NAME.xml waits for a request: it has seen the export.
+waiting_line() {
+  wait_for "$1 waiting" 10 count_is "${2:-1}" "to convert \"in${SEP}$1.xml\""
+}
 # result_names NUMBER: the result file names patient NUMBER.
 result_names() { grep -qaF "0133000$1" "$W/run/out.gdt"; }
 
@@ -66,9 +71,11 @@ stop_watch() {
   WATCH_PID=''
 }
 # end_watch: the closing checks of every case: stopped with its line and exit
-# code 0, no temporary file and no watch lock left.
+# code 0, no temporary file and no watch lock left. A failed case shows the
+# watcher's console.
 end_watch() {
   [[ -n $WATCH_PID ]] && stop_watch
+  ((CASE_OK)) || head -n 40 "$W/watch.out" | sed 's/^/      | /'
   [[ $WATCH_RC == 0 ]] || fail "the watcher ended with $WATCH_RC"
   [[ $(tail -n 1 "$W/watch.out") == $'Stopped watching.\r' ]] || fail "last line: $(tail -n 1 "$W/watch.out")"
   expect_no_file "$W/run/out.gdt.tmp"
@@ -88,9 +95,9 @@ watch_config() {
 }
 # export_of NAME MODEL [TIME]: the device exports NAME.xml for MODEL (last
 # written at TIME); request_for NUMBER [TIME]: the practice system asks for
-# patient NUMBER. A request and an export are written at least 0.3 s
-# apart, as a patient is measured: both first seen in one look are a tie,
-# never paired.
+# patient NUMBER. A request and an export are written apart, as a patient is
+# measured, a second or until the watcher says it has seen the export: both
+# first seen in one look are a tie, never paired.
 export_of() { put_xml "$W/run/in/$1.xml" "$(xml_doc "$(common "$2")")" "${3:-now}"; }
 request_for() {
   printf '01380006302\r\n0133000%s\r\n0123101Doe\r\n' "$1" >"$W/run/in/TOLXEDV1.GDT"
@@ -115,7 +122,7 @@ case_slow_export() {
   watch_config "pause on error" "settle time = 1000"
   start_watch conf
   request_for 4711
-  sleep 0.5
+  sleep 1
   local doc piece from to
   doc=$(xml_doc "$(common SLOW)<nsTM:Measure/>")
   for piece in 0 1 2; do
@@ -144,7 +151,7 @@ case_examinations_in_a_row() {
   local number
   for number in 4711 4712 4713; do
     request_for "$number"
-    sleep 0.5
+    sleep 1
     export_of "exam$number" "M$number"
     wait_for "the result for $number" 10 result_names "$number"
     wait_for "the inputs of $number taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
@@ -219,7 +226,7 @@ case_broken_export() {
   watch_config "pause on error"
   start_watch conf
   request_for 4711
-  sleep 0.5
+  sleep 1
   put_xml "$W/run/in/broken.xml" '<Data><nsCommon:Common>' "$(date -u -d '-1 minute' '+%Y-%m-%d %H:%M:%S UTC')"
   wait_for "the loading error" 10 grep -qaF 'Error loading input XML file' "$W/watch.out"
   sleep 3
@@ -246,7 +253,7 @@ case_folder_gone_and_back() {
   mkdir "$W/run/in"
   wait_for "the folder reported back" 10 grep -qaF 'XML folder is back "in"' "$W/watch.out"
   printf '01380006302\r\n01330004711\r\n0123101Doe\r\n' >"$W/run/gdt/TOLXEDV1.GDT"
-  sleep 0.5
+  sleep 1
   export_of again AGAIN
   wait_for "a result" 10 test -f "$W/run/out.gdt"
   [[ $(lines_with 'Detected model "AGAIN"') == 1 ]] || fail "not converted after the folder came back"
@@ -274,7 +281,7 @@ case_manual_run_beside() {
   watch_config "pause on error" "settle time = 3000"
   start_watch conf
   request_for 4711
-  sleep 0.5
+  sleep 1
   export_of exam MANUAL
   local before
   before=$(snapshot)
@@ -310,7 +317,7 @@ case_stop_during_conversion() {
   wait_for "the watcher's first line" 20 grep -q '^Watching ' "$W/watch.out"
   program=$(pgrep -P "$tracer" | head -n 1)
   request_for 4711
-  sleep 0.5
+  sleep 1
   export_of exam SLOWED
   # The temporary file is written; its rename over the result is held back.
   wait_for "the temporary file" 10 test -f "$W/run/out.gdt.tmp"
@@ -350,7 +357,7 @@ case_bound_export() {
     fi
     start_watch conf
     request_for 5001
-    sleep 0.5
+    sleep 1
     export_of first FIRST
     [[ $how == export* ]] && hold_file in/first.xml 8000
     if [[ $how == archive* ]]; then
@@ -454,7 +461,7 @@ case_future_left_over() {
   watch_config "pause on error"
   start_watch conf
   request_for 4711
-  sleep 0.5
+  sleep 1
   export_of today TODAY
   wait_for "a result" 10 test -f "$W/run/out.gdt"
   grep -qaF '0148402TODAY' "$W/run/out.gdt" || fail "not today's export converted"
@@ -474,7 +481,7 @@ case_settings_reloaded() {
     "settle time = 300" "log file = watch.log" "pairing = request first"
   wait_for "the reload" 10 grep -qaF "Settings reloaded from \"conf${SEP}config.txt\"" "$W/watch.out"
   request_for 4711
-  sleep 0.5
+  sleep 1
   export_of exam NEW
   wait_for "the result at the new path" 10 test -f "$W/run/new.gdt"
   expect_no_file "$W/run/out.gdt"
@@ -482,7 +489,7 @@ case_settings_reloaded() {
     "settle time = 300" "recordtype = 6310" "pairing = request first"
   wait_for "the error line" 10 grep -qaF -- "- Error reloading config file \"conf${SEP}config.txt\"" "$W/watch.out"
   request_for 4712
-  sleep 0.5
+  sleep 1
   export_of exam2 KEPT
   wait_for "the next result" 10 grep -qaF '0138402KEPT' "$W/run/new.gdt"
   expect_no_file "$W/run/third.gdt"
@@ -521,7 +528,7 @@ case_pairing_not_set() {
   expect_files "$W/run/in"
   start_watch --pairing=export-first in in/TOLXEDV1.GDT out.gdt
   export_of exam EXAM
-  sleep 0.5
+  waiting_line exam
   request_for 4711
   wait_for "a result" 10 result_names 4711
   end_watch
@@ -538,11 +545,11 @@ case_written_again() {
     start_watch conf
     if [[ $pairing == request* ]]; then
       request_for 5001
-      sleep 0.3
+      sleep 1
       export_of exam FIRST
     else
       export_of exam FIRST
-      sleep 0.3
+      waiting_line exam
       request_for 5001
     fi
     wait_for "5001's result" 10 result_names 5001
@@ -558,10 +565,9 @@ case_written_again() {
       expect_no_file "$W/run/out.gdt"
       export_of exam2 SECOND
     else
-      wait_for "the copy waiting" 10 count_is 2 "to convert \"in${SEP}exam.xml\""
-      sleep 0.5
+      waiting_line exam 2
       export_of exam2 SECOND
-      sleep 0.5
+      waiting_line exam2
       request_for 5002
     fi
     wait_for "5002's result" 10 result_names 5002
@@ -582,15 +588,15 @@ case_copy_newest() {
   watch_config "pause on error" "pairing = export first"
   start_watch conf
   export_of exam FIRST
-  sleep 0.5
+  waiting_line exam
   request_for 5001
   wait_for "5001's result" 10 result_names 5001
   wait_for "5001's inputs taken away" 10 test ! -e "$W/run/in/exam.xml" -a ! -e "$W/run/in/TOLXEDV1.GDT"
   rm "$W/run/out.gdt"
   export_of exam2 SECOND
-  sleep 0.5
+  waiting_line exam2
   export_of exam FIRST
-  sleep 0.5
+  waiting_line exam 2
   request_for 5002
   wait_for "5002's result" 10 result_names 5002
   grep -qaF '0158402SECOND' "$W/run/out.gdt" || fail "5002's result is not 5002's examination"
@@ -612,7 +618,7 @@ case_restart_between() {
     watch_config "pause on error" "pairing = $pairing"
     start_watch conf
     if [[ $pairing == request* ]]; then request_for 5001; else export_of exam EXAM; fi
-    sleep 0.5
+    sleep 1
     stop_watch
     start_watch conf
     if [[ $pairing == request* ]]; then
@@ -641,11 +647,11 @@ case_killed_before_conversion() {
     start_watch conf
     if [[ $pairing == request* ]]; then
       request_for 5001
-      sleep 0.3
+      sleep 1
       export_of exam EXAM
     else
       export_of exam EXAM
-      sleep 0.3
+      waiting_line exam
       request_for 5001
     fi
     sleep 0.5
@@ -698,7 +704,7 @@ case_export_grace() {
   watch_config "pause on error" "pairing = export first" "export grace = 2"
   start_watch conf
   request_for 5001
-  sleep 0.3
+  sleep 1
   export_of exam EXAM
   wait_for "the result" 10 result_names 5001
   wait_for "the inputs taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
@@ -725,14 +731,14 @@ case_replaced_while_settling() {
     start_watch conf
     if [[ $pairing == request* ]]; then
       request_for 5001
-      sleep 0.5
+      sleep 1
       export_of exam FIRST
     else
       export_of exam FIRST
-      sleep 0.5
+      waiting_line exam
       request_for 5001
     fi
-    sleep 0.5
+    sleep 1
     request_for 5002
     wait_for "the export set aside" 10 grep -qaF -- "- Export's request was replaced, set aside \"in${SEP}exam.xml.not-converted\"" "$W/watch.out"
     export_of exam2 SECOND
@@ -785,11 +791,11 @@ case_killed_in_hand_off() {
     program=$(pgrep -P "$tracer" | head -n 1)
     if [[ $pairing == request* ]]; then
       request_for 5001
-      sleep 0.3
+      sleep 1
       export_of exam EXAM
     else
       export_of exam EXAM
-      sleep 0.3
+      waiting_line exam
       request_for 5001
     fi
     wait_for "the journal" 10 test -f "$W/run/out.gdt.journal"
