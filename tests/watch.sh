@@ -47,9 +47,12 @@ lines_with() { grep -caF -- "$1" "$W/watch.out"; }
 # count_is N TEXT: N lines of the watcher's console hold TEXT.
 count_is() { [[ $(lines_with "$2") == "$1" ]]; }
 # waiting_line NAME [N]: waits for the watcher's Nth line (1st by default)
-# that NAME.xml waits for a request: it has seen the export.
+# that NAME.xml waits for a request: it has seen the export. Then a moment
+# more, so that what is written next has a later last-write time (the system
+# stamps files by a coarse clock): a start places files by those times.
 waiting_line() {
   wait_for "$1 waiting" 10 count_is "${2:-1}" "to convert \"in${SEP}$1.xml\""
+  sleep 0.2
 }
 # result_names NUMBER: the result file names patient NUMBER.
 result_names() { grep -qaF "0133000$1" "$W/run/out.gdt"; }
