@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prepares the Windows cross-build: installs the mingw-w64 toolchain and wine,
 # then cross-builds tinyxml2 (from Debian's source package), libharu
-# (scripts/libharu.sh) and GoogleTest (from Debian's /usr/src/googletest) as
-# static libraries into <deps>/prefix.
+# (scripts/libharu.sh), SQLite (scripts/sqlite.sh) and GoogleTest (from
+# Debian's /usr/src/googletest) as static libraries into <deps>/prefix.
 #
 # Usage: scripts/win-deps.sh [DEPS_DIR]  (default: build-win/deps in the project)
 # Then:  cmake -S . -B build-win \
@@ -87,7 +87,10 @@ fi
 # --- 4. libharu, static (its own stamp) ------------------------------------------
 bash "$script_dir/libharu.sh" "$deps" "$toolchain"
 
-# --- 5. GoogleTest (with GoogleMock), static --------------------------------------
+# --- 5. SQLite, static (its own stamp) --------------------------------------------
+bash "$script_dir/sqlite.sh" "$deps"
+
+# --- 6. GoogleTest (with GoogleMock), static --------------------------------------
 gt_version=$(dpkg-query -W -f='${Version}' googletest)
 if ! stamp_ok googletest "$gt_version" "$prefix/lib/libgtest.a"; then
   log "cross-building googletest $gt_version"
