@@ -62,6 +62,8 @@ std::vector<std::string> settingLines() {
       "     report language = " + usageWords(kReportLanguageWords),
       indent +
           "of the report; default: " + wordOfValue(kReportLanguageWords, kDefaultReportLanguage),
+      "     history file = <path>     every examination delivered is kept in this",
+      indent + "SQLite file, by patient number",
   };
 }
 
