@@ -81,6 +81,10 @@ bool setReportLanguage(const std::string&, const std::string& word, NamedSetting
   return valueOfWord(kReportLanguageWords, word, &settings->reportLanguage);
 }
 
+bool setHistoryFile(const std::string& value, const std::string&, NamedSettings* settings) {
+  return setPath(value, &settings->historyFile);
+}
+
 std::string pathOfFile() { return "the path of a file"; }
 std::string pathOfFolder() { return "the path of a folder"; }
 std::string settleTimes() {
@@ -108,6 +112,7 @@ const NamedSetting kNamedSettings[] = {
     {"report folder", pathOfFolder, setReportFolder},
     {"report folder in record", pathOfFolder, setReportFolderInRecord},
     {"report language", [] { return checkWords(kReportLanguageWords); }, setReportLanguage},
+    {"history file", pathOfFile, setHistoryFile},
 };
 
 /// The setting named `name` (any letter case); null when there is none.
