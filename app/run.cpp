@@ -55,6 +55,7 @@ class Run {
   bool resultIsNoInput();
   void handOver();
   void print(const HandOffLine& line);
+  void noteHistoryRead(bool unread);
   void noteHistoryWritten();
   void logRun();
   /// Ends a run that cannot convert: the inputs stay.
@@ -335,7 +336,11 @@ void Run::handOver() {
   const std::string& result = settings_.outputGdtPath;
   ReportFile report;
   std::string record;
-  switch (prepareReport(settings_, input_, nameOfPath(exports_.newestPath), &report)) {
+  bool historyUnread = false;
+  const ReportPreparation prepared =
+      prepareReport(settings_, input_, nameOfPath(exports_.newestPath), &report, &historyUnread);
+  noteHistoryRead(historyUnread);
+  switch (prepared) {
     case ReportPreparation::kNone:
       record = buildRecord(input_);
       break;
@@ -375,6 +380,14 @@ void Run::print(const HandOffLine& line) {
     reporter_.error(line.what, line.path);
   else
     reporter_.errorLine(line.what + " \"" + line.path + "\"");
+}
+
+/// A history that the report could not read: its error line, which a
+/// watcher prints when that begins; the conversion goes on.
+void Run::noteHistoryRead(bool unread) {
+  const bool reported = choice_ && choice_->historyUnread && *choice_->historyUnread;
+  if (choice_ && choice_->historyUnread) *choice_->historyUnread = unread;
+  if (unread && !reported) reporter_.asideError("reading history file", settings_.named.historyFile);
 }
 
 /// A history file took rows again: a watcher reports the next failure.

@@ -43,6 +43,8 @@ struct WatchChoice {
   /// error line is printed when that begins, and set again once it takes
   /// them. Null: printed every time.
   bool* historyFailing = nullptr;
+  /// The same for a history file that cannot be read for a report.
+  bool* historyUnread = nullptr;
 };
 
 /// One conversion with the settled `settings`: an unfinished hand-off of

@@ -91,6 +91,7 @@ class Watcher {
   FolderFaults faults_;
   bool recoveryFailed_ = false;
   bool historyFailing_ = false;  // a history file did not take its rows: reported
+  bool historyUnread_ = false;   // a history file could not be read for a report: reported
   bool owedWaiting_ = false;     // the journal owes history rows its file refused
   Version owedJournal_;          // that journal, as it was then
   int64_t owedRetryAtMs_ = 0;
@@ -237,7 +238,7 @@ int Watcher::convert(const WatchDecision& decision, const Look& look) {
   ConsoleReporter reporter;
   reporter.setLevel(settings_.verbosity);
   const WatchChoice choice{&listing_.last(), decision.exportName, decision.boundPatient,
-                           &historyFailing_};
+                           &historyFailing_, &historyUnread_};
   const RunOutcome outcome = convertOnce(settings_, &reporter, &choice);
   const Version tried = memory_.exports[decision.exportName].version;
   const FileState after = stateOf(path);

@@ -123,7 +123,7 @@ const Labels kGerman = {
     "Datum",
     "Sph\xC3\xA4r. \xC3\x84quiv.",
     "K mittel",
-    "Pachym.",
+    "Pachy.",
     "Augeninnendruck (Mittelwert) der letzten f\xC3\xBCnf Jahre, Ger\xC3\xA4t %s",
     "diese Untersuchung",
     "Keine fr\xC3\xBCheren Augeninnendruckwerte dieses Ger\xC3\xA4ts aus den letzten f\xC3\xBCnf "
@@ -184,7 +184,7 @@ const Labels kEnglish = {
     "Date",
     "Spher. equiv.",
     "K average",
-    "Pachym.",
+    "CCT",
     "Intraocular pressure (average) over the last five years, device %s",
     "this examination",
     "No earlier pressure values from this device model in the last five years.",

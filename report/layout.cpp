@@ -636,7 +636,7 @@ ReportPage layoutChart(const ReportChart& chart, double top, const TextWidth& me
   const double dateLabelWidth = measure("00.00.00", false, kTickSize);
   const double plotLeft = left + labelWidth + 6;
   const double plotRight = right - dateLabelWidth / 2;
-  const double plotTop = y - 2;
+  const double plotTop = y - 6;
   const double plotBottom = plotTop - kPlotHeight;
   const double plotWidth = plotRight - plotLeft;
   const int dateTicks = std::min(8, static_cast<int>(plotWidth / (dateLabelWidth + 16)));
