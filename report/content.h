@@ -12,8 +12,7 @@
 #include "report/file.h"
 
 // What the examination report says, before it is laid out on pages. Every
-// text is in windows-1252, the report font's WinAnsi encoding, with '?' for
-// a character it lacks.
+// text is UTF-8.
 
 /// A label and its value.
 struct ReportField {
@@ -109,6 +108,7 @@ struct ReportHistory {
 /// The whole content of a report.
 struct ReportContent {
   std::string title;
+  std::string documentTitle;        // the PDF's title: the title, the examination's time
   std::vector<ReportField> header;  // the patient, the examination, the device
   std::string patient;   // whose examination it is, and when: atop every page after the first
   std::string rightEye;  // heading over the right eye's columns
@@ -171,7 +171,9 @@ struct ReportInput {
   std::optional<ReportHistoryInput> history;
 };
 
-/// The content of the report for `input`: the title; the header (name,
+/// The content of the report for `input`: the title; the document's title
+/// ("Untersuchungsbericht 15.12.2026 09:41": the title and the examination's
+/// date and time to the minute, the title alone without them); the header (name,
 /// first name, date of birth and patient number, or "no patient"; the
 /// examination's date and time; the device's maker, model, serial number and
 /// software version, each but the model only when the export names it); the
@@ -190,9 +192,5 @@ struct ReportInput {
 /// in mmHg, the report's examination marked; one line instead when there is
 /// no earlier examination or the history could not be read.
 ReportContent reportContentOf(const ReportInput& input);
-
-/// `utf8` in windows-1252 for the report font: a character it lacks, and a
-/// control character, become '?'.
-std::string winAnsiOf(const std::string& utf8);
 
 #endif  // XML2GDT_REPORT_CONTENT_H_
