@@ -705,7 +705,7 @@ ReportPage layoutChart(const ReportChart& chart, double top, const TextWidth& me
   // the examination of the report.
   double legendTop = labelTop - lineHeight(kTickSize) - 6;
   double x = left;
-  const double sample = 22;
+  const double sample = 30;
   auto legendItem = [&](const std::string& words, int kind) {
     const double wordsWidth = measure(words, false, kLegendSize);
     if (x > left && x + sample + 5 + wordsWidth > right) {

@@ -67,10 +67,10 @@ std::vector<std::string> wrapText(const std::string& text, bool bold, double siz
 /// The sides of a chart's markers: the right eye's filled squares, the left
 /// eye's hollow ones (their outer side), each larger at the report's own
 /// examination.
-const double kRightMarker = 4.5;
-const double kRightMarkerCurrent = 6.5;
-const double kLeftMarker = 6;
-const double kLeftMarkerCurrent = 8;
+const double kRightMarker = 4;
+const double kRightMarkerCurrent = 6;
+const double kLeftMarker = 7;
+const double kLeftMarkerCurrent = 9;
 
 /// `chart` laid out across the page's content width with its top at `top`:
 /// its title, the plot with a date axis and a value axis (its unit above
