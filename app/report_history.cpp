@@ -26,8 +26,7 @@ ReportHistoryInput reportHistoryOf(const std::string& path, const RecordInput& i
                                    const LocalTime& now) {
   ReportHistoryInput history;
   const GdtRequest& request = input.request;
-  if (!request.hasPatientNumber || request.patientNumber.empty() || !input.readings)
-    return history;
+  if (!request.hasPatientNumber || request.patientNumber.empty() || !input.readings) return history;
   const Conversion& conversion = input.readings->utf8();
   const LocalTime before = input.examined.time.value_or(now);
   ReportChartPoint current;
@@ -41,8 +40,8 @@ ReportHistoryInput reportHistoryOf(const std::string& path, const RecordInput& i
   std::vector<HistoryExamination> earlier;
   std::vector<HistoryPoint> series;
   if (!file.earlier(request.patientNumber, before, kReportEarlierLimit, &earlier).ok() ||
-      !file.series(request.patientNumber, conversion.model, before, kChartRightTest,
-                   kChartLeftTest, kReportChartLimit - (withCurrent ? 1 : 0), &series)
+      !file.series(request.patientNumber, conversion.model, before, kChartRightTest, kChartLeftTest,
+                   kReportChartLimit - (withCurrent ? 1 : 0), &series)
            .ok()) {
     history.read = false;
     return history;

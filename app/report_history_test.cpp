@@ -63,7 +63,8 @@ TEST(ReportHistoryTest, ThePatientsEarlierExaminationsAndTheChartsPressures) {
   for (int n = 0; n < 40; ++n) {
     const int months = 10 - n + 12 * 2026;
     const LocalTime examined{months / 12, months % 12 + 1, 15, 10, 0, 0};
-    kept.push_back(examination("4711", "XR-3 Combi", examined, n == 0 ? "n.m." : "1" + std::to_string(n % 10),
+    kept.push_back(examination("4711", "XR-3 Combi", examined,
+                               n == 0 ? "n.m." : "1" + std::to_string(n % 10),
                                n <= 1 ? "*" : std::to_string(20 + n % 5)));
   }
   kept.push_back(examination("4711", "Other", {2026, 12, 1, 8, 0, 0}, "30", "31"));
@@ -78,14 +79,11 @@ TEST(ReportHistoryTest, ThePatientsEarlierExaminationsAndTheChartsPressures) {
   std::vector<std::string> earlier;
   for (const ReportEarlier& exam : history.earlier)
     earlier.push_back(timeOf(exam.examined) + " " + exam.model);
-  EXPECT_EQ(std::vector<std::string>({"2026-12-01 08:00:00 Other",
-                                      "2026-11-15 10:00:00 XR-3 Combi",
-                                      "2026-10-15 10:00:00 XR-3 Combi",
-                                      "2026-09-15 10:00:00 XR-3 Combi",
-                                      "2026-08-15 10:00:00 XR-3 Combi",
-                                      "2026-07-15 10:00:00 XR-3 Combi",
-                                      "2026-06-15 10:00:00 XR-3 Combi",
-                                      "2026-05-15 10:00:00 XR-3 Combi"}),
+  EXPECT_EQ(std::vector<std::string>(
+                {"2026-12-01 08:00:00 Other", "2026-11-15 10:00:00 XR-3 Combi",
+                 "2026-10-15 10:00:00 XR-3 Combi", "2026-09-15 10:00:00 XR-3 Combi",
+                 "2026-08-15 10:00:00 XR-3 Combi", "2026-07-15 10:00:00 XR-3 Combi",
+                 "2026-06-15 10:00:00 XR-3 Combi", "2026-05-15 10:00:00 XR-3 Combi"}),
             earlier);
   // The table's values as the device wrote them, numbers or not.
   ASSERT_EQ(3u, history.earlier[1].values.size());

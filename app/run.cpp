@@ -387,7 +387,8 @@ void Run::print(const HandOffLine& line) {
 void Run::noteHistoryRead(bool unread) {
   const bool reported = choice_ && choice_->historyUnread && *choice_->historyUnread;
   if (choice_ && choice_->historyUnread) *choice_->historyUnread = unread;
-  if (unread && !reported) reporter_.asideError("reading history file", settings_.named.historyFile);
+  if (unread && !reported)
+    reporter_.asideError("reading history file", settings_.named.historyFile);
 }
 
 /// A history file took rows again: a watcher reports the next failure.

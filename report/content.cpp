@@ -634,9 +634,7 @@ const HistoryColumn kHistoryColumns[] = {
 };
 
 /// "DD.MM.YYYY HH:MM".
-std::string dateMinuteText(const LocalTime& time) {
-  return dateTimeText(time).substr(0, 16);
-}
+std::string dateMinuteText(const LocalTime& time) { return dateTimeText(time).substr(0, 16); }
 
 /// The text of `test` among `values` as the page shows it: as the record
 /// states it, "–" when the examination has none.

@@ -73,7 +73,7 @@ struct ReportChartPoint {
 /// their own.
 struct ReportChart {
   std::string title;
-  std::string unit;  // of the value axis
+  std::string unit;         // of the value axis
   double minimumSpan = 10;  // the value axis spans at least this much
   std::string rightLegend;
   std::string leftLegend;

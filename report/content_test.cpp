@@ -578,11 +578,11 @@ TEST(ReportContentTest, TheHistorysTableAndChart) {
                   {"TM_R_IOP=18", "TM_L_IOP=*", "REF_R_SE=0.00", "REF_L_SE=+1,5"}),
       earlierExam({2019, 1, 1, 0, 0, 0}, "XR-3 Combi", {}),
   };
-  history.pressures = {{{2025, 6, 1, 9, 0, 0}, 18.0, std::nullopt, false},
-                       {{2026, 11, 2, 8, 5, 0}, std::nullopt, 21.0, false},
-                       {{2026, 11, 3, 8, 5, 0}, std::numeric_limits<double>::infinity(),
-                        std::nullopt, false},
-                       {{2026, 12, 15, 9, 41, 12}, 15.0, 17.0, true}};
+  history.pressures = {
+      {{2025, 6, 1, 9, 0, 0}, 18.0, std::nullopt, false},
+      {{2026, 11, 2, 8, 5, 0}, std::nullopt, 21.0, false},
+      {{2026, 11, 3, 8, 5, 0}, std::numeric_limits<double>::infinity(), std::nullopt, false},
+      {{2026, 12, 15, 9, 41, 12}, 15.0, 17.0, true}};
   input.history = history;
   const ReportContent content = reportContentOf(input);
   ASSERT_TRUE(content.history);

@@ -417,15 +417,16 @@ class Layout {
     band({cell(eyeX[0], eyeWidth, Align::kCenter, true, kEyeSize, 0, content_.rightEye),
           cell(eyeX[1], eyeWidth, Align::kCenter, true, kEyeSize, 0, content_.leftEye)},
          kEyeSize);
-    for (double x : eyeX) page().rules.push_back({x + kCellPad, y_, x + eyeWidth - kCellPad, y_, 0.5, 0});
+    for (double x : eyeX)
+      page().rules.push_back({x + kCellPad, y_, x + eyeWidth - kCellPad, y_, 0.5, 0});
     space(2);
     std::vector<BandCell> headings;
     std::vector<BandCell> units;
     for (double x : eyeX) {
       for (size_t c = 0; c < count; ++c) {
         const double at = x + c * columnWidth + kCellPad;
-        headings.push_back(cell(at, columnWidth - 2 * kCellPad, Align::kCenter, true,
-                                kColumnSize, 0.2, history.columns[c].heading));
+        headings.push_back(cell(at, columnWidth - 2 * kCellPad, Align::kCenter, true, kColumnSize,
+                                0.2, history.columns[c].heading));
         const std::string& unit = history.columns[c].unit;
         units.push_back(cell(at, columnWidth - 2 * kCellPad, Align::kCenter, false, kColumnSize,
                              kLabelGray, unit.empty() ? "" : "(" + unit + ")"));
@@ -583,8 +584,8 @@ void joinPoints(const PagePoint& a, const PagePoint& b, bool dashed, double gray
   const double step = dashed ? kDashOn + kDashOff : end;
   for (double from = a.gap; from < end; from += step) {
     const double to = dashed ? std::min(from + kDashOn, end) : end;
-    page->rules.push_back({a.x + ux * from, a.y + uy * from, a.x + ux * to, a.y + uy * to,
-                           kDataLineWidth, gray});
+    page->rules.push_back(
+        {a.x + ux * from, a.y + uy * from, a.x + ux * to, a.y + uy * to, kDataLineWidth, gray});
   }
 }
 
@@ -620,7 +621,8 @@ ReportPage layoutChart(const ReportChart& chart, double top, const TextWidth& me
   // A line of text whose top is at `y`: its baseline, as a band places it.
   auto baselineBelow = [](double y, double size) { return y - lineHeight(size) / 2 - 0.36 * size; };
   double y = top;
-  for (const std::string& line : wrapText(chart.title, true, kChartTitleSize, kContentWidth, measure)) {
+  for (const std::string& line :
+       wrapText(chart.title, true, kChartTitleSize, kContentWidth, measure)) {
     text(left, baselineBelow(y, kChartTitleSize), kChartTitleSize, true, 0, line);
     y -= lineHeight(kChartTitleSize);
   }
@@ -637,9 +639,9 @@ ReportPage layoutChart(const ReportChart& chart, double top, const TextWidth& me
   if (chart.current) days.push_back(chartDayOf(*chart.current));
   if (values.empty()) values.push_back(0);
   if (days.empty()) days.push_back(0);
-  const ChartAxis valueScale = valueAxis(*std::min_element(values.begin(), values.end()),
-                                         *std::max_element(values.begin(), values.end()),
-                                         chart.minimumSpan, 7);
+  const ChartAxis valueScale =
+      valueAxis(*std::min_element(values.begin(), values.end()),
+                *std::max_element(values.begin(), values.end()), chart.minimumSpan, 7);
   double labelWidth = measure(chart.unit, false, kTickSize);
   for (const ChartTick& tick : valueScale.ticks)
     labelWidth = std::max(labelWidth, measure(tick.label, false, kTickSize));
@@ -667,12 +669,14 @@ ReportPage layoutChart(const ReportChart& chart, double top, const TextWidth& me
 
   for (const ChartTick& tick : valueScale.ticks) {
     const double at = yOf(tick.at);
-    if (tick.at > valueScale.low) placed.boxes.push_back(across(plotLeft, plotRight, at, 0.3, kGridGray));
+    if (tick.at > valueScale.low)
+      placed.boxes.push_back(across(plotLeft, plotRight, at, 0.3, kGridGray));
     const double labelAt = plotLeft - 4 - measure(tick.label, false, kTickSize);
     text(std::max(left, labelAt), at - 0.35 * kTickSize, kTickSize, false, kLabelGray, tick.label);
   }
   if (chart.current)
-    placed.boxes.push_back(down(xOf(chartDayOf(*chart.current)), plotTop, plotBottom, 0.8, kCurrentGray));
+    placed.boxes.push_back(
+        down(xOf(chartDayOf(*chart.current)), plotTop, plotBottom, 0.8, kCurrentGray));
   placed.boxes.push_back(down(plotLeft, plotTop, plotBottom, 0.6, 0));
   placed.boxes.push_back(across(plotLeft, plotRight, plotBottom, 0.6, 0));
   const double labelTop = plotBottom - 4;

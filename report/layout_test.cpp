@@ -292,7 +292,8 @@ ReportHistory historyOf(size_t rows) {
   history.heading = "Verlauf";
   history.dateHeading = "Datum";
   history.modelHeading = "Geraet";
-  history.columns = {{"Sphaer. Aequiv.", "D"}, {"K mittel", "D"}, {"IOD", "mmHg"}, {"Pachy.", "mm"}};
+  history.columns = {
+      {"Sphaer. Aequiv.", "D"}, {"K mittel", "D"}, {"IOD", "mmHg"}, {"Pachy.", "mm"}};
   for (size_t r = 0; r < rows; ++r)
     history.rows.push_back({"0" + std::to_string(r + 1) + ".11.2026 08:05",
                             "XR-3 Combi",
