@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
-  packages=(cmake make g++ libtinyxml2-dev libgtest-dev libsqlite3-dev strace zlib1g-dev xz-utils poppler-utils qpdf)
+  packages=(cmake make g++ libtinyxml2-dev libgtest-dev libsqlite3-dev sqlite3 strace zlib1g-dev xz-utils poppler-utils qpdf)
 fi
 
 missing=()

@@ -32,7 +32,7 @@ is_root() { [ "$(id -u)" -eq 0 ]; }
 # are skipped (fonts, 32-bit wine, ... are not needed for console programs).
 packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
           dpkg-dev cmake make googletest libtinyxml2-dev libz-mingw-w64-dev xz-utils
-          poppler-utils qpdf)
+          poppler-utils qpdf sqlite3)
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
