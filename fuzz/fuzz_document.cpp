@@ -1,5 +1,6 @@
 // Arbitrary bytes as a device XML document, through the three measurement
-// blocks into a result record whose GDT lines are then checked.
+// blocks into a result record whose GDT lines are then checked, and into the
+// examination report's PDF.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,8 @@
 #include "gdt/record.h"
 #include "measure/conversion.h"
 #include "measure/xml_access.h"
+#include "report/content.h"
+#include "report/pdf.h"
 
 namespace {
 
@@ -148,5 +151,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       checkStandardRecord(buildRecord(input));
     }
   }
+
+  // The report of the texts as read (UTF-8 or not), laid out and made a
+  // PDF: a whole document whatever the texts hold.
+  ReportInput report;
+  report.conversion = conversion;
+  report.examined = examined;
+  report.exportName = "exam.xml";
+  report.version = "1.0.0";
+  report.made = examined;
+  std::string pdf;
+  FUZZ_CHECK(renderReportPdf(reportContentOf(report), &pdf));
+  FUZZ_CHECK(pdf.compare(0, 9, "%PDF-1.4\n") == 0);
+  FUZZ_CHECK(pdf.size() > 6 && pdf.compare(pdf.size() - 6, 6, "%%EOF\n") == 0);
   return 0;
 }

@@ -271,3 +271,31 @@ std::string toUtf8(const std::string& text, SourceEncoding from) {
     appendUtf8(decodeSingleByte(byteAt(text, pos), from), &out);
   return out;
 }
+
+std::string toUtf8(const std::string& text, CharacterSet from) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t pos = 0; pos < text.size(); ++pos)
+    appendUtf8(decodeGdt(byteAt(text, pos), from), &out);
+  return out;
+}
+
+std::u32string charactersOfUtf8(const std::string& text) {
+  std::u32string characters;
+  characters.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t length = 1;
+    const char32_t code = decodeUtf8(text, pos, &length);
+    characters += code == kInvalid ? char32_t(0xFFFD) : code;
+    pos += length;
+  }
+  return characters;
+}
+
+std::string utf8Of(const std::u32string& characters) {
+  std::string out;
+  out.reserve(characters.size());
+  for (char32_t code : characters) appendUtf8(code, &out);
+  return out;
+}

@@ -37,4 +37,15 @@ std::string transcode(const std::string& text, CharacterSet from, CharacterSet t
 /// not define becomes U+FFFD. UTF-8 text is returned as it is.
 std::string toUtf8(const std::string& text, SourceEncoding from);
 
+/// `text`, written in the GDT character set `from`, as UTF-8; a byte `from`
+/// does not define becomes U+FFFD.
+std::string toUtf8(const std::string& text, CharacterSet from);
+
+/// The characters of the UTF-8 `text`; each ill-formed sequence (each
+/// maximal subpart of one) is U+FFFD.
+std::u32string charactersOfUtf8(const std::string& text);
+
+/// `characters` as UTF-8.
+std::string utf8Of(const std::u32string& characters);
+
 #endif  // XML2GDT_GDT_CHARSET_H_

@@ -176,3 +176,27 @@ TEST(CharsetTest, SingleByteTextAsUtf8) {
   EXPECT_EQ("\xE2\x82\xAC\xEF\xBF\xBD", toUtf8("\x80\x81", SourceEncoding::Windows1252));
   EXPECT_EQ("\xC3\xA4", toUtf8("\xC3\xA4", SourceEncoding::Utf8));
 }
+
+TEST(CharsetTest, GdtTextAsUtf8) {
+  struct Case {
+    CharacterSet from;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {CharacterSet::SevenBit, "[\\]{|}~@a",
+       "\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC2\xA7"
+       "a"},
+      {CharacterSet::SevenBit, "\xE4", "\xEF\xBF\xBD"},  // no 8-bit byte in 7 bits
+      {CharacterSet::Ibm, "\xEA\xE6\xB3", "\xCE\xA9\xC2\xB5\xE2\x94\x82"},  // Omega, mu, a box line
+      {CharacterSet::Ansi, "\x80\xE9\x81", "\xE2\x82\xAC\xC3\xA9\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, toUtf8(c.text, c.from)) << c.text;
+}
+
+TEST(CharsetTest, Utf8CharactersAndBack) {
+  const std::string text = "a\xC3\xA4\xE2\x80\x93\xF0\x9F\x98\x80";  // a, ä, en dash, an emoji
+  EXPECT_EQ(U"a\u00E4\u2013\U0001F600", charactersOfUtf8(text));
+  EXPECT_EQ(text, utf8Of(charactersOfUtf8(text)));
+  // Each maximal subpart of an ill-formed sequence is one replacement.
+  EXPECT_EQ(U"\uFFFD\uFFFDx\uFFFD", charactersOfUtf8("\xE2\x80\xC3x\xFF"));
+}

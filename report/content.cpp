@@ -312,12 +312,12 @@ ReportTable eyeTable(CellTable cells, const char* notMeasured, const char* empty
   std::vector<std::string> units;
   for (size_t column = 0; column < cells.headings.size(); ++column) {
     units.push_back(columnUnit(cells, column));
-    table.columns.push_back({winAnsiOf(cells.headings[column]), winAnsiOf(units.back())});
+    table.columns.push_back({cells.headings[column], units.back()});
   }
   for (const CellRow& cellRow : cells.rows) {
     ReportRow row;
-    row.label = winAnsiOf(cellRow.label);
-    row.group = winAnsiOf(cellRow.group);
+    row.label = cellRow.label;
+    row.group = cellRow.group;
     row.summary = cellRow.summary;
     row.grouped = cellRow.grouped;
     for (size_t eye = 0; eye < 2; ++eye) {
@@ -328,13 +328,13 @@ ReportTable eyeTable(CellTable cells, const char* notMeasured, const char* empty
         if (!text.empty() && !cell.unit.empty() && cell.unit != units[column])
           text += " " + cell.unit;
         if (text.empty() && cell.holdsValue && eyeMeasured[eye]) text = kLacking;
-        (eye == 0 ? row.right : row.left).push_back(winAnsiOf(text));
+        (eye == 0 ? row.right : row.left).push_back(text);
       }
     }
     table.rows.push_back(row);
   }
-  if (!eyeMeasured[0]) table.rightNote = winAnsiOf(notMeasured);
-  if (!eyeMeasured[1]) table.leftNote = winAnsiOf(notMeasured);
+  if (!eyeMeasured[0]) table.rightNote = notMeasured;
+  if (!eyeMeasured[1]) table.leftNote = notMeasured;
   return table;
 }
 
@@ -348,7 +348,7 @@ ReportField noteOf(const char* label, const DataEntry& entry) {
   const Cell cell = valueCell(entry);
   std::string text = cell.value.empty() ? kLacking : cell.value;
   if (!cell.value.empty() && !cell.unit.empty()) text += " " + cell.unit;
-  return {winAnsiOf(label), winAnsiOf(text)};
+  return {label, text};
 }
 
 /// A row per reading, then the median's.
@@ -378,7 +378,7 @@ ReportSection sectionOf(const Refraction& block, const Labels& words) {
   cells.rows.push_back(median);
 
   ReportSection section;
-  section.heading = winAnsiOf(words.refraction);
+  section.heading = words.refraction;
   section.table = eyeTable(cells, words.notMeasured, words.median);
   section.notes.push_back(noteOf(words.pdFar, block.pdFar));
   section.notes.push_back(noteOf(words.pdNear, block.pdNear));
@@ -386,8 +386,8 @@ ReportSection sectionOf(const Refraction& block, const Labels& words) {
   ReportField mode = noteOf(words.cylinderMode, block.cylinderMode);
   const std::string sign = valueCell(block.cylinderMode).value;
   if (sign == "-" || sign == "+")
-    mode.value = winAnsiOf(std::string(sign == "-" ? words.minusCylinder : words.plusCylinder) +
-                           " (" + sign + ")");
+    mode.value =
+        std::string(sign == "-" ? words.minusCylinder : words.plusCylinder) + " (" + sign + ")";
   section.notes.push_back(mode);
   return section;
 }
@@ -438,7 +438,7 @@ ReportSection sectionOf(const Keratometry& block, const Labels& words) {
   addGroup(words.median, true, [](const DataEntry& entry) { return valueCell(entry); });
 
   ReportSection section;
-  section.heading = winAnsiOf(words.keratometry);
+  section.heading = words.keratometry;
   section.table = eyeTable(cells, words.notMeasured, words.median);
   section.notes.push_back(noteOf(words.refractiveIndex, block.refractiveIndex));
   return section;
@@ -500,7 +500,7 @@ ReportSection sectionOf(const Tonometry& block, const Labels& words) {
   if (withFormula) cells.rows.push_back(formula);
 
   ReportSection section;
-  section.heading = winAnsiOf(words.tonometry);
+  section.heading = words.tonometry;
   section.table = eyeTable(cells, words.notMeasured, words.average);
   return section;
 }
@@ -525,16 +525,16 @@ std::string birthDateText(const std::string& date) {
 /// patient" when it names none.
 std::vector<ReportField> patientFields(const ReportInput& input, const Labels& words) {
   auto text = [&input](const std::string& field) {
-    return trimBlanks(transcode(field, input.requestSet, CharacterSet::Ansi));
+    return trimBlanks(toUtf8(field, input.requestSet));
   };
   const GdtRequest& request = input.request;
   if (trimBlanks(request.patientNumber).empty() && trimBlanks(request.lastName).empty() &&
       trimBlanks(request.firstName).empty() && trimBlanks(request.birthDate).empty())
-    return {{winAnsiOf(words.patient), winAnsiOf(words.noPatient)}};
-  return {{winAnsiOf(words.name), text(request.lastName)},
-          {winAnsiOf(words.firstName), text(request.firstName)},
-          {winAnsiOf(words.birthDate), birthDateText(text(request.birthDate))},
-          {winAnsiOf(words.patientNumber), text(request.patientNumber)}};
+    return {{words.patient, words.noPatient}};
+  return {{words.name, text(request.lastName)},
+          {words.firstName, text(request.firstName)},
+          {words.birthDate, birthDateText(text(request.birthDate))},
+          {words.patientNumber, text(request.patientNumber)}};
 }
 
 /// Whose examination it is and when, on one line: "Beispiel, Anna · geb.
@@ -550,44 +550,37 @@ std::string patientLine(const std::vector<ReportField>& header, size_t patient,
     const std::string& last = header[0].value;
     const std::string& first = header[1].value;
     parts.push_back(last + (!last.empty() && !first.empty() ? ", " : "") + first);
-    if (!header[2].value.empty()) parts.push_back(winAnsiOf(words.born) + " " + header[2].value);
+    if (!header[2].value.empty()) parts.push_back(std::string(words.born) + " " + header[2].value);
     if (!header[3].value.empty())
-      parts.push_back(winAnsiOf(words.numberShort) + " " + header[3].value);
+      parts.push_back(std::string(words.numberShort) + " " + header[3].value);
   }
   if (!header[patient].value.empty())
     parts.push_back(header[patient].label + " " + header[patient].value);
   std::string line;
   for (const std::string& part : parts)
-    if (!part.empty()) line += (line.empty() ? "" : "   \xB7   ") + part;
+    if (!part.empty()) line += (line.empty() ? "" : "   \xC2\xB7   ") + part;
   return line;
 }
 
-/// Control characters, and the five bytes windows-1252 leaves undefined,
-/// become '?': the font has no glyph for them.
-std::string printable(std::string text) {
-  for (char& c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
-        byte == 0x90 || byte == 0x9D)
-      c = '?';
-  }
+/// "<title> DD.MM.YYYY HH:MM", the document's title; the title alone
+/// without an examination time.
+std::string documentTitleOf(const char* title, const std::optional<LocalTime>& examined) {
+  if (!examined) return title;
+  char text[96];
+  std::snprintf(text, sizeof(text), "%s %02d.%02d.%04d %02d:%02d", title, examined->day,
+                examined->month, examined->year, examined->hour, examined->minute);
   return text;
 }
 
 }  // namespace
 
-std::string winAnsiOf(const std::string& utf8) {
-  return printable(transcode(utf8, SourceEncoding::Utf8, CharacterSet::Ansi));
-}
-
 ReportContent reportContentOf(const ReportInput& input) {
   const Labels& words = input.language == ReportLanguage::kEnglish ? kEnglish : kGerman;
   ReportContent content;
-  content.title = winAnsiOf(words.title);
+  content.title = words.title;
+  content.documentTitle = documentTitleOf(words.title, input.examined);
   content.header = patientFields(input, words);
-  for (ReportField& field : content.header) field.value = printable(field.value);
-  content.header.push_back(
-      {winAnsiOf(words.examined), input.examined ? dateTimeText(*input.examined) : ""});
+  content.header.push_back({words.examined, input.examined ? dateTimeText(*input.examined) : ""});
   content.patient = patientLine(content.header, content.header.size() - 1, words);
   // The device as the export names it: the model always, the rest when given.
   const Conversion& device = input.conversion;
@@ -598,20 +591,19 @@ ReportContent reportContentOf(const ReportInput& input) {
       {words.software, &device.romVersion}};
   for (const auto& text : named) {
     const std::string value = trimBlanks(*text.second);
-    if (!value.empty() || text.first == words.model)
-      content.header.push_back({winAnsiOf(text.first), winAnsiOf(value)});
+    if (!value.empty() || text.first == words.model) content.header.push_back({text.first, value});
   }
-  content.rightEye = winAnsiOf(words.rightEye);
-  content.leftEye = winAnsiOf(words.leftEye);
+  content.rightEye = words.rightEye;
+  content.leftEye = words.leftEye;
   forEachBlock(input.conversion, [&](const auto& block) {
     if (block.hasData) content.sections.push_back(sectionOf(block, words));
   });
-  content.noData = winAnsiOf(words.noData);
-  content.footer = {winAnsiOf(std::string(words.exportFile) + ": " + input.exportName),
-                    winAnsiOf("xml2gdt " + input.version),
-                    winAnsiOf(std::string(words.madeAt) + " " + dateTimeText(input.made))};
-  content.continued = winAnsiOf(words.continued);
-  content.pageOf = winAnsiOf(words.pageOf);
+  content.noData = words.noData;
+  content.footer = {std::string(words.exportFile) + ": " + input.exportName,
+                    "xml2gdt " + input.version,
+                    std::string(words.madeAt) + " " + dateTimeText(input.made)};
+  content.continued = words.continued;
+  content.pageOf = words.pageOf;
   content.made = input.made;
   return content;
 }

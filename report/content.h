@@ -12,8 +12,7 @@
 #include "report/file.h"
 
 // What the examination report says, before it is laid out on pages. Every
-// text is in windows-1252, the report font's WinAnsi encoding, with '?' for
-// a character it lacks.
+// text is UTF-8.
 
 /// A label and its value.
 struct ReportField {
@@ -64,6 +63,7 @@ struct ReportSection {
 /// The whole content of a report.
 struct ReportContent {
   std::string title;
+  std::string documentTitle;        // the PDF's title: the title, the examination's time
   std::vector<ReportField> header;  // the patient, the examination, the device
   std::string patient;   // whose examination it is, and when: atop every page after the first
   std::string rightEye;  // heading over the right eye's columns
@@ -92,7 +92,9 @@ struct ReportInput {
   LocalTime made;                     // when the report is made
 };
 
-/// The content of the report for `input`: the title; the header (name,
+/// The content of the report for `input`: the title; the document's title
+/// ("Untersuchungsbericht 15.12.2026 09:41": the title and the examination's
+/// date and time to the minute, the title alone without them); the header (name,
 /// first name, date of birth and patient number, or "no patient"; the
 /// examination's date and time; the device's maker, model, serial number and
 /// software version, each but the model only when the export names it); the
@@ -106,9 +108,5 @@ struct ReportInput {
 /// "not measured" for an eye without any; with the units the export gives;
 /// the footer.
 ReportContent reportContentOf(const ReportInput& input);
-
-/// `utf8` in windows-1252 for the report font: a character it lacks, and a
-/// control character, become '?'.
-std::string winAnsiOf(const std::string& utf8);
 
 #endif  // XML2GDT_REPORT_CONTENT_H_

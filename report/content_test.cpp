@@ -41,9 +41,9 @@ std::string valueOf(const std::vector<ReportField>& fields, const std::string& l
   return std::string();
 }
 
-// The page's texts are in windows-1252.
-const std::string kDash = "\x96";  // a value the export lacks
-const std::string kDot = "\xB7";   // between the parts of a line
+// The page's texts are in UTF-8.
+const std::string kDash = "\xE2\x80\x93";  // a value the export lacks
+const std::string kDot = "\xC2\xB7";       // between the parts of a line
 
 /// A table as text: "label | right cells | left cells" per row, a group's
 /// heading before the label of its first row ("Messung 1 / Radius 1"), an
@@ -114,6 +114,7 @@ std::string decimalOr(const std::string& text) {
 TEST(ReportContentTest, TheSampleInGerman) {
   const ReportContent content = reportContentOf(sampleInput());
   EXPECT_EQ("Untersuchungsbericht", content.title);
+  EXPECT_EQ("Untersuchungsbericht 15.12.2026 09:41", content.documentTitle);
   const std::vector<ReportField> header = {
       {"Name", "Beispiel"},
       {"Vorname", "Anna"},
@@ -121,7 +122,7 @@ TEST(ReportContentTest, TheSampleInGerman) {
       {"Patientennummer", "4711"},
       {"Untersuchung", "15.12.2026 09:41:12"},
       {"Hersteller", "Example Optics"},
-      {"Ger\xE4t", "XR-3 Combi"},
+      {"Ger\xC3\xA4t", "XR-3 Combi"},
       {"Seriennummer", "100234"},
       {"Softwareversion", "2.04"},
   };
@@ -136,8 +137,8 @@ TEST(ReportContentTest, TheSampleInGerman) {
 
   const ReportSection& refraction = content.sections[0];
   EXPECT_EQ("Refraktion", refraction.heading);
-  EXPECT_EQ((std::vector<std::string>{"Sph\xE4re (D)", "Zylinder (D)", "Achse (\xB0)",
-                                      "Sph\xE4r. \xC4quivalent (D)"}),
+  EXPECT_EQ((std::vector<std::string>{"Sph\xC3\xA4re (D)", "Zylinder (D)", "Achse (\xC2\xB0)",
+                                      "Sph\xC3\xA4r. \xC3\x84quivalent (D)"}),
             columnsOf(refraction.table));
   EXPECT_EQ(
       (std::vector<std::string>{
@@ -156,7 +157,7 @@ TEST(ReportContentTest, TheSampleInGerman) {
 
   const ReportSection& keratometry = content.sections[1];
   EXPECT_EQ("Keratometrie", keratometry.heading);
-  EXPECT_EQ((std::vector<std::string>{"Radius (mm)", "Brechkraft (D)", "Achse (\xB0)"}),
+  EXPECT_EQ((std::vector<std::string>{"Radius (mm)", "Brechkraft (D)", "Achse (\xC2\xB0)"}),
             columnsOf(keratometry.table));
   EXPECT_EQ((std::vector<std::string>{
                 "Messung 1 / Radius 1 | 7.81 43.25 179 | 7.85 43.00 5",
@@ -207,6 +208,9 @@ TEST(ReportContentTest, EnglishLabelsAndNoPatient) {
   input.request = GdtRequest();
   const ReportContent content = reportContentOf(input);
   EXPECT_EQ("Examination report", content.title);
+  EXPECT_EQ("Examination report 15.12.2026 09:41", content.documentTitle);
+  input.examined.reset();
+  EXPECT_EQ("Examination report", reportContentOf(input).documentTitle);
   EXPECT_EQ("no patient", valueOf(content.header, "Patient"));
   EXPECT_EQ("15.12.2026 09:41:12", valueOf(content.header, "Examination"));
   EXPECT_EQ("no patient   " + kDot + "   Examination 15.12.2026 09:41:12", content.patient);
@@ -239,8 +243,7 @@ TEST(ReportContentTest, EnglishLabelsAndNoPatient) {
   EXPECT_EQ("no patient", bare.patient);
 }
 
-// The request's names are read in its character set; the page shows them in
-// windows-1252, '?' for what it lacks.
+// The request's names are read in its character set, into UTF-8.
 TEST(ReportContentTest, PatientFromEachRequestCharacterSet) {
   struct Case {
     CharacterSet set;
@@ -249,24 +252,24 @@ TEST(ReportContentTest, PatientFromEachRequestCharacterSet) {
     std::string shownLast;
     std::string shownFirst;
   } cases[] = {
-      {CharacterSet::SevenBit, "M}ller-L[dke", "J~rg",
-       "M\xFCller-L\xC4"
+      {CharacterSet::SevenBit, "M}ller-L[dke", "J~rg\xE4",
+       "M\xC3\xBCller-L\xC3\x84"
        "dke",
-       "J\xDFrg"},
+       "J\xC3\x9Frg\xEF\xBF\xBD"},
       {CharacterSet::Ibm,
        "M\x81ller-L\x8E"
        "dke",
-       "Jos\x82 \xC9",
-       "M\xFCller-L\xC4"
+       "Jos\x82 \xC9\xEA",
+       "M\xC3\xBCller-L\xC3\x84"
        "dke",
-       "Jos\xE9 ?"},
+       "Jos\xC3\xA9 \xE2\x95\x94\xCE\xA9"},
       {CharacterSet::Ansi,
        "M\xFCller-L\xC4"
        "dke",
-       "Jos\xE9\x01\x81",
-       "M\xFCller-L\xC4"
+       "Jos\xE9\x01\x81\x80",
+       "M\xC3\xBCller-L\xC3\x84"
        "dke",
-       "Jos\xE9??"},
+       "Jos\xC3\xA9\x01\xEF\xBF\xBD\xE2\x82\xAC"},
   };
   for (const Case& c : cases) {
     ReportInput input = sampleInput();
@@ -284,7 +287,7 @@ TEST(ReportContentTest, ValuesAsStatedBlanksAndOtherUnits) {
   input.request = GdtRequest();
   input.request.patientNumber = "0815";
   input.request.birthDate = "1964";
-  // A model beyond windows-1252, a number with blanks around it, a missing
+  // A model beyond the report's fonts, a number with blanks around it, a missing
   // sphere, a unit unlike its column's, a text that is no number, one
   // tonometry reading of the left eye.
   input.conversion = conversionOf(
@@ -305,11 +308,11 @@ TEST(ReportContentTest, ValuesAsStatedBlanksAndOtherUnits) {
   EXPECT_EQ(
       "geb. 1964   " + kDot + "   Pat.-Nr. 0815   " + kDot + "   Untersuchung 15.12.2026 09:41:12",
       content.patient);
-  EXPECT_EQ("XR ? \x80", valueOf(content.header, "Ger\xE4t"));
+  EXPECT_EQ("XR \xE2\x98\x83 \xE2\x82\xAC", valueOf(content.header, "Ger\xC3\xA4t"));
   ASSERT_EQ(2u, content.sections.size());
   const ReportSection& refraction = content.sections[0];
-  EXPECT_EQ((std::vector<std::string>{"Sph\xE4re (dpt)", "Zylinder (D)", "Achse (\xB0)",
-                                      "Sph\xE4r. \xC4quivalent ()"}),
+  EXPECT_EQ((std::vector<std::string>{"Sph\xC3\xA4re (dpt)", "Zylinder (D)", "Achse (\xC2\xB0)",
+                                      "Sph\xC3\xA4r. \xC3\x84quivalent ()"}),
             columnsOf(refraction.table));
   EXPECT_EQ((std::vector<std::string>{"Median | " + kDash + " -0,50 90 " + kDash +
                                       " | +1.00 n/a dpt " + kDash + " " + kDash}),
@@ -515,6 +518,6 @@ TEST(ReportContentTest, ExportWithoutMeasurements) {
   input.conversion = conversionOf("<D/>");
   const ReportContent content = reportContentOf(input);
   EXPECT_TRUE(content.sections.empty());
-  EXPECT_EQ("Der Export enth\xE4lt keine Messwerte.", content.noData);
-  EXPECT_EQ("", valueOf(content.header, "Ger\xE4t"));
+  EXPECT_EQ("Der Export enth\xC3\xA4lt keine Messwerte.", content.noData);
+  EXPECT_EQ("", valueOf(content.header, "Ger\xC3\xA4t"));
 }

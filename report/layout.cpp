@@ -337,7 +337,7 @@ class Layout {
     const double footerWidth = kContentWidth - width(widest, false, kFooterSize) - 12;
     std::string joined;
     for (const std::string& part : content_.footer)
-      joined += (joined.empty() ? "" : "   \xB7   ") + part;
+      joined += (joined.empty() ? "" : "   \xC2\xB7   ") + part;
     if (width(joined, false, kFooterSize) <= footerWidth) {
       footerLines_ = {joined};
     } else {
@@ -383,14 +383,29 @@ class Layout {
                                  // is the first under the table's heading rows
 };
 
-/// The longest start of `word` no wider than `width`, at least one byte;
-/// ending after a hyphen or slash when one is in it.
-size_t fittingBytes(const std::string& word, bool bold, double size, double width,
-                    const TextWidth& measure) {
-  size_t fits = 1;
-  while (fits < word.size() && measure(word.substr(0, fits + 1), bold, size) <= width) ++fits;
+/// Where the UTF-8 character after the one that starts at `at` starts.
+size_t nextCharacter(const std::string& text, size_t at) {
+  ++at;
+  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+
+/// Where the longest piece of `word` from `from` on that is no wider than
+/// `width` ends: at least one character, never inside one; after a hyphen or
+/// slash when one is in it and the rest does not fit. Only pieces up to a
+/// line's width are measured, so a long word costs in proportion to its
+/// length.
+size_t fittingEnd(const std::string& word, size_t from, bool bold, double size, double width,
+                  const TextWidth& measure) {
+  size_t fits = nextCharacter(word, from);
+  while (fits < word.size()) {
+    const size_t next = nextCharacter(word, fits);
+    if (measure(word.substr(from, next - from), bold, size) > width) break;
+    fits = next;
+  }
   const size_t mark = word.find_last_of("-/", fits - 1);
-  if (fits < word.size() && mark != std::string::npos && mark + 1 < fits) return mark + 1;
+  if (fits < word.size() && mark != std::string::npos && mark >= from && mark + 1 < fits)
+    return mark + 1;
   return fits;
 }
 
@@ -414,12 +429,14 @@ std::vector<std::string> wrapText(const std::string& text, bool bold, double siz
       continue;
     }
     if (started && !current.empty()) lines.push_back(current);
-    while (word.size() > 1 && measure(word, bold, size) > width) {
-      const size_t fits = fittingBytes(word, bold, size, width, measure);
-      lines.push_back(word.substr(0, fits));
-      word = word.substr(fits);
+    // A word wider than a line goes on in pieces, each as long as fits.
+    size_t from = 0;
+    for (size_t end = fittingEnd(word, from, bold, size, width, measure); end < word.size();
+         end = fittingEnd(word, from, bold, size, width, measure)) {
+      lines.push_back(word.substr(from, end - from));
+      from = end;
     }
-    current = word;
+    current = word.substr(from);
     started = true;
   }
   lines.push_back(current);

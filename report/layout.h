@@ -25,7 +25,7 @@ struct PlacedText {
   double size = 10;
   bool bold = false;
   double gray = 0;   // 0 black to 1 white
-  std::string text;  // windows-1252
+  std::string text;  // UTF-8
   double width = 0;  // as the font measures it
 };
 
@@ -55,8 +55,8 @@ struct ReportPage {
   std::vector<PlacedText> texts;
 };
 
-/// The width of a windows-1252 text in the report font (Helvetica, or
-/// Helvetica-Bold) at `size` points.
+/// The width of a UTF-8 text in the report's font (regular, or bold) at
+/// `size` points.
 typedef std::function<double(const std::string& text, bool bold, double size)> TextWidth;
 
 /// `text` cut into lines no wider than `width`: at blanks, and a word wider

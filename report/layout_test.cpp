@@ -13,7 +13,8 @@ namespace {
 /// A plain width: every byte 5 points wide at size 10.
 double fixedWidth(const std::string& text, bool, double size) { return text.size() * size / 2; }
 
-const char* const kPatient = "Name: Beispiel   \xB7   Vorname: Anna   \xB7   Patientennummer: 4711";
+const char* const kPatient =
+    "Name: Beispiel   \xC2\xB7   Vorname: Anna   \xC2\xB7   Patientennummer: 4711";
 
 /// A content of `readings` tonometry readings per eye, a patient whose last
 /// name is `lastName`.
@@ -25,12 +26,12 @@ ReportContent contentWith(size_t readings, const std::string& lastName) {
                     {"Geburtsdatum", "12.08.1964"},
                     {"Patientennummer", "4711"},
                     {"Untersuchung", "15.12.2026 09:41:12"},
-                    {"Ger\xE4t", "XR-3 Combi"}};
+                    {"Ger\xC3\xA4t", "XR-3 Combi"}};
   content.rightEye = "Rechtes Auge (OD)";
   content.leftEye = "Linkes Auge (OS)";
   ReportSection refraction;
   refraction.heading = "Refraktion";
-  refraction.table.columns = {{"Sph\xE4re", "D"}, {"Zylinder", "D"}, {"Achse", "deg"}};
+  refraction.table.columns = {{"Sph\xC3\xA4re", "D"}, {"Zylinder", "D"}, {"Achse", "deg"}};
   refraction.table.rows = {{"Median", {"-1.25", "-0.50", "90"}, {"-1.00", "-0.25", "85"}, ""}};
   refraction.notes = {{"PD fern", "62.0 mm"}, {"PD nah", "59.5 mm"}};
   ReportSection tonometry;
@@ -120,6 +121,14 @@ TEST(WrapTextTest, AtBlanksAndInsideOverlongWords) {
       {"Hohenlohe-Langenburg", 60, {"Hohenlohe-", "Langenburg"}},
       {"ab-cdefghijklmn/op", 50, {"ab-", "cdefghijkl", "mn/op"}},
       {"x", 1, {"x"}},  // a byte wider than the line still goes
+      // A UTF-8 character is never cut: Omega of two bytes, the euro of three.
+      {"\xCE\xA9\xCE\xA9\xCE\xA9\xCE\xA9\xCE\xA9\xCE\xA9",
+       50,
+       {"\xCE\xA9\xCE\xA9\xCE\xA9\xCE\xA9\xCE\xA9", "\xCE\xA9"}},
+      {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
+       50,
+       {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "\xE2\x82\xAC"}},
+      {"\xE2\x82\xAC", 1, {"\xE2\x82\xAC"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.lines, wrapText(c.text, false, 10, c.width, fixedWidth)) << c.text;
@@ -128,7 +137,7 @@ TEST(WrapTextTest, AtBlanksAndInsideOverlongWords) {
 TEST(ReportLayoutTest, AnOrdinaryExaminationIsOnePage) {
   for (size_t readings : {3, 10}) {
     const std::vector<ReportPage> pages =
-        layoutReport(contentWith(readings, "Beispiel"), helveticaWidth());
+        layoutReport(contentWith(readings, "Beispiel"), reportTextWidth());
     ASSERT_EQ(1u, pages.size()) << readings;
     EXPECT_EQ(std::vector<std::string>(), placingProblems(pages)) << readings;
     for (const char* text : {"Untersuchungsbericht", "Beispiel", "4711", "Refraktion", "-1.25",
@@ -141,7 +150,7 @@ TEST(ReportLayoutTest, AnOrdinaryExaminationIsOnePage) {
 
 TEST(ReportLayoutTest, LongContentContinuesOnMorePagesWithHeadingsAgain) {
   const std::vector<ReportPage> pages =
-      layoutReport(contentWith(120, "Beispiel"), helveticaWidth());
+      layoutReport(contentWith(120, "Beispiel"), reportTextWidth());
   ASSERT_GE(pages.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(), placingProblems(pages));
   for (size_t p = 1; p <= pages.size(); ++p) {
@@ -149,7 +158,7 @@ TEST(ReportLayoutTest, LongContentContinuesOnMorePagesWithHeadingsAgain) {
         hasText(pages, p, "Seite " + std::to_string(p) + " von " + std::to_string(pages.size())))
         << p;
     EXPECT_TRUE(hasText(pages, p,
-                        "Export: exam.xml   \xB7   xml2gdt 1.0.0   \xB7   Bericht "
+                        "Export: exam.xml   \xC2\xB7   xml2gdt 1.0.0   \xC2\xB7   Bericht "
                         "erstellt am 15.12.2026"))
         << p;
     EXPECT_EQ(p > 1, hasText(pages, p, kPatient)) << p;
@@ -171,7 +180,7 @@ TEST(ReportLayoutTest, LongValuesWrapAndAreNeverCut) {
   std::string name;
   for (int i = 0; i < 40; ++i) name += "Wwwwwwwww ";
   name += std::string(300, 'W');
-  const std::vector<ReportPage> pages = layoutReport(contentWith(10, name), helveticaWidth());
+  const std::vector<ReportPage> pages = layoutReport(contentWith(10, name), reportTextWidth());
   EXPECT_EQ(std::vector<std::string>(), placingProblems(pages));
   std::string expected;
   for (char c : name)
@@ -181,7 +190,7 @@ TEST(ReportLayoutTest, LongValuesWrapAndAreNeverCut) {
   // A name of 990 bytes in each field of the header takes more than a page.
   ReportContent huge = contentWith(3, std::string(990, 'W'));
   for (ReportField& field : huge.header) field.value = std::string(990, 'W');
-  const std::vector<ReportPage> many = layoutReport(huge, helveticaWidth());
+  const std::vector<ReportPage> many = layoutReport(huge, reportTextWidth());
   EXPECT_GE(many.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(), placingProblems(many));
   EXPECT_EQ(std::string(6 * 990, 'W'), piecesOf(many, "", "W"));
@@ -209,7 +218,7 @@ TEST(ReportLayoutTest, GroupsStayTogetherAndNotesShowOnEveryPage) {
     }
   }
   content.sections.insert(content.sections.begin() + 1, keratometry);
-  const std::vector<ReportPage> pages = layoutReport(content, helveticaWidth());
+  const std::vector<ReportPage> pages = layoutReport(content, reportTextWidth());
   ASSERT_GE(pages.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(), placingProblems(pages));
   auto pageOf = [&pages](const std::string& text) {

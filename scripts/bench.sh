@@ -7,8 +7,9 @@
 #      (listing them with their times, renaming each);
 #   3. a conversion of an export with 10,000 refraction readings per eye
 #      (stored, not printed), against cp of that export;
-#   4. a conversion of the sample that writes its examination report (a PDF)
-#      too, against the same conversion without one;
+#   4. a conversion of the sample that writes its examination report (a PDF
+#      with its fonts embedded) too, against the same conversion without
+#      one, and the size of that report;
 #   5. the resident mode (--watch): scripts/bench_watch.sh.
 # Before each timed run the inputs are linked back into place (--prepare), so
 # both sides of a comparison pay the same set-up.
@@ -122,6 +123,7 @@ if [ -e "$scratch/report/TOLXEDV1.GDT" ] || [ -z "$(ls "$scratch/report/reports"
   echo "bench: the conversion with a report did not convert, or wrote no report" >&2
   exit 1
 fi
+report_bytes=$(cat "$scratch/report/reports/"*.pdf | wc -c)
 
 # measure NAME ROUNDS WARMUP RUNS CASE COMMAND...: times the commands after
 # relinking CASE, in ROUNDS rounds that alternate the order of the commands,
@@ -218,6 +220,10 @@ row big "conversion, 10,000 refraction readings/eye" "$big_convert" \
   "cp of the export ($(($(wc -c < "$in/big.xml") / 1024)) KiB)" "$big_cp" -
 echo "(refraction readings are stored, not printed; the result is the sample's)"
 row report "conversion of the sample with its report" "$report_with" \
-  "the same without a report" "$report_without" 1.5
+  "the same without a report" "$report_without" 2.0
+# The report's fonts are subsets of the glyphs it uses, embedded.
+awk -v bytes="$report_bytes" 'BEGIN {
+  printf "%-42s %9d bytes (%.1f KB)   target at most 40 KB (40,000 bytes): %s\n",
+         "the sample'"'"'s report", bytes, bytes / 1000, bytes <= 40000 ? "met" : "MISSED" }'
 
 bash "$root/scripts/bench_watch.sh" "$program"

@@ -15,7 +15,8 @@ fi
 build=build-fuzz
 targets=(fuzz_request fuzz_config fuzz_document)
 
-bash scripts/install-deps.sh cmake make clang-14 libclang-rt-14-dev libtinyxml2-dev libsqlite3-dev
+bash scripts/install-deps.sh cmake make clang-14 libclang-rt-14-dev libtinyxml2-dev libsqlite3-dev \
+  fonts-liberation2 fonttools icc-profiles-free
 bash scripts/libharu.sh "$build/deps"
 
 flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"

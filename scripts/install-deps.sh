@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when missing.
 # Usage: install-deps.sh [package ...]   (default: the Linux build's packages)
+# The report's fonts and colour profile come from fonts-liberation2 and
+# icc-profiles-free, subset at build time with fonttools' pyftsubset.
 set -euo pipefail
 
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
-  packages=(cmake make g++ libtinyxml2-dev libgtest-dev libsqlite3-dev sqlite3 strace zlib1g-dev xz-utils poppler-utils qpdf)
+  packages=(cmake make g++ libtinyxml2-dev libgtest-dev libsqlite3-dev sqlite3 strace zlib1g-dev xz-utils patch
+            poppler-utils qpdf fonts-liberation2 fonttools icc-profiles-free)
 fi
 
 missing=()

@@ -19,7 +19,8 @@ deps=$(cd "$deps_arg" && pwd)
 prefix="$deps/prefix"
 stamps="$deps/stamps"
 
-bash "$script_dir/install-deps.sh" cmake make g++ dpkg-dev libtinyxml2-dev libsqlite3-dev
+bash "$script_dir/install-deps.sh" cmake make g++ dpkg-dev libtinyxml2-dev libsqlite3-dev \
+  fonts-liberation2 fonttools icc-profiles-free
 bash "$script_dir/tinyxml2-source.sh" "$deps"
 
 tx_version=$(dpkg-query -W -f='${source:Version}' libtinyxml2-dev)

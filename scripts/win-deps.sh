@@ -29,10 +29,13 @@ is_root() { [ "$(id -u)" -eq 0 ]; }
 
 # --- 1. Debian packages -------------------------------------------------------
 # wine provides /usr/bin/wine, wine64 the 64-bit loader it starts; recommends
-# are skipped (fonts, 32-bit wine, ... are not needed for console programs).
+# are skipped (wine's fonts, 32-bit wine, ... are not needed for console
+# programs). The report's fonts and colour profile, built into the program,
+# come from fonts-liberation2 and icc-profiles-free (fonttools subsets them).
 packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
           dpkg-dev cmake make googletest libtinyxml2-dev libz-mingw-w64-dev xz-utils
-          poppler-utils qpdf sqlite3)
+          patch poppler-utils qpdf fonts-liberation2 fonttools icc-profiles-free
+          sqlite3)
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)

@@ -2,7 +2,8 @@
 # Checks a release archive the way an installer first meets it: unpacked into
 # a fresh folder (the tarball into a folder of its own, xml2gdt-<version>/,
 # and nothing beside it), it holds the program, README.md with the manual docs/ (its
-# links resolving there), config.txt and the folder sample; from that folder
+# links resolving there), config.txt, the licence of the font built into the
+# program and the folder sample; from that folder
 # `xml2gdt --check sample` finds the sample export and says a run would
 # convert it, changing nothing; `xml2gdt sample` then writes
 # the record the Linux development program writes for the same inputs and
@@ -103,12 +104,14 @@ listing=$(sed "s|^$top||" <<<"$entries" | tr '\n' ' ')
 (cd "$work/archive" && cmake -E tar xf "$archive") || problems+=("does not unpack")
 mv "$work/archive/$top" "$work/unpacked"
 manual=$(cd "$root" && find docs -type f | sort | tr '\n' ' ')
-want=$(printf '%s\n' README.md config.txt $manual sample/TOLXEDV1.GDT sample/config.txt \
-  "sample/$sample_xml" $program$service | sort | tr '\n' ' ')
+want=$(printf '%s\n' README.md config.txt font-licence.txt $manual sample/TOLXEDV1.GDT \
+  sample/config.txt "sample/$sample_xml" $program$service | sort | tr '\n' ' ')
 [ "$listing" = "$want" ] || problems+=("holds: $listing")
 for file in README.md $manual; do
   cmp -s "$work/unpacked/$file" "$root/$file" || problems+=("$file differs")
 done
+grep -q 'SIL Open Font License' "$work/unpacked/font-licence.txt" 2>/dev/null ||
+  problems+=("font-licence.txt is not the font's licence")
 cmp -s "$work/unpacked/config.txt" "$root/examples/$shipped_config" ||
   problems+=("config.txt is not examples/$shipped_config")
 cmp -s "$work/unpacked/sample/$sample_xml" "$root/examples/$sample_xml" ||
@@ -119,7 +122,7 @@ printf 'sample\r\nsample%sTOLXEDV1.GDT\r\nsample%sEDV1TOLX.GDT\r\nall output\r\n
   "$sep" "$sep" > "$work/config.want"
 cmp -s "$work/unpacked/sample/config.txt" "$work/config.want" ||
   problems+=("sample/config.txt: $(sed -n 'l 0' "$work/unpacked/sample/config.txt" | tr '\n' ' ')")
-check "$(basename "$archive") holds the program, README.md, the manual, config.txt and the sample" \
+check "$(basename "$archive") holds the program, README.md, the manual, config.txt, the font's licence and the sample" \
   ${problems[@]+"${problems[@]}"}
 
 # The manual as it is unpacked: its links lead to files and headings in it.

@@ -3,8 +3,8 @@
 # converts like the development build (console bytes, exit code, result bytes,
 # files left), still runs in a root that holds nothing but the C library, and
 # its tarball holds exactly the program, README.md, the manual docs/,
-# config.txt, the systemd user unit and the folder sample (what the sample
-# does once unpacked: tests/package.sh).
+# config.txt, the font's licence, the systemd user unit and the folder sample
+# (what the sample does once unpacked: tests/package.sh).
 # Usage: release.sh <release program> <development program>
 set -uo pipefail
 export LC_ALL=C
@@ -194,7 +194,7 @@ else
   mkdir "$work/archive"
   listing=$(tar -tzf "$tarball" | sort | tr '\n' ' ')
   manual=$(cd "$root" && find docs -type f | sort | tr '\n' ' ')
-  want=$(printf "xml2gdt-$version/%s\\n" '' README.md config.txt docs/ $manual sample/ \
+  want=$(printf "xml2gdt-$version/%s\\n" '' README.md config.txt docs/ $manual font-licence.txt sample/ \
     sample/TOLXEDV1.GDT sample/config.txt sample/exam-2026-12-15-0941.xml xml2gdt \
     xml2gdt-watch.service | sort | tr '\n' ' ')
   [ "$listing" = "$want" ] || problems+=("holds: $listing")

@@ -2,7 +2,9 @@
 # End-to-end checks of the examination report (`report folder = <folder>`):
 # the PDF of the bundled sample as qpdf, pdfinfo and pdftotext read it (the
 # patient's names from a request in each GDT character set, every value of
-# each table, both languages); the four lines that reference it in both
+# each table, both languages, the document's title); every report's fonts
+# and PDF/A-1b parts (report_archival); a name with an omega from code page
+# 437 and a model beyond Latin-1 read back; the four lines that reference it in both
 # records, in their place, with true lengths; its name and the path the
 # record states; a run without the setting; a report folder that is missing
 # or cannot be written; a path the record's character set cannot hold; a
@@ -156,10 +158,13 @@ words_of() {
 # expect_sample_report PDF LANGUAGE: the report of the sample export for the
 # patient of request(), made today (the zone CET), as a reader sees it.
 expect_sample_report() {
-  local pdf=$1 rows footer made created
+  local pdf=$1 rows footer made created title
   report_check "$pdf" 1
   words_of "$2"
   [[ $(report_text "$pdf" | head -n 1) == "$TITLE" ]] || fail "title: $(report_text "$pdf" | head -n 1)"
+  # The document's title names the examination.
+  title=$(pdfinfo "$pdf" | sed -n 's/^Title: *//p')
+  [[ $title == "$TITLE 15.12.2026 09:41" ]] || fail "document title: [$title]"
   report_has_words "$pdf" "${WORDS[@]}"
   # The footer: the export's name, the program's name and version, the
   # date and time the report was made (the run was a moment ago), the page.
@@ -235,6 +240,25 @@ code page 437 (9206 = 2)|2|6310|de
 windows-1252 (9206 = 3)|3|6302|en
 code page 437 without 9206|none|6310|en
 EOF
+}
+
+# Text beyond windows-1252 prints as written and reads back as it is
+# shown: a name with an omega from a code page 437 request, a device model in
+# Greek and Polish; a character the report's fonts lack shows as '?'.
+case_unicode() {
+  local LAST='Ωmega-Müller' FIRST='Zoë'
+  begin "a name with Ω from code page 437, a model beyond Latin-1: printed as written"
+  request 2 4711
+  put_xml "$W/run/in/exam.xml" "$(xml_doc "$(common 'XR-3 Ελληνικά Łódź Ж')")"
+  cp "$W/request" "$W/run/in/TOLXEDV1.GDT"
+  mkdir "$W/run/rep"
+  report_config "no output" "report folder = rep"
+  TZ=UTC0 run conf
+  expect_rc 0
+  the_report "$W/run/rep"
+  report_check "$REPORT"
+  report_has_words "$REPORT" "Name Ωmega-Müller" "Vorname Zoë" "Gerät XR-3 Ελληνικά Łódź ?"
+  end
 }
 
 # Settings of the report without a report folder: nothing changes.
@@ -671,6 +695,7 @@ case_later_pages() {
 # ---------------------------------------------------------------- main
 
 case_sample_report
+case_unicode
 case_unset
 case_reading_rows
 case_later_pages

@@ -4,7 +4,8 @@
 # tests/e2e_lib.sh, whose fail() reports a problem of the running case.
 
 # report_check PDF [PAGES]: qpdf finds no error, pdfinfo counts PAGES pages
-# (default 1), each A4 portrait.
+# (default 1), each A4 portrait; its fonts and its PDF/A-1b parts
+# (report_archival).
 report_check() {
   local pdf=$1 pages=${2:-1} info sizes
   if ! qpdf --check "$pdf" > /dev/null 2>&1; then
@@ -15,6 +16,85 @@ report_check() {
   [[ $info =~ Pages:\ +$pages$'\n' ]] || fail "pdfinfo: not $pages page(s): $(grep Pages <<<"$info")"
   sizes=$(pdfinfo -f 1 -l "$pages" "$pdf" 2>/dev/null | sed -n 's/^Page *[0-9]* size: *//p' | sort -u)
   [[ $sizes == "595.276 x 841.89 pts (A4)" ]] || fail "pdfinfo: pages not A4 portrait: $sizes"
+  report_archival "$pdf"
+}
+
+# object_of PDF OBJECT KEY: the number of the object that KEY of the
+# dictionary OBJECT ("trailer" or a number) refers to, as qpdf shows it
+# ("/Key 12 0 R" or "/Key [ 12 0 R ]"); empty when there is none.
+object_of() {
+  qpdf --show-object="$2" "$1" 2>/dev/null | tr -d '\n' |
+    sed -n "s/.*\/$3 \(\[ \)\{0,1\}\([0-9]*\) 0 R.*/\2/p"
+}
+
+# report_archival PDF: what PDF/A-1b asks of the report that can be checked
+# without a validator. pdffonts: exactly the two faces of Liberation Sans,
+# each embedded, a subset, with a Unicode map that pdftotext reads without a
+# warning. pdfinfo: PDF 1.4, not
+# encrypted. qpdf: an identifier in the trailer; XMP metadata under the
+# key /Subtype /XML, uncompressed, with pdfaid:part 1 and conformance B, its
+# title, producer, creator tool and creation date those of the information
+# dictionary; an output intent GTS_PDFA1 with an RGB ICC profile of version 2;
+# no transparency group, soft mask, blend mode or constant alpha anywhere.
+report_archival() {
+  local pdf=$1 fonts info trailer root metadata xmp intent profile header document
+  fonts=$(pdffonts "$pdf" 2>/dev/null | awk 'NR > 2 {
+    print $1, $(NF - 4) $(NF - 3) $(NF - 2) }' | sort)
+  [[ $fonts =~ ^[A-Z]{6}\+LiberationSans\ yesyesyes$'\n'[A-Z]{6}\+LiberationSans-Bold,Bold\ yesyesyes$ ]] ||
+    fail "pdffonts: not both faces embedded as subsets with a Unicode map: [${fonts//$'\n'/; }]"
+  # poppler reads the fonts and their Unicode maps without a complaint.
+  info=$(pdftotext "$pdf" /dev/null 2>&1)
+  [[ -z $info ]] || fail "pdftotext: $(head -n 2 <<<"$info")"
+  info=$(pdfinfo "$pdf" 2>&1)
+  grep -qE '^PDF version: +1\.4$' <<<"$info" || fail "pdfinfo: $(grep 'PDF version' <<<"$info")"
+  grep -qE '^Encrypted: +no$' <<<"$info" || fail "pdfinfo: $(grep Encrypted <<<"$info")"
+  trailer=$(qpdf --show-object=trailer "$pdf" 2>&1)
+  [[ $trailer =~ /ID\ \[\ \<[0-9a-f]{32}\>\ \<[0-9a-f]{32}\>\ \] ]] || fail "no file identifier: $trailer"
+  [[ $trailer == */Encrypt* ]] && fail "encrypted: $trailer"
+  root=$(object_of "$pdf" trailer Root)
+  metadata=$(object_of "$pdf" "$root" Metadata)
+  if [[ -z $metadata ]]; then
+    fail "no metadata in the catalog: $(qpdf --show-object="$root" "$pdf" 2>&1)"
+    return
+  fi
+  header=$(qpdf --show-object="$metadata" "$pdf" 2>&1 | tr -d '\n')
+  [[ $header == *"/Subtype /XML"*"/Type /Metadata"* && $header != *"/Filter"* ]] ||
+    fail "metadata stream: $header"
+  xmp=$(qpdf --show-object="$metadata" --raw-stream-data "$pdf" 2>&1)
+  [[ $xmp =~ pdfaid:part=[\'\"]1[\'\"] && $xmp =~ pdfaid:conformance=[\'\"]B[\'\"] ]] ||
+    fail "XMP without pdfaid part 1 conformance B: ${xmp:0:300}"
+  # The information dictionary's entries, as written (ASCII here).
+  document=$(qpdf --show-object="$(object_of "$pdf" trailer Info)" "$pdf" 2>&1)
+  local key xmp_value info_value
+  for key in 'Title|dc:title><rdf:Alt><rdf:li xml:lang="x-default"|</rdf:li>' \
+    'Producer|pdf:Producer|</pdf:Producer>' 'Creator|xmp:CreatorTool|</xmp:CreatorTool>' \
+    'CreationDate|xmp:CreateDate|</xmp:CreateDate>'; do
+    IFS='|' read -r key open close <<<"$key"
+    info_value=$(sed -n "s/.*\/$key (\([^)]*\)).*/\1/p" <<<"$document")
+    xmp_value=${xmp#*"<$open>"}
+    [[ $xmp_value == "$xmp" ]] && xmp_value='' || xmp_value=${xmp_value%%"$close"*}
+    if [[ $key == CreationDate ]]; then
+      # D:YYYYMMDDHHmmSS and Z or +HH'mm' as YYYY-MM-DDTHH:mm:SS and Z or +HH:mm.
+      info_value=$(sed -E "s/^D:(....)(..)(..)(..)(..)(..)(Z|([+-]..)'(..)')?.*/\1-\2-\3T\4:\5:\6\7/; s/([+-]..)'(..)'\$/\1:\2/" <<<"$info_value")
+    fi
+    [[ -n $info_value && $info_value == "$xmp_value" ]] ||
+      fail "$key: [$info_value] in the information dictionary, [$xmp_value] in the XMP metadata"
+  done
+  intent=$(object_of "$pdf" "$root" OutputIntents)
+  [[ $(qpdf --show-object="$intent" "$pdf" 2>&1) == *"/S /GTS_PDFA1"* ]] ||
+    fail "output intent: $(qpdf --show-object="$intent" "$pdf" 2>&1)"
+  profile=$(object_of "$pdf" "$intent" DestOutputProfile)
+  [[ $(qpdf --show-object="$profile" "$pdf" 2>&1 | tr -d '\n') == *"/N 3"* ]] ||
+    fail "output profile: $(qpdf --show-object="$profile" "$pdf" 2>&1)"
+  # The ICC header: version 2 at byte 8, RGB at 16, the signature at 36.
+  header=$(qpdf --show-object="$profile" --filtered-stream-data "$pdf" 2>/dev/null | head -c 40 |
+    od -A n -t x1 | tr -d ' \n')
+  [[ ${header:16:2} == 02 && ${header:32:8} == 52474220 && ${header:72:8} == 61637370 ]] ||
+    fail "output profile is no RGB ICC profile of version 2: $header"
+  local transparency
+  transparency=$(qpdf --qdf --object-streams=disable "$pdf" - 2>/dev/null |
+    grep -aE '^ */(SMask|Group|BM|CA|ca|SubType)( |$)' | head -n 3)
+  [[ -z $transparency ]] || fail "transparency or a wrong key: $transparency"
 }
 
 # report_text PDF: the text of every page in UTF-8, as pdftotext lays it
