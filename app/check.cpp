@@ -616,13 +616,18 @@ void Check::describeReportPath() {
 /// is there and can be written, what it holds, and where it lies.
 void Check::describeHistory() {
   const std::string& path = settings_.named.historyFile;
-  if (path.empty()) return line("History file: none; no history is kept");
+  // Without one, --check says what it always said.
+  if (path.empty()) return;
   place("History file", path);
   const std::string head = "History file " + quoted(path) + ": ";
   const std::string folder = folderOfPath(path);
   const std::string notWritten =
       "; a run hands over its result all the same and reports \"- Error writing history "
       "file\", and the next start writes the row";
+  if (driveKindOf(path) == DriveKind::kNetwork)
+    line(head +
+         "on a network drive or share: SQLite can lose data there when the file system does "
+         "not honour its locks; keep the history file on this workstation's own disk");
   const HistoryFigures figures = HistoryFile(path).figures();
   bool folderWritable = false;
   const std::string folderText = folderState(folder, &folderWritable);
@@ -632,8 +637,8 @@ void Check::describeHistory() {
                      " is missing; a run ends without converting");
     case HistoryFileState::kNotUsable:
       return problem(head +
-                     "not a history file of xml2gdt, or one of a newer version; a run ends "
-                     "without converting, and the file is never written");
+                     "cannot be read, or not a history file of xml2gdt (or one of a newer "
+                     "version); a run ends without converting, and the file is never written");
     case HistoryFileState::kMissing:
       if (folderWritable)
         line(head + "not there yet; the first examination delivered creates it");
@@ -664,10 +669,6 @@ void Check::describeHistory() {
       break;
     }
   }
-  if (driveKindOf(path) == DriveKind::kNetwork)
-    line(head +
-         "on a network drive or share: SQLite can lose data there when the file system does "
-         "not honour its locks; keep the history file on this workstation's own disk");
 }
 
 /// An export whose examination the ledger knows was delivered before: a
