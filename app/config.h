@@ -133,7 +133,7 @@ struct NamedSettings {
   std::string reportFolder;                         // empty: no report is made
   std::string reportFolderInRecord;                 // empty: the report folder, made absolute
   ReportLanguage reportLanguage = kDefaultReportLanguage;
-  std::string historyFile;                          // empty: no history is kept
+  std::string historyFile;  // empty: no history is kept
 };
 
 /// The settings of one run.

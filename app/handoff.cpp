@@ -104,8 +104,7 @@ void addOnce(const std::string& path, std::vector<std::string>* paths) {
 /// Writes the history rows of `owed` that go into `target`, in one write;
 /// those not written go into `payment`'s still owed. A row that cannot be
 /// read back is dropped: nothing could ever write it.
-void payHistory(const std::string& target, const std::vector<JournalOwed>& owed,
-                Payment* payment) {
+void payHistory(const std::string& target, const std::vector<JournalOwed>& owed, Payment* payment) {
   std::vector<HistoryExamination> rows;
   std::vector<const JournalOwed*> entries;
   for (const JournalOwed& entry : owed) {
@@ -876,10 +875,9 @@ Unfinished unfinishedHandOff(const std::string& resultPath, size_t* historyRows)
       break;
   }
   if (historyRows)
-    *historyRows = static_cast<size_t>(
-        std::count_if(journal.owed.begin(), journal.owed.end(), [](const JournalOwed& owed) {
-          return owed.kind == JournalOwed::Kind::kHistory;
-        }));
+    *historyRows = static_cast<size_t>(std::count_if(
+        journal.owed.begin(), journal.owed.end(),
+        [](const JournalOwed& owed) { return owed.kind == JournalOwed::Kind::kHistory; }));
   switch (kindOf(journal.resultTemporary)) {
     case PathKind::kMissing:
       return owesOnly(journal) ? Unfinished::kOwed : Unfinished::kComplete;

@@ -99,8 +99,8 @@ std::optional<HistoryExamination> historyRowOf(const RecordInput& input,
 
 std::string historyEntryText(const HistoryExamination& row) {
   std::string text = counted(row.patient);
-  for (const std::string* field : {&row.identity, &row.model, &row.serial, &row.exportName,
-                                   &row.reportName})
+  for (const std::string* field :
+       {&row.identity, &row.model, &row.serial, &row.exportName, &row.reportName})
     text += " " + counted(*field);
   text += " " + counted(historyTimeText(row.examined));
   for (const HistoryValue& value : row.values)

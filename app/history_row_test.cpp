@@ -42,10 +42,12 @@ TEST(HistoryRowTest, NumbersOfPlainDecimalTextsOnly) {
     bool number;
     double value;
   } cases[] = {
-      {"15", true, 15},        {" -1,25\t", true, -1.25}, {"+0.50", true, 0.5},
-      {"-0", true, 0},         {"43.25", true, 43.25},    {"Err", false, 0},
-      {"1.2.3", false, 0},     {"", false, 0},            {"1e3", false, 0},
-      {".5", false, 0},        {"5.", false, 0},          {"15 mmHg", false, 0},
+      {"15", true, 15},           {" -1,25\t", true, -1.25},
+      {"+0.50", true, 0.5},       {"-0", true, 0},
+      {"43.25", true, 43.25},     {"Err", false, 0},
+      {"1.2.3", false, 0},        {"", false, 0},
+      {"1e3", false, 0},          {".5", false, 0},
+      {"5.", false, 0},           {"15 mmHg", false, 0},
       {"\xEF\xBC\x91", false, 0},
   };
   for (const Case& c : cases) {

@@ -116,7 +116,8 @@ int pollWait(int64_t wait) { return static_cast<int>(std::min<int64_t>(wait, kWa
 bool allFoldersThere(const Look& look, WatchMemory* memory) {
   if (!look.exportsListed) memory->exportsKnown = false;
   if (!look.requestFolderThere) memory->requestKnown = false;
-  if (look.exportsListed && look.requestFolderThere && look.archiveThere && look.reportThere)
+  if (look.exportsListed && look.requestFolderThere && look.archiveThere && look.reportThere &&
+      look.historyUsable)
     return true;
   memory->exportSettling.reset();
   memory->waitingShown = false;

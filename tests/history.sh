@@ -453,6 +453,44 @@ case_watch() {
   expect_files "$W/run/hist" history.db
   end
 }
+# A history file a run would refuse: the watcher waits, says so once, and
+# converts once it is usable.
+case_watch_refused() {
+  begin "--watch: a history file that cannot be used, reported once, waited for"
+  mkdir -p "$W/run/in" "$W/run/hist"
+  printf 'not a database\r\n' >"$W/run/$DB"
+  put_config "$W/run/conf/config.txt" in "in${SEP}TOLXEDV1.GDT" out.gdt "pause on error" \
+    "settle time = 300" "$HISTORY_SETTING"
+  local stop=TERM
+  ((${#RUNNER[@]})) && stop=INT
+  (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' \
+    ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch conf </dev/null >"$W/watch.out" 2>"$W/watch.err") &
+  local pid=$!
+  watch_until "its first line" grep -q '^Watching ' "$W/watch.out"
+  request_for 4711
+  exam "$W/run/in/exam.xml" 2024-01-01 08:00:00 15 16
+  touch "$W/run/in/exam.xml"
+  sleep 3
+  expect_no_file "$W/run/out.gdt"
+  [[ $(grep -ac -- "- Error history file cannot be used \"hist${SEP}history.db\"" "$W/watch.out") == 1 ]] ||
+    fail "reported $(grep -ac -- '- Error history file cannot be used' "$W/watch.out") times"
+  rm "$W/run/$DB"
+  watch_until "the line that it can be used again" \
+    grep -qaF "History file can be used again \"hist${SEP}history.db\"" "$W/watch.out"
+  # What came meanwhile is already there, as after a folder's fault; the
+  # next examination is converted.
+  sleep 1
+  request_for 4711
+  exam "$W/run/in/exam2.xml" 2024-02-01 08:00:00 15 16
+  touch "$W/run/in/exam2.xml"
+  watch_until "converted once the file can be used" test -f "$W/run/out.gdt"
+  sleep 0.5
+  [[ $(count_rows) == 1 ]] || fail "$(count_rows) rows"
+  kill -s "$stop" "$pid"
+  wait "$pid" || fail "the watcher ended with $?"
+  end
+}
+
 # watch_until WHAT COMMAND...: waits up to 30 s for COMMAND.
 watch_until() {
   local what=$1 i
@@ -473,4 +511,5 @@ case_not_ours
 case_history_and_forget
 case_check
 case_watch
+case_watch_refused
 finish
