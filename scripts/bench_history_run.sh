@@ -43,8 +43,9 @@ done
 EOF
 
 # Each history made by a conversion (its schema, the sample's row); the full
-# one then filled with SQL, each examination with the sample's values.
-for history in full empty; do
+# one, made last, then filled with SQL, each examination with the sample's
+# values.
+for history in empty full; do
   bash "$scratch/relink.sh" 2>/dev/null || true
   "$program" "$scratch/$history" >/dev/null
   if [[ -e $scratch/TOLXEDV1.GDT ]] ||
