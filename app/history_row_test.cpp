@@ -91,6 +91,23 @@ TEST(HistoryRowTest, TheSampleKeepsTheTestsOfItsRecord) {
   EXPECT_DOUBLE_EQ(-1.5, *find("REF_R_SE")->number);
 }
 
+// Texts beyond a journal's measure: a value is left out, the model cut
+// between two characters.
+TEST(HistoryRowTest, LongTextsAreLeftOutOrCut) {
+  RecordInput input = sampleInput();
+  Readings readings = *input.readings;
+  Conversion& conversion = readings.utf8Only ? *readings.utf8Only : readings.asRead;
+  conversion.model = "M" + std::string(kMaxHistoryText, 'x') + "\xC3\xA4";
+  conversion.model[kMaxHistoryText - 1] = '\xC3';
+  conversion.model[kMaxHistoryText] = '\xA4';
+  conversion.tonometry.right.pressure.value = std::string(kMaxHistoryText + 1, '1');
+  input.readings = std::make_shared<const Readings>(readings);
+  const std::optional<HistoryExamination> row = historyRowOf(input, "sha256 0", "exam.xml");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(kMaxHistoryText - 1, row->model.size());
+  for (const HistoryValue& value : row->values) EXPECT_NE("TM_R_IOP", value.test);
+}
+
 TEST(HistoryRowTest, NoRowWithoutPatientNumberOrTime) {
   RecordInput input = sampleInput();
   input.request.hasPatientNumber = false;

@@ -369,6 +369,36 @@ case_history_and_forget() {
   end
 }
 
+# Two converters of different result files share one history file: they
+# take turns through SQLite's lock, every row is kept, none is refused.
+case_shared() {
+  begin "two converters sharing one history file: all rows, no error"
+  mkdir -p "$W/run/hist"
+  local side n
+  for side in a b; do
+    mkdir -p "$W/run/$side/in"
+    put_config "$W/run/$side/conf/config.txt" "$side${SEP}in" "$side${SEP}in${SEP}TOLXEDV1.GDT" \
+      "$side${SEP}out.gdt" "no output" "$HISTORY_SETTING"
+  done
+  for side in a b; do
+    (
+      local day=01 patient=4711
+      [[ $side == b ]] && day=02 patient=4712
+      for n in 1 2 3 4 5 6; do
+        exam "$W/run/$side/in/exam.xml" "2024-0$n-$day" 08:00:00 1$n 16
+        printf '01380006302\r\n0133000%s\r\n' "$patient" >"$W/run/$side/in/TOLXEDV1.GDT"
+        (cd "$W/run" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" "$side${SEP}conf" </dev/null \
+          >>"$W/$side.out" 2>&1) || echo "run $n: exit code $?" >>"$W/$side.out"
+        rm -f "$W/run/$side/out.gdt"
+      done
+    ) &
+  done
+  wait
+  [[ $(count_rows) == 12 ]] || fail "$(count_rows) rows"
+  grep -qa -- '^- \|exit code' "$W/a.out" "$W/b.out" && fail "$(grep -a -- '^- \|exit code' "$W/a.out" "$W/b.out" | head -n 3)"
+  end
+}
+
 case_check() {
   begin "--check: the history file, its examinations, schema and whether it can be written"
   mkdir -p "$W/run/in" "$W/run/hist"
@@ -509,6 +539,7 @@ case_undone
 case_not_writable
 case_not_ours
 case_history_and_forget
+case_shared
 case_check
 case_watch
 case_watch_refused
