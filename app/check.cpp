@@ -8,7 +8,6 @@
 #include "app/export_file.h"
 #include "app/handoff.h"
 #include "app/identity.h"
-#include "history/history.h"
 #include "app/journal.h"
 #include "app/ledger.h"
 #include "app/patience.h"
@@ -16,6 +15,7 @@
 #include "app/record.h"
 #include "app/report_plan.h"
 #include "app/steps.h"
+#include "history/history.h"
 #include "platform/console.h"
 #include "platform/disk.h"
 #include "platform/files.h"
@@ -687,8 +687,9 @@ void Check::describeHistory() {
       else
         text += "schema version " + std::to_string(figures.schemaVersion) + ", ";
       if (!figures.examinations)
-        text += "its examinations cannot be counted now (a write was cut short; the next write "
-                "finishes it), ";
+        text +=
+            "its examinations cannot be counted now (a write was cut short; the next write "
+            "finishes it), ";
       else
         text += std::to_string(*figures.examinations) +
                 (*figures.examinations == 1 ? " examination, " : " examinations, ");

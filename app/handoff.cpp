@@ -27,10 +27,11 @@ const char kLedgerNotWritten[] = "recording delivered examination";
 /// The error line's text for a history file that did not take its rows.
 const char kHistoryNotWritten[] = "writing history file";
 
-/// The most history rows a journal carries from one hand-off to the next
-/// while their history file cannot be written (about 1 KiB each): beyond
-/// them the oldest are dropped, so that the journal stays readable.
-const size_t kMaxCarriedRows = 500;
+/// The most bytes of history rows a journal carries from one hand-off to
+/// the next while their history file cannot be written (about 500 rows of
+/// 1 KiB; a row is at most about 40 KiB): beyond them the oldest are
+/// dropped, so that the journal stays readable (kMaxJournalBytes).
+const size_t kMaxCarriedRowBytes = 512 * 1024;
 
 /// The name an input has while it is handed over: one that no run picks up,
 /// and this process's own.
@@ -104,8 +105,7 @@ void addOnce(const std::string& path, std::vector<std::string>* paths) {
 /// Writes the history rows of `owed` that go into `target`, in one write;
 /// those not written go into `payment`'s still owed. A row that cannot be
 /// read back is dropped: nothing could ever write it.
-void payHistory(const std::string& target, const std::vector<JournalOwed>& owed,
-                Payment* payment) {
+void payHistory(const std::string& target, const std::vector<JournalOwed>& owed, Payment* payment) {
   std::vector<HistoryExamination> rows;
   std::vector<const JournalOwed*> entries;
   for (const JournalOwed& entry : owed) {
@@ -452,9 +452,11 @@ HandOffOutcome HandOff::planJournal() {
     for (const JournalMove& move : earlier.moves)
       if (move.deleteAfter) journal_.temporaries.push_back(move.to);
     // The newest rows, should their history file have refused them long.
-    size_t rows = 0;
+    size_t rowBytes = 0;
     for (auto owed = earlier.owed.rbegin(); owed != earlier.owed.rend(); ++owed) {
-      if (owed->kind == JournalOwed::Kind::kHistory && ++rows > kMaxCarriedRows) continue;
+      if (owed->kind == JournalOwed::Kind::kHistory &&
+          (rowBytes += owed->entry.size()) > kMaxCarriedRowBytes)
+        continue;
       journal_.owed.insert(journal_.owed.begin(), *owed);
       journal_.owed.front().carried = true;
     }
@@ -876,10 +878,9 @@ Unfinished unfinishedHandOff(const std::string& resultPath, size_t* historyRows)
       break;
   }
   if (historyRows)
-    *historyRows = static_cast<size_t>(
-        std::count_if(journal.owed.begin(), journal.owed.end(), [](const JournalOwed& owed) {
-          return owed.kind == JournalOwed::Kind::kHistory;
-        }));
+    *historyRows = static_cast<size_t>(std::count_if(
+        journal.owed.begin(), journal.owed.end(),
+        [](const JournalOwed& owed) { return owed.kind == JournalOwed::Kind::kHistory; }));
   switch (kindOf(journal.resultTemporary)) {
     case PathKind::kMissing:
       return owesOnly(journal) ? Unfinished::kOwed : Unfinished::kComplete;

@@ -123,8 +123,8 @@ struct HandOffResult {
 /// temporary file over the result, makes the entries owed (the identity in
 /// the ledger, the row in the history file, and what an earlier journal
 /// still owed), and deletes the taken inputs. A history row that cannot be
-/// written stays in the journal, which the next start finishes. Waits for inputs another program holds open as long as
-/// `patience` lasts. Unless delivered, everything done is undone, the report
+/// written stays in the journal, which the next start finishes. Waits for inputs another program
+/// holds open as long as `patience` lasts. Unless delivered, everything done is undone, the report
 /// too.
 HandOffResult handOver(const HandOffPlan& plan, Patience* patience);
 

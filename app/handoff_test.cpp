@@ -425,8 +425,7 @@ TEST_F(HandOffTest, AnUndoneHandOffKeepsTheRowsOfOthersAndWritesNoneOfItsOwn) {
   // did: the journal owes none of its own rows by then. (A folder stands in
   // for the temporary result, which the undo cannot remove.)
   Journal cutShort;
-  ASSERT_EQ(JournalParse::kRead,
-            parseJournal(readWhole(journalPathOf(result_)), &cutShort));
+  ASSERT_EQ(JournalParse::kRead, parseJournal(readWhole(journalPathOf(result_)), &cutShort));
   cutShort.owed.push_back(
       {JournalOwed::Kind::kHistory, history, historyEntryText(historyRow("4713", 2))});
   dir_.write("EDV1TOLX.GDT.journal", journalText(cutShort));

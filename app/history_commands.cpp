@@ -148,8 +148,8 @@ int runHistory(const std::vector<std::string>& args) {
 
 int runForget(const std::vector<std::string>& args) {
   try {
-    const ForgetRequest request =
-        forgetRequestOf(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+    const ForgetRequest request = forgetRequestOf(
+        std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
     if (!request.valid) {
       writeConsole(kForgetUsage);
       return finished(-1);

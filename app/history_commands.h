@@ -14,9 +14,9 @@
 struct ForgetRequest {
   bool valid = false;
   std::string patient;
-  bool all = false;  // every examination of the patient
-  bool yes = false;  // all: removed, not only listed
-  LocalTime examined;  // not all: the examination's time, to the second
+  bool all = false;                 // every examination of the patient
+  bool yes = false;                 // all: removed, not only listed
+  LocalTime examined;               // not all: the examination's time, to the second
   std::vector<std::string> folder;  // the folder of config.txt, when given
 };
 

@@ -10,7 +10,11 @@ TEST(HistoryCommandsTest, ForgetReadsItsWords) {
     std::vector<std::string> folder;
   } cases[] = {
       {{"4711", "20261215_094112"}, true, false, false, "20261215_094112", {}},
-      {{"4711", "20261215_094112", "C:\\xml2gdt"}, true, false, false, "20261215_094112",
+      {{"4711", "20261215_094112", "C:\\xml2gdt"},
+       true,
+       false,
+       false,
+       "20261215_094112",
        {"C:\\xml2gdt"}},
       {{"4711", "all"}, true, true, false, "", {}},
       {{"4711", "all", "--yes"}, true, true, true, "", {}},
@@ -54,11 +58,17 @@ TEST(HistoryCommandsTest, AnExaminationInTwoLines) {
   // As many on a line as fit 80 columns.
   row.values.assign(9, HistoryValue{"KM_R_AVG_PWR", "43.75", 43.75});
   const std::string value = "KM_R_AVG_PWR 43.75,";
-  EXPECT_EQ("20261215_094112  model \"M1\", serial \"100234\", export \"exam.xml\", report none\r\n"
-            "    " + value + " " + value + " " + value + "\r\n"
-            "    " + value + " " + value + " " + value + "\r\n"
-            "    " + value + " " + value + " KM_R_AVG_PWR 43.75\r\n",
-            examinationLines(row));
+  EXPECT_EQ(
+      "20261215_094112  model \"M1\", serial \"100234\", export \"exam.xml\", report none\r\n"
+      "    " +
+          value + " " + value + " " + value +
+          "\r\n"
+          "    " +
+          value + " " + value + " " + value +
+          "\r\n"
+          "    " +
+          value + " " + value + " KM_R_AVG_PWR 43.75\r\n",
+      examinationLines(row));
   row.reportName = "4711_20261215_094112.pdf";
   row.values.clear();
   EXPECT_EQ(

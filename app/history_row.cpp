@@ -45,6 +45,14 @@ class Fields {
   bool ok_ = true;
 };
 
+/// `text` cut to at most `bytes` bytes, and not inside a UTF-8 character.
+std::string cutText(const std::string& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 /// `text` ("2026-12-15 09:41:12", as historyTimeText writes it) as a time.
 bool timeOfText(const std::string& text, LocalTime* time) {
   if (text.size() != 19) return false;
@@ -84,13 +92,14 @@ std::optional<HistoryExamination> historyRowOf(const RecordInput& input,
   row.patient = request.patientNumber;
   row.identity = identity;
   row.examined = *input.examined.time;
-  row.model = conversion.model;
-  row.serial = conversion.machineNo;
+  row.model = cutText(conversion.model, kMaxHistoryText);
+  row.serial = cutText(conversion.machineNo, kMaxHistoryText);
   row.exportName = exportName;
   // The tests of the 6310 record: every measured quantity, whatever its text.
   forEachBlock(conversion, [&row](const auto& block) {
     forEachQuantity(block, [&row](const auto& quantity, const DataEntry& entry) {
-      if (quantity.kind == QuantityKind::kMeasured && entry.valid)
+      if (quantity.kind == QuantityKind::kMeasured && entry.valid &&
+          entry.value.size() <= kMaxHistoryText)
         row.values.push_back(historyValueOf(quantity.id, entry.value));
     });
   });
@@ -99,8 +108,8 @@ std::optional<HistoryExamination> historyRowOf(const RecordInput& input,
 
 std::string historyEntryText(const HistoryExamination& row) {
   std::string text = counted(row.patient);
-  for (const std::string* field : {&row.identity, &row.model, &row.serial, &row.exportName,
-                                   &row.reportName})
+  for (const std::string* field :
+       {&row.identity, &row.model, &row.serial, &row.exportName, &row.reportName})
     text += " " + counted(*field);
   text += " " + counted(historyTimeText(row.examined));
   for (const HistoryValue& value : row.values)

@@ -16,8 +16,13 @@
 /// number, and per quantity of the 6310 record's tests that the device
 /// measured, its text as the device wrote it (UTF-8) with its number. None
 /// when the request gives no patient number or the examination has no time:
-/// such an examination is not kept. The report's name is the hand-off's to
-/// add, once it has chosen one.
+/// such an examination is not kept. So that a row stays small enough for a
+/// journal, a value's text longer than kMaxHistoryText is not kept, and the
+/// model and serial number are cut to that length. The report's name is the
+/// hand-off's to add, once it has chosen one.
+/// The longest text of a row's value, model or serial number, in bytes.
+const size_t kMaxHistoryText = 1000;
+
 std::optional<HistoryExamination> historyRowOf(const RecordInput& input,
                                                const std::string& identity,
                                                const std::string& exportName);

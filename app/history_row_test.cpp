@@ -42,10 +42,12 @@ TEST(HistoryRowTest, NumbersOfPlainDecimalTextsOnly) {
     bool number;
     double value;
   } cases[] = {
-      {"15", true, 15},        {" -1,25\t", true, -1.25}, {"+0.50", true, 0.5},
-      {"-0", true, 0},         {"43.25", true, 43.25},    {"Err", false, 0},
-      {"1.2.3", false, 0},     {"", false, 0},            {"1e3", false, 0},
-      {".5", false, 0},        {"5.", false, 0},          {"15 mmHg", false, 0},
+      {"15", true, 15},           {" -1,25\t", true, -1.25},
+      {"+0.50", true, 0.5},       {"-0", true, 0},
+      {"43.25", true, 43.25},     {"Err", false, 0},
+      {"1.2.3", false, 0},        {"", false, 0},
+      {"1e3", false, 0},          {".5", false, 0},
+      {"5.", false, 0},           {"15 mmHg", false, 0},
       {"\xEF\xBC\x91", false, 0},
   };
   for (const Case& c : cases) {
@@ -87,6 +89,23 @@ TEST(HistoryRowTest, TheSampleKeepsTheTestsOfItsRecord) {
   ASSERT_TRUE(find("REF_R_SE"));
   EXPECT_EQ("-1.50", find("REF_R_SE")->text);
   EXPECT_DOUBLE_EQ(-1.5, *find("REF_R_SE")->number);
+}
+
+// Texts beyond a journal's measure: a value is left out, the model cut
+// between two characters.
+TEST(HistoryRowTest, LongTextsAreLeftOutOrCut) {
+  RecordInput input = sampleInput();
+  Readings readings = *input.readings;
+  Conversion& conversion = readings.utf8Only ? *readings.utf8Only : readings.asRead;
+  conversion.model = "M" + std::string(kMaxHistoryText, 'x') + "\xC3\xA4";
+  conversion.model[kMaxHistoryText - 1] = '\xC3';
+  conversion.model[kMaxHistoryText] = '\xA4';
+  conversion.tonometry.right.pressure.value = std::string(kMaxHistoryText + 1, '1');
+  input.readings = std::make_shared<const Readings>(readings);
+  const std::optional<HistoryExamination> row = historyRowOf(input, "sha256 0", "exam.xml");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(kMaxHistoryText - 1, row->model.size());
+  for (const HistoryValue& value : row->values) EXPECT_NE("TM_R_IOP", value.test);
 }
 
 TEST(HistoryRowTest, NoRowWithoutPatientNumberOrTime) {

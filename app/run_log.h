@@ -46,7 +46,8 @@ const uint64_t kMaxRunLogBytes = 1024 * 1024;
 /// aside, the report's name ("-" for none), the request's and the export's
 /// last-write times ("-" for none), the device's time minus the file's in
 /// signed whole days ("+2", "-31"; "-" for none) and the history ("kept",
-/// "not kept"; "-" for none), separated by tabs, ending in CR LF. A tab, CR or LF inside a field becomes a blank.
+/// "not kept"; "-" for none), separated by tabs, ending in CR LF. A tab, CR or LF inside a field
+/// becomes a blank.
 std::string runLogLine(const RunLogEntry& entry);
 
 /// Appends `line` to the log at `path`. When the log would grow beyond

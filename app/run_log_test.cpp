@@ -31,18 +31,19 @@ RunLogEntry sampleEntry() {
 TEST(RunLogLineTest, FieldsInOrderSeparatedByTabs) {
   const std::string v = programVersion();
   RunLogEntry entry = sampleEntry();
-  EXPECT_EQ(
-      "2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t0\t-\t-\t-\t-\t-\r\n",
-      runLogLine(entry));
+  EXPECT_EQ("2026-03-05 09:07:01\t" + v +
+                "\tconverted\texam.xml\t63\tinputs deleted\t0\t-\t-\t-\t-\t-\r\n",
+            runLogLine(entry));
   entry.setAside = 12;
-  EXPECT_EQ(
-      "2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t12\t-\t-\t-\t-\t-\r\n",
-      runLogLine(entry));
+  EXPECT_EQ("2026-03-05 09:07:01\t" + v +
+                "\tconverted\texam.xml\t63\tinputs deleted\t12\t-\t-\t-\t-\t-\r\n",
+            runLogLine(entry));
   entry.setAside = 0;
   entry.report = "20261215_094112_2.pdf";
-  EXPECT_EQ("2026-03-05 09:07:01\t" + v +
-                "\tconverted\texam.xml\t63\tinputs deleted\t0\t20261215_094112_2.pdf\t-\t-\t-\t-\r\n",
-            runLogLine(entry));
+  EXPECT_EQ(
+      "2026-03-05 09:07:01\t" + v +
+          "\tconverted\texam.xml\t63\tinputs deleted\t0\t20261215_094112_2.pdf\t-\t-\t-\t-\r\n",
+      runLogLine(entry));
   entry.report.clear();
 
   entry.outcome = "Error loading input XML file \"in\tx\r\ny.xml\"";

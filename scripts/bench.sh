@@ -10,7 +10,11 @@
 #   4. a conversion of the sample that writes its examination report (a PDF
 #      with its fonts embedded) too, against the same conversion without
 #      one, and the size of that report;
-#   5. the resident mode (--watch): scripts/bench_watch.sh.
+#   5. the resident mode (--watch): scripts/bench_watch.sh;
+#   6. a conversion with its report and a history of 100,000 examinations
+#      against the same with an empty history (scripts/bench_history_run.sh),
+#      and the history's lookups (scripts/bench_history.sh, for a program in
+#      a configured build).
 # Before each timed run the inputs are linked back into place (--prepare), so
 # both sides of a comparison pay the same set-up.
 # Usage: bench.sh <program> [<program to compare, e.g. the development build>]
@@ -227,3 +231,10 @@ awk -v bytes="$report_bytes" 'BEGIN {
          "the sample'"'"'s report", bytes, bytes / 1000, bytes <= 40000 ? "met" : "MISSED" }'
 
 bash "$root/scripts/bench_watch.sh" "$program"
+
+bash "$root/scripts/bench_history_run.sh" "$program"
+if [ -f "$(dirname "$program")/CMakeCache.txt" ]; then
+  bash "$root/scripts/bench_history.sh" "$(dirname "$program")"
+else
+  echo "(the history's lookups: $(basename "$program") lies in no configured build)"
+fi

@@ -369,6 +369,36 @@ case_history_and_forget() {
   end
 }
 
+# Two converters of different result files share one history file: they
+# take turns through SQLite's lock, every row is kept, none is refused.
+case_shared() {
+  begin "two converters sharing one history file: all rows, no error"
+  mkdir -p "$W/run/hist"
+  local side n
+  for side in a b; do
+    mkdir -p "$W/run/$side/in"
+    put_config "$W/run/$side/conf/config.txt" "$side${SEP}in" "$side${SEP}in${SEP}TOLXEDV1.GDT" \
+      "$side${SEP}out.gdt" "no output" "$HISTORY_SETTING"
+  done
+  for side in a b; do
+    (
+      local day=01 patient=4711
+      [[ $side == b ]] && day=02 patient=4712
+      for n in 1 2 3 4 5 6; do
+        exam "$W/run/$side/in/exam.xml" "2024-0$n-$day" 08:00:00 1$n 16
+        printf '01380006302\r\n0133000%s\r\n' "$patient" >"$W/run/$side/in/TOLXEDV1.GDT"
+        (cd "$W/run" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" "$side${SEP}conf" </dev/null \
+          >>"$W/$side.out" 2>&1) || echo "run $n: exit code $?" >>"$W/$side.out"
+        rm -f "$W/run/$side/out.gdt"
+      done
+    ) &
+  done
+  wait
+  [[ $(count_rows) == 12 ]] || fail "$(count_rows) rows"
+  grep -qa -- '^- \|exit code' "$W/a.out" "$W/b.out" && fail "$(grep -a -- '^- \|exit code' "$W/a.out" "$W/b.out" | head -n 3)"
+  end
+}
+
 case_check() {
   begin "--check: the history file, its examinations, schema and whether it can be written"
   mkdir -p "$W/run/in" "$W/run/hist"
@@ -453,6 +483,44 @@ case_watch() {
   expect_files "$W/run/hist" history.db
   end
 }
+# A history file a run would refuse: the watcher waits, says so once, and
+# converts once it is usable.
+case_watch_refused() {
+  begin "--watch: a history file that cannot be used, reported once, waited for"
+  mkdir -p "$W/run/in" "$W/run/hist"
+  printf 'not a database\r\n' >"$W/run/$DB"
+  put_config "$W/run/conf/config.txt" in "in${SEP}TOLXEDV1.GDT" out.gdt "pause on error" \
+    "settle time = 300" "$HISTORY_SETTING"
+  local stop=TERM
+  ((${#RUNNER[@]})) && stop=INT
+  (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' \
+    ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch conf </dev/null >"$W/watch.out" 2>"$W/watch.err") &
+  local pid=$!
+  watch_until "its first line" grep -q '^Watching ' "$W/watch.out"
+  request_for 4711
+  exam "$W/run/in/exam.xml" 2024-01-01 08:00:00 15 16
+  touch "$W/run/in/exam.xml"
+  sleep 3
+  expect_no_file "$W/run/out.gdt"
+  [[ $(grep -ac -- "- Error history file cannot be used \"hist${SEP}history.db\"" "$W/watch.out") == 1 ]] ||
+    fail "reported $(grep -ac -- '- Error history file cannot be used' "$W/watch.out") times"
+  rm "$W/run/$DB"
+  watch_until "the line that it can be used again" \
+    grep -qaF "History file can be used again \"hist${SEP}history.db\"" "$W/watch.out"
+  # What came meanwhile is already there, as after a folder's fault; the
+  # next examination is converted.
+  sleep 1
+  request_for 4711
+  exam "$W/run/in/exam2.xml" 2024-02-01 08:00:00 15 16
+  touch "$W/run/in/exam2.xml"
+  watch_until "converted once the file can be used" test -f "$W/run/out.gdt"
+  sleep 0.5
+  [[ $(count_rows) == 1 ]] || fail "$(count_rows) rows"
+  kill -s "$stop" "$pid"
+  wait "$pid" || fail "the watcher ended with $?"
+  end
+}
+
 # watch_until WHAT COMMAND...: waits up to 30 s for COMMAND.
 watch_until() {
   local what=$1 i
@@ -471,6 +539,8 @@ case_undone
 case_not_writable
 case_not_ours
 case_history_and_forget
+case_shared
 case_check
 case_watch
+case_watch_refused
 finish
