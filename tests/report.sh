@@ -829,7 +829,8 @@ case_history_unread_watch() {
   ((${#RUNNER[@]})) && stop=INT  # wine hands SIGINT on as Ctrl+C
   begin "history: a watcher that cannot read the history file says so once"
   damaged_history
-  report_config "pause on error" "settle time = 300" "report folder = rep" "history file = history.db"
+  report_config "pause on error" "settle time = 300" "report folder = rep" "history file = history.db" \
+    "pairing = request first"
   (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' \
     ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch conf </dev/null >"$W/watch.out" 2>/dev/null) &
   local watcher=$!
