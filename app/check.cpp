@@ -176,7 +176,8 @@ std::string charsetText(const ChosenCharset& chosen, const char* fromRequest,
 /// One check: the steps of a run, each described, in run order.
 class Check {
  public:
-  explicit Check(const ConverterSettings& settings) : settings_(settings) {}
+  Check(const ConverterSettings& settings, const PairingSource& pairing)
+      : settings_(settings), pairing_(pairing) {}
 
   CheckFindings perform();
 
@@ -224,8 +225,10 @@ class Check {
   void describeHistory();
   void describeDelivered(const Conversion& texts);
   void describeConversion();
+  void describePairing();
 
   const ConverterSettings& settings_;
+  const PairingSource pairing_;
   CheckFindings findings_;
   bool usable_ = true;
   bool nearlyFull_ = false;   // a folder a run writes into has little room
@@ -506,6 +509,37 @@ void Check::describeNamedSettings() {
   describeHistory();
   line("Settle time: " + std::to_string(named.settleTimeMs) + " ms (--watch only; " +
        (named.settleTimeMs == kDefaultSettleTimeMs ? "the default" : "set in config.txt") + ")");
+  describePairing();
+}
+
+/// The order --watch pairs by and what it means, and the times of its rules.
+void Check::describePairing() {
+  const NamedSettings& named = settings_.named;
+  const std::string& option = pairing_.option;
+  if (!named.pairing) {
+    const std::string either =
+        pairing_.threePaths ? pairingOption(Pairing::kRequestFirst) + " or " +
+                                  pairingOption(Pairing::kExportFirst) + " before the three paths"
+                            : "pairing = " + checkWords(kPairingWords) + " in config.txt";
+    line("Pairing: " +
+         (option.empty() ? std::string("not set") : quoted(option) + " names no order") +
+         "; xml2gdt --watch does not start without " + either);
+  } else {
+    const Pairing pairing = *named.pairing;
+    const std::string pairs =
+        pairing == Pairing::kRequestFirst
+            ? "--watch converts an export written after a valid request for it"
+            : "--watch converts the newest export written before a valid request for it";
+    line("Pairing: " + std::string(wordOfValue(kPairingWords, pairing)) + " (--watch only; " +
+         (option.empty() ? "set in config.txt" : option) + "): " + pairingMeaning(pairing) + "; " +
+         pairs);
+  }
+  const int minutes = named.requestValidMinutes;
+  line("Request valid for: " + std::to_string(minutes) + " minutes (--watch only; " +
+       (minutes == kDefaultRequestValidMinutes ? "the default" : "set in config.txt") + ")");
+  const int seconds = named.exportGraceSeconds;
+  line("Export grace: " + std::to_string(seconds) + " seconds (--watch with export first only; " +
+       (seconds == kDefaultExportGraceSeconds ? "the default" : "set in config.txt") + ")");
 }
 
 /// A log that cannot be written changes nothing in a run: no problem.
@@ -754,7 +788,11 @@ std::string configFindings(const Settled& settled) {
 }  // namespace
 
 CheckFindings checkSettings(const ConverterSettings& settings) {
-  Check check(settings);
+  return checkSettings(settings, PairingSource());
+}
+
+CheckFindings checkSettings(const ConverterSettings& settings, const PairingSource& source) {
+  Check check(settings, source);
   return check.perform();
 }
 
@@ -763,7 +801,8 @@ int runCheck(const std::vector<std::string>& args) {
   int code = 1;
   try {
     const Settled settled = settleSettings(args, &reporter);
-    const CheckFindings findings = checkSettings(settled.settings);
+    const CheckFindings findings =
+        checkSettings(settled.settings, {settled.fromArguments, settled.pairingOption});
     writeConsole(configFindings(settled) + findings.text);
     code = findings.wouldWrite && !findings.nearlyFull ? 0 : 1;
   } catch (const std::bad_alloc&) {

@@ -19,6 +19,17 @@ struct CheckFindings {
 /// folders is created and removed again).
 CheckFindings checkSettings(const ConverterSettings& settings);
 
+/// Where --watch would take the practice's order from: config.txt, or with
+/// three paths on the command line the --pairing option before them ("" for
+/// none).
+struct PairingSource {
+  bool threePaths = false;
+  std::string option;
+};
+
+/// checkSettings() with the order from `source`.
+CheckFindings checkSettings(const ConverterSettings& settings, const PairingSource& source);
+
 /// The --check command: settles the settings from `args` (the command-line
 /// words without the option word) like a run, prints the report and never
 /// pauses. Returns 0 when a run would write the result and every folder

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -187,4 +188,51 @@ TEST(CheckTest, MissingRequestOrXmlFolderInAnotherLetterCase) {
     EXPECT_EQ(c.writes, report.wouldWrite) << c.request;
     EXPECT_NE(std::string::npos, report.text.find(c.finding)) << c.finding << "\n" << report.text;
   }
+}
+
+// The order --watch pairs by, where it comes from and what it means; a run
+// does not need it.
+TEST(CheckTest, ShowsThePairingAndItsTimes) {
+  TempDir dir;
+  ConverterSettings settings = healthySetUp(dir);
+  struct Case {
+    std::optional<Pairing> pairing;
+    PairingSource source;
+    const char* line;
+  } cases[] = {
+      {std::nullopt,
+       {},
+       "Pairing: not set; xml2gdt --watch does not start without pairing = request first or "
+       "export first in config.txt"},
+      {std::nullopt,
+       {true, ""},
+       "Pairing: not set; xml2gdt --watch does not start without --pairing=request-first or "
+       "--pairing=export-first before the three paths"},
+      {Pairing::kRequestFirst,
+       {},
+       "Pairing: request first (--watch only; set in config.txt): the practice software writes "
+       "the request, then the patient is measured; --watch converts an export written after a "
+       "valid request for it"},
+      {Pairing::kExportFirst,
+       {true, "--pairing=export-first"},
+       "Pairing: export first (--watch only; --pairing=export-first): the patient is measured, "
+       "then the practice software writes the request; --watch converts the newest export "
+       "written before a valid request for it"},
+      {std::nullopt,
+       {true, "--pairing=both"},
+       "Pairing: \"--pairing=both\" names no order; xml2gdt --watch does not start without "
+       "--pairing=request-first or --pairing=export-first before the three paths"},
+  };
+  for (const Case& c : cases) {
+    settings.named.pairing = c.pairing;
+    const CheckFindings report = checkSettings(settings, c.source);
+    EXPECT_EQ(c.line, lineWith(report.text, "Pairing: "));
+    EXPECT_TRUE(report.wouldWrite) << c.line;
+  }
+  settings.named.requestValidMinutes = 30;
+  const CheckFindings report = checkSettings(settings);
+  EXPECT_EQ("Request valid for: 30 minutes (--watch only; set in config.txt)",
+            lineWith(report.text, "Request valid for: "));
+  EXPECT_EQ("Export grace: 10 seconds (--watch with export first only; the default)",
+            lineWith(report.text, "Export grace: "));
 }

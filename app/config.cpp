@@ -57,15 +57,37 @@ bool setRequirePatient(const std::string&, const std::string& word, NamedSetting
   return valueOfWord(kYesNoWords, word, &settings->requirePatient);
 }
 
-bool setSettleTime(const std::string& value, const std::string&, NamedSettings* settings) {
+// A whole number from `least` to `most`, in decimal digits only.
+bool setNumber(const std::string& value, int least, int most, int* number) {
   // No more digits than the largest value has: std::stoi takes them all.
-  if (value.empty() || value.size() > std::to_string(kMaxSettleTimeMs).size() ||
+  if (value.empty() || value.size() > std::to_string(most).size() ||
       value.find_first_not_of("0123456789") != std::string::npos)
     return false;
-  const int milliseconds = std::stoi(value);
-  if (milliseconds < kMinSettleTimeMs || milliseconds > kMaxSettleTimeMs) return false;
-  settings->settleTimeMs = milliseconds;
+  const int taken = std::stoi(value);
+  if (taken < least || taken > most) return false;
+  *number = taken;
   return true;
+}
+
+bool setSettleTime(const std::string& value, const std::string&, NamedSettings* settings) {
+  return setNumber(value, kMinSettleTimeMs, kMaxSettleTimeMs, &settings->settleTimeMs);
+}
+
+bool setPairing(const std::string&, const std::string& word, NamedSettings* settings) {
+  Pairing pairing;
+  if (!valueOfWord(kPairingWords, word, &pairing)) return false;
+  settings->pairing = pairing;
+  return true;
+}
+
+bool setRequestValidFor(const std::string& value, const std::string&, NamedSettings* settings) {
+  return setNumber(value, kMinRequestValidMinutes, kMaxRequestValidMinutes,
+                   &settings->requestValidMinutes);
+}
+
+bool setExportGrace(const std::string& value, const std::string&, NamedSettings* settings) {
+  return setNumber(value, kMinExportGraceSeconds, kMaxExportGraceSeconds,
+                   &settings->exportGraceSeconds);
 }
 
 bool setReportFolder(const std::string& value, const std::string&, NamedSettings* settings) {
@@ -91,6 +113,14 @@ std::string settleTimes() {
   return "milliseconds from " + std::to_string(kMinSettleTimeMs) + " to " +
          std::to_string(kMaxSettleTimeMs);
 }
+std::string requestValidTimes() {
+  return "minutes from " + std::to_string(kMinRequestValidMinutes) + " to " +
+         std::to_string(kMaxRequestValidMinutes);
+}
+std::string exportGraceTimes() {
+  return "seconds from " + std::to_string(kMinExportGraceSeconds) + " to " +
+         std::to_string(kMaxExportGraceSeconds);
+}
 
 /// One `name = value` setting: its name, the values it takes (as --check
 /// names them), and how a value is taken (the value trimmed, and lowered).
@@ -112,6 +142,9 @@ const NamedSetting kNamedSettings[] = {
     {"report folder", pathOfFolder, setReportFolder},
     {"report folder in record", pathOfFolder, setReportFolderInRecord},
     {"report language", [] { return checkWords(kReportLanguageWords); }, setReportLanguage},
+    {"pairing", [] { return checkWords(kPairingWords); }, setPairing},
+    {"request valid for", requestValidTimes, setRequestValidFor},
+    {"export grace", exportGraceTimes, setExportGrace},
     {"history file", pathOfFile, setHistoryFile},
 };
 
@@ -301,6 +334,30 @@ std::string noteFinding(const ConfigNote& note) {
            "result and the level; \"" +
            note.text + "\" is " + noteExplanation(note);
   return line + " \"" + note.text + "\": " + noteExplanation(note);
+}
+
+std::string pairingOption(Pairing pairing) {
+  std::string word = wordOfValue(kPairingWords, pairing);
+  std::replace(word.begin(), word.end(), ' ', '-');
+  return "--pairing=" + word;
+}
+
+bool isPairingOption(const std::string& word) { return word.rfind("--pairing=", 0) == 0; }
+
+std::optional<Pairing> pairingOfOption(const std::string& word) {
+  for (const SettingWord<Pairing>& entry : kPairingWords)
+    if (word == pairingOption(entry.value)) return entry.value;
+  return std::nullopt;
+}
+
+std::string pairingMeaning(Pairing pairing) {
+  switch (pairing) {
+    case Pairing::kRequestFirst:
+      return "the practice software writes the request, then the patient is measured";
+    case Pairing::kExportFirst:
+      break;
+  }
+  return "the patient is measured, then the practice software writes the request";
 }
 
 std::string unquoted(const std::string& path) {

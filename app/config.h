@@ -44,8 +44,27 @@ const int kDefaultSettleTimeMs = 1000;
 const int kMinSettleTimeMs = 100;
 const int kMaxSettleTimeMs = 60000;
 
+/// How long --watch takes a request for valid, in minutes, unless `request
+/// valid for` says otherwise; and the values it may say.
+const int kDefaultRequestValidMinutes = 60;
+const int kMinRequestValidMinutes = 5;
+const int kMaxRequestValidMinutes = 1440;
+
+/// How long, in seconds, a request that finds no export waiting is answered
+/// by an export under `pairing = export first`, unless `export grace` says
+/// otherwise; and the values it may say.
+const int kDefaultExportGraceSeconds = 10;
+const int kMinExportGraceSeconds = 0;
+const int kMaxExportGraceSeconds = 120;
+
 /// The record type of the result file.
 enum class RecordType { k6302, k6310 };
+
+/// The order a practice works in, which --watch pairs requests and exports by.
+enum class Pairing {
+  kRequestFirst,  // the practice software writes the request, then the patient is measured
+  kExportFirst,   // the patient is measured, then the practice software writes the request
+};
 
 /// A word that writes a setting's value in config.txt, and the value.
 template <typename Value>
@@ -77,6 +96,10 @@ inline constexpr SettingWord<bool> kYesNoWords[] = {{"yes", true}, {"no", false}
 inline constexpr SettingWord<ReportLanguage> kReportLanguageWords[] = {
     {"de", ReportLanguage::kGerman},
     {"en", ReportLanguage::kEnglish},
+};
+inline constexpr SettingWord<Pairing> kPairingWords[] = {
+    {"request first", Pairing::kRequestFirst},
+    {"export first", Pairing::kExportFirst},
 };
 
 /// The value that `word` (ASCII letters in any case) stands for in `table`;
@@ -133,6 +156,9 @@ struct NamedSettings {
   std::string reportFolder;                         // empty: no report is made
   std::string reportFolderInRecord;                 // empty: the report folder, made absolute
   ReportLanguage reportLanguage = kDefaultReportLanguage;
+  std::optional<Pairing> pairing;  // --watch: the practice's order; unset, it does not start
+  int requestValidMinutes = kDefaultRequestValidMinutes;  // --watch: how long a request is valid
+  int exportGraceSeconds = kDefaultExportGraceSeconds;    // --watch, export first
   std::string historyFile;  // empty: no history is kept
 };
 
@@ -216,6 +242,21 @@ bool configLinesOf(const std::string& bytes, std::vector<std::string>* lines);
 /// unless loaded, `settings` is unchanged.
 ConfigLoad loadConfigFile(const std::string& path, ConverterSettings* settings,
                           std::vector<ConfigNote>* notes);
+
+/// The command-line option for `pairing` (the three paths' form): "--pairing="
+/// and the setting's word with '-' for its blank: "--pairing=request-first".
+std::string pairingOption(Pairing pairing);
+
+/// Whether `word` is a --pairing option, of a pairing or not.
+bool isPairingOption(const std::string& word);
+
+/// The pairing the option `word` names, exactly as pairingOption() writes
+/// it; unset for none.
+std::optional<Pairing> pairingOfOption(const std::string& word);
+
+/// What `pairing` means, for --check: "the practice software writes the
+/// request, then the patient is measured".
+std::string pairingMeaning(Pairing pairing);
 
 /// Whether the folder `path` that a setting names (the archive folder, the
 /// report folder) is usable: a folder, or something whose kind cannot be

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/temp_dir.h"
@@ -336,6 +338,59 @@ TEST(ConfigNamedTest, SettleTimeInMillisecondsWithinItsRange) {
       EXPECT_EQ("settle time takes milliseconds from 100 to 60000", noteExplanation(notes[0]));
     }
   }
+}
+
+// The settings of --watch's pairing: the order without a default, and two
+// times within their ranges; an invalid value keeps what was there.
+TEST(ConfigNamedTest, PairingAndItsTimes) {
+  struct Case {
+    const char* line;
+    std::optional<Pairing> pairing;
+    int validMinutes;
+    int graceSeconds;
+    const char* explanation;  // of the invalid line; "" for a valid one
+  } cases[] = {
+      {"pairing = request first", Pairing::kRequestFirst, 60, 10, ""},
+      {"Pairing = EXPORT FIRST", Pairing::kExportFirst, 60, 10, ""},
+      {"pairing = request-first", std::nullopt, 60, 10,
+       "pairing takes request first or export first"},
+      {"pairing =", std::nullopt, 60, 10, "pairing takes request first or export first"},
+      {"request valid for = 5", std::nullopt, 5, 10, ""},
+      {"request valid for = 1440", std::nullopt, 1440, 10, ""},
+      {"request valid for = 4", std::nullopt, 60, 10,
+       "request valid for takes minutes from 5 to 1440"},
+      {"request valid for = 1441", std::nullopt, 60, 10,
+       "request valid for takes minutes from 5 to 1440"},
+      {"export grace = 0", std::nullopt, 60, 0, ""},
+      {"export grace = 120", std::nullopt, 60, 120, ""},
+      {"export grace = 121", std::nullopt, 60, 10, "export grace takes seconds from 0 to 120"},
+      {"export grace = 10 s", std::nullopt, 60, 10, "export grace takes seconds from 0 to 120"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ConfigNote> notes;
+    const NamedSettings named = namedOf({c.line}, &notes);
+    EXPECT_EQ(c.pairing, named.pairing) << c.line;
+    EXPECT_EQ(c.validMinutes, named.requestValidMinutes) << c.line;
+    EXPECT_EQ(c.graceSeconds, named.exportGraceSeconds) << c.line;
+    ASSERT_EQ(*c.explanation ? 1u : 0u, notes.size()) << c.line;
+    if (!notes.empty()) {
+      EXPECT_EQ(c.explanation, noteExplanation(notes[0])) << c.line;
+    }
+  }
+  // A later invalid line keeps the order an earlier one set.
+  std::vector<ConfigNote> notes;
+  EXPECT_EQ(Pairing::kExportFirst,
+            namedOf({"pairing = export first", "pairing = both"}, &notes).pairing);
+}
+
+TEST(ConfigTest, PairingOptionsAreTheSettingsWords) {
+  EXPECT_EQ("--pairing=request-first", pairingOption(Pairing::kRequestFirst));
+  EXPECT_EQ("--pairing=export-first", pairingOption(Pairing::kExportFirst));
+  EXPECT_EQ(Pairing::kExportFirst, pairingOfOption("--pairing=export-first"));
+  EXPECT_EQ(std::nullopt, pairingOfOption("--pairing=Export-First"));
+  EXPECT_EQ(std::nullopt, pairingOfOption("--pairing=request first"));
+  EXPECT_TRUE(isPairingOption("--pairing="));
+  EXPECT_FALSE(isPairingOption("-pairing=request-first"));
 }
 
 // Blanks and tabs around lines 1 to 4 go before anything else, quotes

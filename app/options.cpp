@@ -9,7 +9,7 @@
 
 namespace {
 
-/// The usage text's lines before those on line 4 of config.txt.
+/// The usage text's lines up to the words of --pairing.
 const char* const kCommands[] = {
     "Usage:",
     "  xml2gdt                       read config.txt beside the program",
@@ -19,9 +19,16 @@ const char* const kCommands[] = {
     "  xml2gdt --check [<folder> | <xml folder> <request file> <result file>]",
     "                                show what a run would find and write;",
     "                                nothing is written, moved or deleted",
-    "  xml2gdt --watch [<folder> | <xml folder> <request file> <result file>]",
-    "                                stay running: convert each new export once it",
-    "                                and a request are there and have settled",
+    "  xml2gdt --watch [<folder>]",
+    "  xml2gdt --watch --pairing=<order> <xml folder> <request file> <result file>",
+    "                                stay running: convert each new export for its",
+    "                                request once both have settled, in the order",
+    "                                the practice works in: pairing in config.txt,",
+    "                                else --pairing=<order> before the three paths:",
+};
+
+/// The usage text's lines after the forms of --watch, up to line 4 of config.txt.
+const char* const kMoreCommands[] = {
     "  xml2gdt --deliver-again <export file>",
     "                                an export set aside as already delivered",
     "                                (.delivered): no longer counted as delivered,",
@@ -68,6 +75,16 @@ std::vector<std::string> settingLines() {
       "     report language = " + usageWords(kReportLanguageWords),
       indent +
           "of the report; default: " + wordOfValue(kReportLanguageWords, kDefaultReportLanguage),
+      "     pairing = " + usageWords(kPairingWords),
+      indent + "--watch: the order the practice works in; no",
+      indent + "default, --watch does not start without it",
+      "     request valid for = <minutes>",
+      indent + "--watch: how long a request is used (" +
+          std::to_string(kDefaultRequestValidMinutes) + ")",
+      "     export grace = <seconds>",
+      indent + "--watch, export first: how long a request",
+      indent + "waits for an export written after it (" +
+          std::to_string(kDefaultExportGraceSeconds) + ")",
       "     history file = <path>     every examination delivered is kept in this",
       indent + "SQLite file, by patient number",
   };
@@ -121,6 +138,10 @@ std::string versionText() {
 std::string usageText() {
   std::string text;
   for (const char* line : kCommands) text += std::string(line) + "\r\n";
+  // The option's words are the setting's.
+  for (const SettingWord<Pairing>& order : kPairingWords)
+    text += "                                " + pairingOption(order.value) + "\r\n";
+  for (const char* line : kMoreCommands) text += std::string(line) + "\r\n";
   for (const std::string& line : settingLines()) text += line + "\r\n";
   for (const char* line : kExitCodes) text += std::string(line) + "\r\n";
   return text;

@@ -45,7 +45,11 @@ TEST(UsageTextTest, NamesEveryOptionWordAndTheNamedSettings) {
   for (const char* line :
        {"\r\n  4  no output | pause on fatal error | pause on error | pause | all output\r\n",
         "\r\n     character set = 7-bit | ibm | ansi\r\n",
-        "\r\n                               --watch: how long files must rest (1000)\r\n"})
+        "\r\n                               --watch: how long files must rest (1000)\r\n",
+        "\r\n     pairing = request first | export first\r\n",
+        "\r\n                                --pairing=request-first\r\n"
+        "                                --pairing=export-first\r\n",
+        "\r\n     request valid for = <minutes>\r\n", "\r\n     export grace = <seconds>\r\n"})
     EXPECT_NE(std::string::npos, text.find(line)) << line;
 }
 

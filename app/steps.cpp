@@ -42,11 +42,17 @@ Settled settleSettings(const std::vector<std::string>& args, ConsoleReporter* re
   settled.defaults = defaultSettings(programDir);
   settled.settings = settled.defaults;
   ConverterSettings& settings = settled.settings;
-  if (args.size() == 4) {
+  // The three paths' form may name the practice's order before them.
+  const size_t first = args.size() == 5 && isPairingOption(args[1]) ? 2 : 1;
+  if (args.size() == first + 3) {
     settled.fromArguments = true;
-    settings.xmlDirectory = folderArgument(args[1]);
-    settings.inputGdtPath = args[2];
-    settings.outputGdtPath = args[3];
+    if (first == 2) {
+      settled.pairingOption = args[1];
+      settings.named.pairing = pairingOfOption(args[1]);
+    }
+    settings.xmlDirectory = folderArgument(args[first]);
+    settings.inputGdtPath = args[first + 1];
+    settings.outputGdtPath = args[first + 2];
     reporter->setLevel(settings.verbosity);
     return settled;
   }

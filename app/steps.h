@@ -23,6 +23,7 @@ struct Settled {
   ConverterSettings defaults;  // before config.txt was read
   ConverterSettings settings;
   bool fromArguments = false;                   // three paths on the command line
+  std::string pairingOption;                    // the --pairing option before them, as given
   std::string configPath;                       // config.txt that was read or looked for
   bool besideProgram = false;                   // configPath is in the program's folder
   ConfigLoad config = ConfigLoad::kUnreadable;  // how reading it ended
@@ -31,10 +32,10 @@ struct Settled {
 
 /// Settles the settings from the command-line words `args` (the program's
 /// path first): the defaults beside the program; three arguments name the
-/// paths; otherwise config.txt in the one argument's folder or beside the
-/// program. A folder argument loses a '"' at its end (what a Windows command
-/// line makes of "C:\dir\"). Prints the lines about config.txt through
-/// `reporter` and sets its level.
+/// paths (after a --pairing option, which sets `pairing`); otherwise
+/// config.txt in the one argument's folder or beside the program. A folder argument loses a '"' at
+/// its end (what a Windows command line makes of "C:\dir\"). Prints the lines about config.txt
+/// through `reporter` and sets its level.
 Settled settleSettings(const std::vector<std::string>& args, ConsoleReporter* reporter);
 
 /// The hand-off of `record` as the result of converting the export

@@ -72,7 +72,7 @@ class Watcher {
   Look observe(bool changed, int64_t now);
   int act(const WatchDecision& decision, const Look& look);
   int convert(const WatchDecision& decision, const Look& look);
-  void setAsideBound(const std::vector<std::string>& names);
+  void setAsideExports(const std::vector<AsideOrder>& orders);
   void reload();
 
   ConverterSettings defaults_;
@@ -87,7 +87,7 @@ class Watcher {
   FileState primedRequest_;
   ExportListing listing_;
   bool inView_ = false;  // the last look had an export in view
-  RequestPatient requestPatient_;
+  RequestReader requestReader_;
   FolderFaults faults_;
   bool recoveryFailed_ = false;
   bool historyFailing_ = false;  // a history file did not take its rows: reported
@@ -185,9 +185,9 @@ int Watcher::look(bool changed) {
   if (!configPath_.empty() && config_.settled(now, settings_.named.settleTimeMs)) reload();
   if (recoveryDue(now)) finishEarlierHandOff(0);
   const Look seen = observe(changed, now);
-  const WatchDecision decision = decide(seen, settings_.named.settleTimeMs, &memory_);
+  const WatchDecision decision = decide(seen, pairingRulesOf(settings_.named), &memory_);
   inView_ = !decision.exportName.empty() || decision.action == WatchAction::kSetAside;
-  printDecision(decision, settings_.xmlDirectory, settings_.inputGdtPath, settings_.named.logFile);
+  printDecision(decision, settings_);
   return act(decision, seen);
 }
 
@@ -196,6 +196,7 @@ int Watcher::look(bool changed) {
 Look Watcher::observe(bool changed, int64_t now) {
   Look look;
   look.nowMs = now;
+  look.now = currentTime();
   const bool primed = primed_;
   primed_ = false;
   // The request is looked at every time, so that one written before the
@@ -203,8 +204,14 @@ Look Watcher::observe(bool changed, int64_t now) {
   const FileState request = primed ? primedRequest_ : stateOf(settings_.inputGdtPath);
   look.requestThere = request.exists;
   look.request = versionOf(request);
-  if (request.exists)
-    look.requestPatient = requestPatient_.of(settings_.inputGdtPath, look.request);
+  if (request.exists) {
+    const std::optional<RequestContent> content =
+        requestReader_.of(settings_.inputGdtPath, look.request);
+    if (content) {
+      look.requestBytes = content->bytes;
+      look.requestPatient = content->patient;
+    }
+  }
   const Exports& exports =
       primed ? listing_.last() : listing_.list(settings_.xmlDirectory, changed, inView_, now);
   faults_.note(settings_, exports.readable, &look);
@@ -219,10 +226,9 @@ int Watcher::act(const WatchDecision& decision, const Look& look) {
   switch (decision.action) {
     case WatchAction::kIdle:
     case WatchAction::kSettle:
-    case WatchAction::kWaitForRequest:
       break;
     case WatchAction::kSetAside:
-      setAsideBound(decision.setAside);
+      setAsideExports(decision.setAside);
       break;
     case WatchAction::kConvert:
       return convert(decision, look);
@@ -239,29 +245,40 @@ int Watcher::convert(const WatchDecision& decision, const Look& look) {
   const WatchChoice choice{&listing_.last(), decision.exportName, decision.boundPatient,
                            &historyFailing_};
   const RunOutcome outcome = convertOnce(settings_, &reporter, &choice);
-  const Version tried = memory_.exports[decision.exportName].version;
+  Attempt attempt;
+  attempt.exportName = decision.exportName;
+  attempt.exportVersion = memory_.exports[decision.exportName].version;
   const FileState after = stateOf(path);
-  const bool stayed = after.exists && sameVersion(versionOf(after), tried);
-  noteAttempt({decision.exportName, outcome.delivered, !outcome.delivered && stayed, tried,
-               look.request, outcome.patient, outcome.end == RunEnd::kReachedResult},
-              &memory_);
+  attempt.delivered = outcome.delivered;
+  attempt.exportStayed =
+      !outcome.delivered && after.exists && sameVersion(versionOf(after), attempt.exportVersion);
+  attempt.request = look.request;
+  // The patient it was tried for: the one the run read, or, where it read
+  // none, the one the look's request named. Another patient's request read
+  // by then is none of this attempt's: the run converted nothing.
+  attempt.patient = outcome.patient ? outcome.patient : decision.boundPatient;
+  attempt.requestChanged = outcome.patient && decision.boundPatient && !outcome.delivered &&
+                           *outcome.patient != *decision.boundPatient;
+  attempt.reachedHandOff = outcome.end == RunEnd::kReachedResult;
+  attempt.deliveredAside = !outcome.deliveredAside.empty();
+  noteAttempt(attempt, &memory_);
   listing_.forget();
   return 0;
 }
 
-/// Exports that failed for one patient while the request now names another:
-/// set aside like an older export, never converted for that patient.
-void Watcher::setAsideBound(const std::vector<std::string>& names) {
+/// Sets aside the exports the pairing gives to no one any more, each with
+/// its line; one that cannot be set aside is reported and left alone.
+void Watcher::setAsideExports(const std::vector<AsideOrder>& orders) {
   const std::string& logFile = settings_.named.logFile;
-  for (const std::string& name : names) {
-    const std::string path = joinPath(settings_.xmlDirectory, name);
+  for (const AsideOrder& order : orders) {
+    const std::string path = joinPath(settings_.xmlDirectory, order.name);
     std::string newPath;
     const MoveAwayOutcome outcome = setAside(path, &newPath);
     if (outcome == MoveAwayOutcome::kMoved)
-      watchError(logFile, "Older export set aside " + quoted(newPath));
+      watchError(logFile, asideText(order.reason, newPath));
     else if (outcome == MoveAwayOutcome::kFailed)
       watchError(logFile, errorText("setting aside older export", path));
-    noteSetAside(name, outcome != MoveAwayOutcome::kFailed, &memory_);
+    noteSetAside(order.name, outcome != MoveAwayOutcome::kFailed, &memory_);
   }
   flushFolder(settings_.xmlDirectory);
   listing_.forget();
@@ -272,6 +289,8 @@ void Watcher::setAsideBound(const std::vector<std::string>& names) {
 /// line.
 void Watcher::reload() {
   const std::optional<ConverterSettings> fresh = reloadedSettings(defaults_, configPath_);
+  // Another order places every file anew, as at a start.
+  const bool newPairing = fresh && fresh->named.pairing != settings_.named.pairing;
   const bool newXmlFolder = fresh && fresh->xmlDirectory != settings_.xmlDirectory;
   const bool newResult = fresh && fresh->outputGdtPath != settings_.outputGdtPath;
   auto resultLock = newResult ? watchLock(LockKind::kWatch, fresh->outputGdtPath) : nullptr;
@@ -281,14 +300,31 @@ void Watcher::reload() {
     return watchError(settings_.named.logFile, errorText("reloading config file", configPath_));
   if (newResult) resultLock_ = std::move(resultLock);
   if (newXmlFolder) exportsLock_ = std::move(exportsLock);
-  forgetPaths(newXmlFolder, fresh->inputGdtPath != settings_.inputGdtPath, &memory_);
+  forgetPaths(newXmlFolder || newPairing,
+              newPairing || fresh->inputGdtPath != settings_.inputGdtPath, &memory_);
   settings_ = *fresh;
   writeConsole("Settings reloaded from " + quoted(configPath_) + "\r\n");
   logWatch(settings_.named.logFile, "settings reloaded");
   listing_.forget();
-  requestPatient_.forget();
+  requestReader_.forget();
   if (newResult) finishEarlierHandOff(kTurnWaitMs);
   watchFolders();
+}
+
+/// Whether the practice's order is set; when not, says where it goes. With
+/// three paths no config.txt is read: the line names the one beside the
+/// program, which a watcher started without paths reads, and the next line
+/// names the option.
+bool pairingSet(const Settled& settled) {
+  if (settled.settings.named.pairing) return true;
+  const std::string config = settled.fromArguments
+                                 ? joinPath(settled.defaults.xmlDirectory, "config.txt")
+                                 : settled.configPath;
+  watchError(settled.settings.named.logFile, errorText("pairing not set in config file", config));
+  if (settled.fromArguments)
+    writeConsole("With three paths, " + pairingOption(Pairing::kRequestFirst) + " or " +
+                 pairingOption(Pairing::kExportFirst) + " goes before them.\r\n");
+  return false;
 }
 
 }  // namespace
@@ -298,6 +334,7 @@ int runWatch(const std::vector<std::string>& args) {
   ConsoleReporter reporter;
   try {
     const Settled settled = settleSettings(args, &reporter);
+    if (!pairingSet(settled)) return -1;
     Watcher watcher(settled);
     if (!watcher.start()) return -1;
     catchStopRequests();

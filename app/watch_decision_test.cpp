@@ -25,254 +25,652 @@ TEST(SettlingTest, SettledOnceUnchangedForTheSettleTime) {
 
 namespace {
 
-const int kSettleMs = 1000;
+// Times in the tables are milliseconds from one moment; a look at 5000 is
+// 5 s after it, a file written at -60000 a minute before it.
+const FileTime kBase = currentTime();
+FileTime at(int64_t ms) { return timeAfter(kBase, ms); }
 
-/// A file's version from its size and a last-write time in seconds.
-Version version(uint64_t size, int64_t seconds) {
-  Version v;
-  v.size = size;
-  v.lastWrite.major = seconds;
-  return v;
+const int64_t kMinute = 60 * 1000;
+const int64_t kValid = 10 * kMinute;  // request valid for, in the tables
+const int64_t kGrace = 5000;          // export grace, in the tables
+
+/// An export named `name`, last written at `writtenMs`.
+SeenExport X(const std::string& name, int64_t writtenMs, uint64_t size = 100) {
+  return {name, {size, at(writtenMs)}};
 }
 
-/// One step of a watcher's life: what a look finds, and what must be decided.
+/// A request for `patient`, last written at `writtenMs`; `text` tells
+/// requests for one patient with other bytes apart.
+struct Request {
+  std::string patient;
+  int64_t writtenMs;
+  std::string text;
+};
+std::optional<Request> R(const std::string& patient, int64_t writtenMs,
+                         const std::string& text = "") {
+  return Request{patient, writtenMs, text};
+}
+const std::optional<Request> kNoRequest;
+
+using Kind = WatchNote::Kind;
+const WatchAction kIdle = WatchAction::kIdle;
+const WatchAction kSettle = WatchAction::kSettle;
+const WatchAction kAside = WatchAction::kSetAside;
+const WatchAction kConvert = WatchAction::kConvert;
+
+/// One look of a watcher's life: what it finds, and what must be decided:
+/// the action (with kConvert or kSettle the export, with kSetAside the first
+/// export and why) and the lines, in order.
 struct Step {
   int64_t atMs;
   std::vector<SeenExport> exports;
-  std::optional<Version> request;      // none: no request file
-  std::optional<std::string> patient;  // the number the request names
+  std::optional<Request> request;
   WatchAction action;
-  std::string exportName;  // kConvert, kWaitForRequest: the export; kSetAside: the first one
+  std::string exportName = "";
+  std::vector<Kind> notes = {};
+  std::optional<AsideReason> aside = std::nullopt;
+  NotUsedBecause because = NotUsedBecause::kAlreadyUsed;  // of a kRequestNotUsed line
 };
 
-/// Runs the looks of `steps` through decide() and checks each decision;
-/// after a kConvert, `attempt` says how it ended.
+std::string kindName(Kind kind) { return std::to_string(static_cast<int>(kind)); }
+
+/// Runs looks through decide() under one set of rules and checks each
+/// decision; after a kConvert the test says how the conversion ended.
 class Watching {
  public:
+  explicit Watching(Pairing pairing) {
+    rules.pairing = pairing;
+    rules.settleMs = 1000;
+    rules.requestValidMs = kValid;
+    rules.exportGraceMs = kGrace;
+  }
+
   WatchDecision look(const Step& step) {
     Look look;
     look.nowMs = step.atMs;
+    look.now = at(step.atMs);
     look.exportsListed = true;
     look.requestFolderThere = true;
     look.exports = step.exports;
     look.requestThere = step.request.has_value();
-    if (step.request) look.request = *step.request;
-    look.requestPatient = step.patient;
-    return decide(look, kSettleMs, &memory);
+    if (step.request) {
+      const std::string bytes = "3000" + step.request->patient + step.request->text;
+      look.request = {bytes.size(), at(step.request->writtenMs)};
+      look.requestBytes = bytes;
+      look.requestPatient = step.request->patient;
+    }
+    lastLook = look;
+    last = decide(look, rules, &memory);
+    return last;
   }
 
   void expect(const std::vector<Step>& steps) {
-    for (size_t i = 0; i < steps.size(); ++i) {
-      const WatchDecision decision = look(steps[i]);
-      EXPECT_EQ(steps[i].action, decision.action) << "step " << i;
-      if (steps[i].action == WatchAction::kSetAside) {
-        ASSERT_FALSE(decision.setAside.empty()) << "step " << i;
-        EXPECT_EQ(steps[i].exportName, decision.setAside[0]) << "step " << i;
-        noteSetAside(decision.setAside[0], true, &memory);
-      } else if (!steps[i].exportName.empty()) {
-        EXPECT_EQ(steps[i].exportName, decision.exportName) << "step " << i;
+    for (const Step& step : steps) {
+      const WatchDecision decision = look(step);
+      const std::string where = "look at " + std::to_string(step.atMs);
+      EXPECT_EQ(step.action, decision.action) << where;
+      std::string wanted, got;
+      for (Kind kind : step.notes) wanted += kindName(kind) + " ";
+      for (const WatchNote& note : decision.notes) got += kindName(note.kind) + " ";
+      EXPECT_EQ(wanted, got) << where << ": the lines";
+      for (const WatchNote& note : decision.notes) {
+        if (note.kind == Kind::kRequestNotUsed) {
+          EXPECT_EQ(step.because, note.because) << where;
+        }
       }
-      last = decision;
+      if (step.action == kAside) {
+        ASSERT_FALSE(decision.setAside.empty()) << where;
+        EXPECT_EQ(step.exportName, decision.setAside[0].name) << where;
+        if (step.aside) {
+          EXPECT_EQ(*step.aside, decision.setAside[0].reason) << where;
+        }
+        for (const AsideOrder& order : decision.setAside) noteSetAside(order.name, true, &memory);
+      } else if (step.action == kConvert || step.action == kSettle) {
+        EXPECT_EQ(step.exportName, decision.exportName) << where;
+      }
     }
   }
 
-  /// The looks up to `converting`, the first conversion: nothing, then its
-  /// export and request settling.
-  void reach(const Step& converting) {
-    expect({{0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
-            {100, converting.exports, converting.request, converting.patient, WatchAction::kSettle,
-             converting.exportName},
-            converting});
-  }
+  /// How the conversion of the last decision ended.
+  void delivered() { end(true, false, true, false); }
+  void failed(bool reachedHandOff) { end(false, true, reachedHandOff, false); }
+  void deliveredAside() { end(false, false, false, true); }
 
-  /// The conversion of the last decision ended: delivered or not, for
-  /// `patient` (the export then bound to it), the export still there.
-  void attempt(bool delivered, const Step& seen, std::optional<std::string> patient,
-               bool reachedHandOff = true) {
-    Attempt attempt;
-    attempt.reachedHandOff = reachedHandOff;
-    attempt.exportName = last.exportName;
-    attempt.delivered = delivered;
-    attempt.exportStayed = !delivered;
-    for (const SeenExport& e : seen.exports)
-      if (e.name == last.exportName) attempt.exportVersion = e.version;
-    attempt.request = *seen.request;
-    attempt.patient = patient;
-    noteAttempt(attempt, &memory);
-  }
-
+  PairingRules rules;
   WatchMemory memory;
   WatchDecision last;
-};
+  Look lastLook;
 
-const SeenExport kLeftOver{"left.xml", version(100, 50)};
-const SeenExport kExam{"exam.xml", version(200, 1000)};
-const SeenExport kExam2{"exam2.xml", version(300, 1100)};
-const Version kRequestA = version(60, 900);
-const Version kRequestB = version(61, 950);
+ private:
+  void end(bool delivered, bool stayed, bool reachedHandOff, bool aside) {
+    ASSERT_EQ(kConvert, last.action);
+    Attempt attempt;
+    attempt.exportName = last.exportName;
+    attempt.delivered = delivered;
+    attempt.exportStayed = stayed;
+    for (const SeenExport& seen : lastLook.exports)
+      if (seen.name == last.exportName) attempt.exportVersion = seen.version;
+    attempt.request = lastLook.request;
+    attempt.patient = lastLook.requestPatient;
+    attempt.reachedHandOff = reachedHandOff;
+    attempt.deliveredAside = aside;
+    noteAttempt(attempt, &memory);
+  }
+};
 
 }  // namespace
 
-TEST(WatchDecisionTest, AnExportAlreadyThereIsNeverConverted) {
-  Watching w;
-  const WatchDecision first = w.look({0, {kLeftOver}, kRequestA, "5001", WatchAction::kIdle, ""});
-  EXPECT_EQ(std::vector<std::string>({"left.xml"}), first.alreadyThere);
-  EXPECT_TRUE(first.requestAlreadyThere);
-  EXPECT_EQ(WatchAction::kIdle, first.action);
+// Request first: the request, then the examination written after it; the
+// device writing the export again 2 s after its conversion gives the next
+// patient nothing: that copy came with no request open, and the next
+// conversion sets it aside.
+TEST(RequestFirstTest, EachExportWrittenAfterItsRequestIsThatRequests) {
+  Watching w(Pairing::kRequestFirst);
   w.expect({
-      // The request already there is not used either: the new export waits.
-      {100, {kLeftOver, kExam}, kRequestA, "5001", WatchAction::kSettle, "exam.xml"},
-      {1200, {kLeftOver, kExam}, kRequestA, "5001", WatchAction::kWaitForRequest, "exam.xml"},
-      // The practice system writes the request anew.
-      {1300, {kLeftOver, kExam}, kRequestB, "5001", WatchAction::kSettle, "exam.xml"},
-      {2400, {kLeftOver, kExam}, kRequestB, "5001", WatchAction::kConvert, "exam.xml"},
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {5000, {X("a.xml", 4900)}, R("5001", 900), kSettle, "a.xml"},
+      {6000, {X("a.xml", 4900)}, R("5001", 900), kConvert, "a.xml"},
   });
-  EXPECT_FALSE(w.last.boundPatient);
-}
-
-// The newest by arrival, not by date: a left-over dated in the future never
-// wins; among exports of the same look the later date does.
-TEST(WatchDecisionTest, TheExportThatAppearedLastIsConverted) {
-  const SeenExport future{"future.xml", version(100, 999999)};
-  Watching w;
+  w.delivered();
   w.expect({
-      {0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
-      {100, {future}, std::nullopt, std::nullopt, WatchAction::kSettle, "future.xml"},
-      {1200, {future}, std::nullopt, std::nullopt, WatchAction::kWaitForRequest, "future.xml"},
-      {1300, {future, kExam}, std::nullopt, std::nullopt, WatchAction::kSettle, "exam.xml"},
-      {2400, {future, kExam}, kRequestA, "5001", WatchAction::kSettle, "exam.xml"},
-      {3500, {future, kExam}, kRequestA, "5001", WatchAction::kConvert, "exam.xml"},
-  });
-  Watching same;
-  same.expect({
-      {0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""},
-      {100, {kExam2, kExam}, kRequestA, "5001", WatchAction::kSettle, "exam2.xml"},
-      {1200, {kExam2, kExam}, kRequestA, "5001", WatchAction::kConvert, "exam2.xml"},
+      // The inputs are gone; the device writes the same export again.
+      {6100, {}, kNoRequest, kIdle},
+      {8000, {X("a.xml", 7900)}, kNoRequest, kIdle, "", {Kind::kExportWithoutRequest}},
+      {9000, {X("a.xml", 7900)}, kNoRequest, kIdle},
+      // The next patient's request: not paired with the copy, said once.
+      {20000,
+       {X("a.xml", 7900)},
+       R("5002", 19900),
+       kIdle,
+       "",
+       {Kind::kRequestNotUsed},
+       {},
+       NotUsedBecause::kAfterExport},
+      {22000, {X("a.xml", 7900)}, R("5002", 19900), kIdle},
+      // That patient's own examination is converted; the copy goes with it.
+      {30000, {X("a.xml", 7900), X("b.xml", 29900)}, R("5002", 19900), kSettle, "b.xml"},
+      {31000, {X("a.xml", 7900), X("b.xml", 29900)}, R("5002", 19900), kConvert, "b.xml"},
   });
 }
 
-TEST(WatchDecisionTest, WaitingForARequestIsShownOnce) {
-  Watching w;
-  w.look({0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""});
-  w.look({100, {kExam}, std::nullopt, std::nullopt, WatchAction::kSettle, ""});
-  EXPECT_TRUE(w.look({1200, {kExam}, std::nullopt, std::nullopt, {}, ""}).showWaiting);
-  EXPECT_FALSE(w.look({3200, {kExam}, std::nullopt, std::nullopt, {}, ""}).showWaiting);
-}
-
-// A request is used for one hand-off only: the same version, back again,
-// is not paired with the next export.
-TEST(WatchDecisionTest, ARequestIsUsedOnce) {
-  Watching w;
-  const Step converting{1100, {kExam}, kRequestA, "5001", WatchAction::kConvert, "exam.xml"};
-  w.reach(converting);
-  w.attempt(true, converting, "5001");
+// Export first: the examination, then its request. The copy the device
+// writes 2 s after a conversion waits, and the next patient's request takes
+// that patient's own, newer export; with the ledger the run sets the copy
+// aside, and the request takes the next newest.
+TEST(ExportFirstTest, TheNextRequestTakesTheNewestExportWaiting) {
+  Watching w(Pairing::kExportFirst);
   w.expect({
-      {1200, {kExam2}, kRequestA, "5001", WatchAction::kSettle, "exam2.xml"},
-      {2300, {kExam2}, kRequestA, "5001", WatchAction::kWaitForRequest, "exam2.xml"},
+      {0, {}, kNoRequest, kIdle},
+      {1000, {X("a.xml", 900)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {3000, {X("a.xml", 900)}, kNoRequest, kIdle},
+      {5000, {X("a.xml", 900)}, R("5001", 4900), kSettle, "a.xml"},
+      {6000, {X("a.xml", 900)}, R("5001", 4900), kConvert, "a.xml"},
+  });
+  w.delivered();
+  const std::vector<SeenExport> both = {X("a.xml", 7900), X("b.xml", 40000)};
+  w.expect({
+      {6100, {}, kNoRequest, kIdle},
+      {8000, {X("a.xml", 7900)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {40100, both, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {45000, both, R("5002", 44900), kSettle, "b.xml"},
+      {46000, both, R("5002", 44900), kConvert, "b.xml"},
+  });
+  // The same with the copy the newest waiting: the run finds it delivered
+  // already, and the request takes the one before it.
+  Watching ledger(Pairing::kExportFirst);
+  const std::vector<SeenExport> copyLast = {X("b.xml", 900), X("a.xml", 2000)};
+  ledger.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {X("b.xml", 900)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {2100, copyLast, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {5000, copyLast, R("5002", 4900), kSettle, "a.xml"},
+      {6000, copyLast, R("5002", 4900), kConvert, "a.xml"},
+  });
+  ledger.deliveredAside();
+  ledger.expect({
+      {6100, {X("b.xml", 900)}, R("5002", 4900), kSettle, "b.xml"},
+      {7100, {X("b.xml", 900)}, R("5002", 4900), kConvert, "b.xml"},
   });
 }
 
-// An export that failed for patient 5001 (held by another program, say)
-// is tried again only for 5001, and set aside when 5002's request comes.
-TEST(WatchDecisionTest, AFailedExportStaysBoundToItsPatient) {
-  Watching w;
-  const Step tried{1100, {kExam}, kRequestA, "5001", WatchAction::kConvert, "exam.xml"};
-  w.reach(tried);
-  w.attempt(false, tried, "5001");
+// A request rests for its settle time before it is used, like the export.
+TEST(RequestFirstTest, TheRequestSettlesToo) {
+  Watching w(Pairing::kRequestFirst);
+  w.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {1200, {X("a.xml", 1100)}, R("5001", 900), kSettle, "a.xml"},
+      // The practice software writes the same request once more.
+      {1500, {X("a.xml", 1100)}, R("5001", 1400), kSettle, "a.xml"},
+      {2300, {X("a.xml", 1100)}, R("5001", 1400), kSettle, "a.xml"},
+      {2500, {X("a.xml", 1100)}, R("5001", 1400), kConvert, "a.xml"},
+  });
+}
+
+// Request first: exports written after one request are its, the oldest
+// converted (the others go with that conversion); with an export dated far
+// ahead of the clock, or one that came in the request's own look, it is not
+// paired: a tie is not after.
+TEST(RequestFirstTest, TheOldestAfterTheRequestAndNeverATieOrAFutureDate) {
+  Watching w(Pairing::kRequestFirst);
+  w.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {2000, {X("b.xml", 1900)}, R("5001", 900), kSettle, "b.xml"},
+      {2500, {X("b.xml", 1900), X("a.xml", 2400)}, R("5001", 900), kSettle, "b.xml"},
+      {3000, {X("b.xml", 1900), X("a.xml", 2400)}, R("5001", 900), kConvert, "b.xml"},
+  });
+  Watching tie(Pairing::kRequestFirst);
+  tie.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {X("a.xml", 990)}, R("5001", 900), kIdle, "", {Kind::kExportTie}},
+      {5000, {X("a.xml", 990)}, R("5001", 900), kIdle},
+      {9000,
+       {X("a.xml", 990), X("future.xml", 3 * kMinute)},
+       R("5001", 900),
+       kIdle,
+       "",
+       {Kind::kExportInFuture}},
+      {12000, {X("a.xml", 990), X("future.xml", 3 * kMinute)}, R("5001", 900), kIdle},
+  });
+}
+
+// Export first: a request that finds no export waiting is answered by one
+// within the grace (a device finishing its file as the request is written).
+// After the grace it closes, and an export that comes then, within `request
+// valid for` of it, may be that patient's or the next one's: set aside.
+TEST(ExportFirstTest, AnExportWithinTheGraceAnswersAndALateOneIsSetAside) {
+  Watching w(Pairing::kExportFirst);
+  w.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {4000, {X("a.xml", 3900)}, R("5001", 900), kSettle, "a.xml"},
+      {5000, {X("a.xml", 3900)}, R("5001", 900), kConvert, "a.xml"},
+  });
+  Watching late(Pairing::kExportFirst);
+  late.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {5000, {}, R("5001", 900), kIdle},
+      {6100, {}, R("5001", 900), kIdle, "", {Kind::kRequestUnanswered}},
+      {8000, {}, R("5001", 900), kIdle},
+      {9000,
+       {X("a.xml", 8900)},
+       R("5001", 900),
+       kAside,
+       "a.xml",
+       {},
+       AsideReason::kAfterClosedRequest},
+      {9100, {}, R("5001", 900), kIdle},
+      // Long after it, an export waits again: the request there is not used.
+      {kValid + 2000,
+       {X("b.xml", kValid + 1900)},
+       R("5001", 900),
+       kIdle,
+       "",
+       {Kind::kRequestNotUsed},
+       {},
+       NotUsedBecause::kBeforeExport},
+      {kValid + 4000, {X("b.xml", kValid + 1900)}, R("5001", 900), kIdle},
+  });
+  // Nor does an export dated far ahead of the clock: it is never after.
+  Watching future(Pairing::kExportFirst);
+  future.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {2000, {X("a.xml", 3 * kMinute)}, R("5001", 900), kIdle, "", {Kind::kExportInFuture}},
+      {7000, {X("a.xml", 3 * kMinute)}, R("5001", 900), kIdle, "", {Kind::kRequestUnanswered}},
+  });
+  // A tie answers nothing: the export came in the request's look.
+  Watching tie(Pairing::kExportFirst);
+  tie.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {X("a.xml", 950)}, R("5001", 900), kIdle, "", {Kind::kExportTie}},
+      {7000, {X("a.xml", 950)}, R("5001", 900), kIdle, "", {Kind::kRequestUnanswered}},
+      {9000, {X("a.xml", 950)}, R("5001", 900), kIdle},
+  });
+}
+
+// A request older than `request valid for` closes: it takes no export
+// written after it (request first) or before it (export first), and says so.
+TEST(PairingTest, ARequestTooOldIsNotUsed) {
+  Watching first(Pairing::kRequestFirst);
+  first.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {kValid + 500, {}, R("5001", 900), kIdle},
+      {kValid + 1100, {}, R("5001", 900), kIdle, "", {Kind::kRequestTooOld}},
+      {kValid + 5000,
+       {X("a.xml", kValid + 4900)},
+       R("5001", 900),
+       kIdle,
+       "",
+       {Kind::kExportWithoutRequest, Kind::kRequestNotUsed},
+       {},
+       NotUsedBecause::kTooOld},
+      {kValid + 7000, {X("a.xml", kValid + 4900)}, R("5001", 900), kIdle},
+  });
+  Watching second(Pairing::kExportFirst);
+  second.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {X("a.xml", 900)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      // The request comes when the export has waited too long: it went.
+      {kValid + 1100, {X("a.xml", 900)}, kNoRequest, kAside, "a.xml", {}, AsideReason::kTooOld},
+      {kValid + 1200, {}, kNoRequest, kIdle},
+  });
+  // Already there at a start, by its last write.
+  Watching start(Pairing::kExportFirst);
+  start.expect({
+      {0,
+       {X("a.xml", -kValid - 5000)},
+       R("5001", -kValid - 1000),
+       kAside,
+       "a.xml",
+       {Kind::kRequestTooOldThere},
+       AsideReason::kTooOld},
+      {100, {}, R("5001", -kValid - 1000), kIdle},
+      {200,
+       {X("b.xml", 150)},
+       R("5001", -kValid - 1000),
+       kIdle,
+       "",
+       {Kind::kRequestNotUsed},
+       {},
+       NotUsedBecause::kTooOld},
+  });
+}
+
+// An export of no request that waits longer than `request valid for` is set
+// aside, in either order; one already there counts from its last write.
+TEST(PairingTest, AnExportTooOldIsSetAside) {
+  Watching first(Pairing::kRequestFirst);
+  first.expect({
+      {0,
+       {X("old.xml", -kValid - 1000), X("left.xml", -kMinute)},
+       kNoRequest,
+       kAside,
+       "old.xml",
+       {Kind::kExportAlreadyThere, Kind::kExportAlreadyThere},
+       AsideReason::kTooOld},
+      {100, {X("left.xml", -kMinute)}, kNoRequest, kIdle},
+      {1000,
+       {X("left.xml", -kMinute), X("a.xml", 900)},
+       kNoRequest,
+       kIdle,
+       "",
+       {Kind::kExportWithoutRequest}},
+      {kValid - kMinute + 500,
+       {X("left.xml", -kMinute), X("a.xml", 900)},
+       kNoRequest,
+       kAside,
+       "left.xml",
+       {},
+       AsideReason::kTooOld},
+      {kValid + 1100, {X("a.xml", 900)}, kNoRequest, kAside, "a.xml", {}, AsideReason::kTooOld},
+  });
+}
+
+// A request replaced by one with other bytes while its export settles: the
+// export was the old request's, so it goes aside, in either order. A rewrite
+// byte for byte keeps the request and its export.
+TEST(PairingTest, ARequestReplacedWhileItsExportSettles) {
+  Watching first(Pairing::kRequestFirst);
+  first.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {2000, {X("a.xml", 1900)}, R("5001", 900), kSettle, "a.xml"},
+      {2300,
+       {X("a.xml", 1900)},
+       R("5002", 2200),
+       kAside,
+       "a.xml",
+       {},
+       AsideReason::kRequestReplaced},
+      {2400, {}, R("5002", 2200), kIdle},
+  });
+  Watching second(Pairing::kExportFirst);
+  second.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {X("a.xml", 900), X("b.xml", 950, 50)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {1200, {X("a.xml", 900), X("b.xml", 1150)}, R("5001", 1100), kSettle, "b.xml"},
+      {1500,
+       {X("a.xml", 900), X("b.xml", 1150)},
+       R("5001", 1400, "x"),
+       kAside,
+       "a.xml",
+       {},
+       AsideReason::kRequestReplaced},
+  });
+  EXPECT_EQ(2u, second.last.setAside.size());  // the one passed over goes as well
+  Watching rewritten(Pairing::kRequestFirst);
+  rewritten.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {2000, {X("a.xml", 1900)}, R("5001", 900), kSettle, "a.xml"},
+      {2300, {X("a.xml", 1900)}, R("5001", 2200), kSettle, "a.xml"},
+      {3300, {X("a.xml", 1900)}, R("5001", 2200), kConvert, "a.xml"},
+  });
+}
+
+// A request that closes before its export was converted (too old while the
+// device still writes) sets the export aside.
+TEST(RequestFirstTest, ARequestThatClosesTakesItsUnconvertedExportAside) {
+  Watching w(Pairing::kRequestFirst);
+  w.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {kValid, {X("a.xml", kValid - 100, 10)}, R("5001", 900), kSettle, "a.xml"},
+      {kValid + 600, {X("a.xml", kValid + 500, 20)}, R("5001", 900), kSettle, "a.xml"},
+      {kValid + 1100,
+       {X("a.xml", kValid + 500, 20)},
+       R("5001", 900),
+       kAside,
+       "a.xml",
+       {Kind::kRequestTooOld},
+       AsideReason::kRequestClosed},
+  });
+}
+
+// A watcher (re)started between the request and the export: the request
+// already there is open from its last write, and the export that comes is
+// its examination (request first); under export first the export already
+// there waits for the request that comes.
+TEST(PairingTest, ARestartBetweenRequestAndExport) {
+  Watching first(Pairing::kRequestFirst);
+  first.expect({
+      {0, {}, R("5001", -30000), kIdle, "", {Kind::kRequestAlreadyThere}},
+      {2000, {X("a.xml", 1900)}, R("5001", -30000), kSettle, "a.xml"},
+      {3000, {X("a.xml", 1900)}, R("5001", -30000), kConvert, "a.xml"},
+  });
+  Watching second(Pairing::kExportFirst);
+  second.expect({
+      {0, {X("a.xml", -30000)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {2000, {X("a.xml", -30000)}, R("5001", 1900), kSettle, "a.xml"},
+      {3000, {X("a.xml", -30000)}, R("5001", 1900), kConvert, "a.xml"},
+  });
+}
+
+// Exports and a request already there at a start (a watcher killed between
+// an export's arrival and its conversion, say) are placed by their last
+// writes: request first, the oldest written after the request is its;
+// export first, the newest written before it. The others are already
+// there; equal times are a tie.
+TEST(PairingTest, FilesAlreadyThereAtAStart) {
+  const std::vector<SeenExport> exports = {X("before.xml", -50000), X("after1.xml", -20000),
+                                           X("after2.xml", -10000)};
+  Watching first(Pairing::kRequestFirst);
+  first.expect({
+      {0,
+       exports,
+       R("5001", -40000),
+       kSettle,
+       "after1.xml",
+       {Kind::kExportAlreadyThere, Kind::kRequestAlreadyThere}},
+      {1000, exports, R("5001", -40000), kConvert, "after1.xml"},
+  });
+  Watching second(Pairing::kExportFirst);
+  const std::vector<SeenExport> waiting = {X("old.xml", -50000), X("new.xml", -30000)};
+  second.expect({
+      {0, waiting, R("5001", -28000), kSettle, "new.xml", {Kind::kRequestAlreadyThere}},
+      {1000, waiting, R("5001", -28000), kConvert, "new.xml"},
+  });
+  // Under export first the request, long past its grace, closes as well.
+  for (Pairing pairing : {Pairing::kRequestFirst, Pairing::kExportFirst}) {
+    Watching tie(pairing);
+    const Kind request =
+        pairing == Pairing::kRequestFirst ? Kind::kRequestAlreadyThere : Kind::kRequestUnanswered;
+    tie.expect({
+        {0, {X("a.xml", -20000)}, R("5001", -20000), kIdle, "", {Kind::kExportTie, request}},
+        {2000, {X("a.xml", -20000)}, R("5001", -20000), kIdle},
+    });
+  }
+  // Request first: an export already there with no request, and one dated
+  // in the future, are never converted; today's export is.
+  Watching left(Pairing::kRequestFirst);
+  left.expect({
+      {0,
+       {X("left.xml", -kMinute), X("future.xml", 86400000)},
+       kNoRequest,
+       kIdle,
+       "",
+       {Kind::kExportAlreadyThere, Kind::kExportAlreadyThere}},
+      {1000, {X("left.xml", -kMinute), X("future.xml", 86400000)}, R("5001", 900), kIdle},
+      {2000,
+       {X("left.xml", -kMinute), X("future.xml", 86400000), X("today.xml", 1900)},
+       R("5001", 900),
+       kSettle,
+       "today.xml"},
+      {3000,
+       {X("left.xml", -kMinute), X("future.xml", 86400000), X("today.xml", 1900)},
+       R("5001", 900),
+       kConvert,
+       "today.xml"},
+  });
+}
+
+// Lines about an export that waits, and why the request there is not used,
+// are printed once per situation, not at every look.
+TEST(PairingTest, EachLineAboutAWaitingExportOnce) {
+  Watching w(Pairing::kExportFirst);
+  w.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {X("a.xml", 900)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {3000, {X("a.xml", 900)}, kNoRequest, kIdle},
+      {5000, {X("a.xml", 900)}, kNoRequest, kIdle},
+      {6000, {X("a.xml", 900), X("b.xml", 5900)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {8000, {X("a.xml", 900), X("b.xml", 5900)}, kNoRequest, kIdle},
+  });
+}
+
+// An export whose conversion failed for patient 5001 (held by another
+// program, say) stays bound to 5001: it is tried again only for 5001, and set
+// aside when a request for 5002 comes; that patient's own export is then
+// converted.
+TEST(PairingTest, AFailedExportStaysBoundToItsPatient) {
+  Watching w(Pairing::kRequestFirst);
+  w.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {2000, {X("a.xml", 1900)}, R("5001", 900), kSettle, "a.xml"},
+      {3000, {X("a.xml", 1900)}, R("5001", 900), kConvert, "a.xml"},
+  });
+  w.failed(true);
   w.expect({
       // Nothing changed: no retry.
-      {1200, {kExam}, kRequestA, "5001", WatchAction::kIdle, ""},
-      {4000, {kExam}, kRequestA, "5001", WatchAction::kIdle, ""},
+      {3100, {X("a.xml", 1900)}, R("5001", 900), kIdle},
+      {6000, {X("a.xml", 1900)}, R("5001", 900), kIdle},
       // 5001's request written anew: tried again, for 5001.
-      {4100, {kExam}, kRequestB, "5001", WatchAction::kSettle, "exam.xml"},
-      {5200, {kExam}, kRequestB, "5001", WatchAction::kConvert, "exam.xml"},
+      {7000, {X("a.xml", 1900)}, R("5001", 6900), kSettle, "a.xml"},
+      {8000, {X("a.xml", 1900)}, R("5001", 6900), kConvert, "a.xml"},
   });
   EXPECT_EQ("5001", w.last.boundPatient.value_or(""));
-  w.attempt(false, {5200, {kExam}, kRequestB, "5001", {}, ""}, "5001");
-  const Version nextPatient = version(62, 990);
+  w.failed(true);
   w.expect({
       // The request for 5002 settles: the export goes aside, never converted for 5002.
-      {5300, {kExam}, nextPatient, "5002", WatchAction::kIdle, ""},
-      {6400, {kExam}, nextPatient, "5002", WatchAction::kSetAside, "exam.xml"},
-      {6400, {}, nextPatient, "5002", WatchAction::kIdle, ""},
-      // 5002's own examination arrives.
-      {6500, {kExam2}, nextPatient, "5002", WatchAction::kSettle, "exam2.xml"},
-      {7600, {kExam2}, nextPatient, "5002", WatchAction::kConvert, "exam2.xml"},
+      {9000, {X("a.xml", 1900)}, R("5002", 8900), kIdle},
+      {10000,
+       {X("a.xml", 1900)},
+       R("5002", 8900),
+       kAside,
+       "a.xml",
+       {},
+       AsideReason::kBoundElsewhere},
+      {10100, {}, R("5002", 8900), kIdle},
+      {11000, {X("b.xml", 10900)}, R("5002", 8900), kSettle, "b.xml"},
+      {12000, {X("b.xml", 10900)}, R("5002", 8900), kConvert, "b.xml"},
   });
-  EXPECT_FALSE(w.last.boundPatient);
+  EXPECT_EQ("5002", w.last.boundPatient.value_or(""));
 }
 
-// A request whose hand-off failed (it could not be taken, say) is not
-// paired with the next export: that one waits for a request of its own. A
-// broken export that could not be read uses up no request.
-TEST(WatchDecisionTest, ARequestAConversionFailedWithIsNotPairedAgain) {
-  Watching w;
-  const Step tried{1100, {kExam}, kRequestA, "5001", WatchAction::kConvert, "exam.xml"};
-  w.reach(tried);
-  w.attempt(false, tried, "5001");
+// A request whose hand-off failed belongs to that examination: the next
+// export is not paired with it. A broken export that could not even be read
+// uses up nothing: the request takes the next export after it.
+TEST(PairingTest, ARequestAHandOffFailedWithIsUsed) {
+  for (bool reachedHandOff : {true, false}) {
+    Watching w(Pairing::kRequestFirst);
+    w.expect({
+        {0, {}, kNoRequest, kIdle},
+        {1000, {}, R("5001", 900), kIdle},
+        {2000, {X("a.xml", 1900)}, R("5001", 900), kSettle, "a.xml"},
+        {3000, {X("a.xml", 1900)}, R("5001", 900), kConvert, "a.xml"},
+    });
+    w.failed(reachedHandOff);
+    if (reachedHandOff) {
+      w.expect({
+          {4000,
+           {X("a.xml", 1900), X("b.xml", 3900)},
+           R("5001", 900),
+           kIdle,
+           "",
+           {Kind::kExportWithoutRequest, Kind::kRequestNotUsed}},
+          {6000, {X("a.xml", 1900), X("b.xml", 3900)}, R("5001", 900), kIdle},
+      });
+    } else {
+      w.expect({
+          {4000, {X("a.xml", 1900), X("b.xml", 3900)}, R("5001", 900), kSettle, "b.xml"},
+          {5000, {X("a.xml", 1900), X("b.xml", 3900)}, R("5001", 900), kConvert, "b.xml"},
+      });
+    }
+  }
+}
+
+// Inputs the watcher's own recovery put back are paired with each other
+// first, in either order, whatever their times; another export there is
+// already there.
+TEST(PairingTest, InputsPutBackByTheRecoveryArePaired) {
+  for (Pairing pairing : {Pairing::kRequestFirst, Pairing::kExportFirst}) {
+    Watching w(pairing);
+    w.memory.restoredExports.insert("a.xml");
+    w.memory.requestRestored = true;
+    const std::vector<SeenExport> exports = {X("a.xml", -kValid - 5000), X("left.xml", -1000)};
+    const WatchDecision first = w.look({0, exports, R("5001", -kValid - 1000), kSettle});
+    EXPECT_EQ(kSettle, first.action);
+    EXPECT_EQ("a.xml", first.exportName);
+    w.expect({{1000, exports, R("5001", -kValid - 1000), kConvert, "a.xml"}});
+  }
+}
+
+// A folder that goes and comes back is looked at as at a start: what is in
+// it is placed by its last writes.
+TEST(PairingTest, AFolderThatComesBackIsLookedAtAsAtAStart) {
+  Watching w(Pairing::kRequestFirst);
   w.expect({
-      {1200, {kExam, kExam2}, kRequestA, "5001", WatchAction::kSettle, "exam2.xml"},
-      {2300, {kExam, kExam2}, kRequestA, "5001", WatchAction::kWaitForRequest, "exam2.xml"},
-      // The request written anew: the export that appeared last is converted.
-      {2400, {kExam, kExam2}, kRequestB, "5001", WatchAction::kSettle, "exam2.xml"},
-      {3500, {kExam, kExam2}, kRequestB, "5001", WatchAction::kConvert, "exam2.xml"},
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
   });
-  // The same when the export it failed for is gone.
-  Watching gone;
-  gone.reach(tried);
-  Attempt vanished;
-  vanished.reachedHandOff = true;
-  vanished.exportName = "exam.xml";
-  vanished.request = kRequestA;
-  vanished.patient = "5001";
-  noteAttempt(vanished, &gone.memory);
-  gone.expect({
-      {1200, {kExam2}, kRequestA, "5001", WatchAction::kSettle, "exam2.xml"},
-      {2300, {kExam2}, kRequestA, "5001", WatchAction::kWaitForRequest, "exam2.xml"},
-  });
-  Watching broken;
-  broken.reach(tried);
-  broken.attempt(false, tried, "5001", false);
-  broken.expect({
-      {1200, {kExam, kExam2}, kRequestA, "5001", WatchAction::kSettle, "exam2.xml"},
-      {2300, {kExam, kExam2}, kRequestA, "5001", WatchAction::kConvert, "exam2.xml"},
-  });
-}
-
-// A conversion that failed without a patient binds the export to no one: it
-// waits, as before, and is tried again when the export or the request changes.
-TEST(WatchDecisionTest, AnExportFailedWithoutAPatientWaitsForAChange) {
-  Watching w;
-  const Step tried{1100, {kExam}, kRequestA, "", WatchAction::kConvert, "exam.xml"};
-  w.reach(tried);
-  w.attempt(false, tried, std::nullopt);
-  const SeenExport rewritten{"exam.xml", version(210, 1200)};
-  w.expect({
-      {1200, {kExam}, kRequestA, "", WatchAction::kIdle, ""},
-      {1300, {rewritten}, kRequestA, "", WatchAction::kSettle, "exam.xml"},
-      {2400, {rewritten}, kRequestA, "", WatchAction::kConvert, "exam.xml"},
-  });
-}
-
-// Inputs the watcher's own recovery put back count as new and are paired.
-TEST(WatchDecisionTest, InputsPutBackByRecoveryArePaired) {
-  Watching w;
-  w.memory.restoredExports.insert("exam.xml");
-  w.memory.requestRestored = true;
-  const WatchDecision first = w.look({0, {kLeftOver, kExam}, kRequestA, "5001", {}, ""});
-  EXPECT_EQ(std::vector<std::string>({"left.xml"}), first.alreadyThere);
-  EXPECT_FALSE(first.requestAlreadyThere);
-  w.expect({{1100, {kLeftOver, kExam}, kRequestA, "5001", WatchAction::kConvert, "exam.xml"}});
-}
-
-TEST(WatchDecisionTest, AFolderThatComesBackHoldsOnlyExportsAlreadyThere) {
-  Watching w;
-  w.expect({{0, {}, std::nullopt, std::nullopt, WatchAction::kIdle, ""}});
   Look gone;
-  gone.nowMs = 100;
+  gone.nowMs = 2000;
+  gone.now = at(2000);
   gone.requestFolderThere = true;
-  EXPECT_EQ(WatchAction::kIdle, decide(gone, kSettleMs, &w.memory).action);
-  const WatchDecision back = w.look({200, {kExam}, kRequestA, "5001", {}, ""});
-  EXPECT_EQ(std::vector<std::string>({"exam.xml"}), back.alreadyThere);
-  w.expect({{5000, {kExam}, kRequestB, "5001", WatchAction::kIdle, ""}});
+  EXPECT_EQ(kIdle, decide(gone, w.rules, &w.memory).action);
+  w.expect({
+      {5000,
+       {X("before.xml", 500), X("after.xml", 3000)},
+       R("5001", 900),
+       kSettle,
+       "after.xml",
+       {Kind::kExportAlreadyThere}},
+      {6000, {X("before.xml", 500), X("after.xml", 3000)}, R("5001", 900), kConvert, "after.xml"},
+  });
 }

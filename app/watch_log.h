@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/config.h"
 #include "app/handoff.h"
 #include "app/watch_decision.h"
 
@@ -20,10 +21,13 @@ void watchError(const std::string& logFile, const std::string& text);
 /// Prints and logs `lines`, as a run prints them.
 void watchLines(const std::string& logFile, const std::vector<HandOffLine>& lines);
 
-/// Prints (and logs) what `decision` tells: the exports and the request
-/// already there, and, the first time, that an export waits for a request.
-void printDecision(const WatchDecision& decision, const std::string& xmlFolder,
-                   const std::string& requestPath, const std::string& logFile);
+/// Prints and logs the lines of `decision`'s notes, for the folders and
+/// times of `settings`.
+void printDecision(const WatchDecision& decision, const ConverterSettings& settings);
+
+/// The line that says the export at `newPath` was set aside for `reason`,
+/// without its "- ".
+std::string asideText(AsideReason reason, const std::string& newPath);
 
 /// A fault of a folder the watcher needs, printed and logged when it begins
 /// and again when it is over, never in between.

@@ -41,6 +41,7 @@ std::optional<ConverterSettings> reloadedSettings(const ConverterSettings& defau
   for (const ConfigNote& note : notes)
     if (note.kind == ConfigNote::Kind::kUnknown || note.kind == ConfigNote::Kind::kInvalid)
       return std::nullopt;
+  if (!fresh.named.pairing) return std::nullopt;  // a watcher needs the practice's order
   const std::string& archive = fresh.named.archiveFolder;
   const std::string& report = fresh.named.reportFolder;
   if (!isFolder(fresh.xmlDirectory) || !isFolder(folderOfPath(fresh.inputGdtPath)) ||

@@ -25,10 +25,10 @@ class ConfigChange {
 };
 
 /// The settings of config.txt at `path` read anew over `defaults`, when a
-/// watcher can take them: the file loads without an error line, and names
-/// an XML folder, request and result folders that are there, and an archive
-/// and a report folder that a run takes (configuredFolderUsable). Unset
-/// otherwise.
+/// watcher can take them: the file loads without an error line, sets
+/// `pairing`, and names an XML folder, request and result folders that are
+/// there, and an archive and a report folder that a run takes
+/// (configuredFolderUsable). Unset otherwise.
 std::optional<ConverterSettings> reloadedSettings(const ConverterSettings& defaults,
                                                   const std::string& path);
 

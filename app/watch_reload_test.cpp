@@ -31,9 +31,24 @@ TEST(WatchReloadTest, TakesTheArchiveAndReportFoldersByTheRunsRule) {
   for (const Case& c : cases) {
     dir.write("config.txt", dir.path() + "\r\n" + joinPath(dir.path(), "in.gdt") + "\r\n" +
                                 joinPath(dir.path(), "out.gdt") + "\r\nall output\r\n" + c.setting +
-                                " = " + c.folder + "\r\n");
+                                " = " + c.folder + "\r\npairing = request first\r\n");
     const std::optional<ConverterSettings> fresh =
         reloadedSettings(defaultSettings(dir.path()), config);
     EXPECT_EQ(c.taken, fresh.has_value()) << c.setting << " " << c.folder;
   }
+}
+
+// A watcher needs the practice's order: a config.txt without it is not taken.
+TEST(WatchReloadTest, NeedsThePairing) {
+  TempDir dir;
+  const std::string config = joinPath(dir.path(), "config.txt");
+  const std::string lines = dir.path() + "\r\n" + joinPath(dir.path(), "in.gdt") + "\r\n" +
+                            joinPath(dir.path(), "out.gdt") + "\r\nall output\r\n";
+  dir.write("config.txt", lines);
+  EXPECT_FALSE(reloadedSettings(defaultSettings(dir.path()), config));
+  dir.write("config.txt", lines + "pairing = export first\r\n");
+  const std::optional<ConverterSettings> fresh =
+      reloadedSettings(defaultSettings(dir.path()), config);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(Pairing::kExportFirst, fresh->named.pairing);
 }

@@ -18,15 +18,14 @@ const Exports& ExportListing::list(const std::string& folder, bool changed, bool
   return listing_;
 }
 
-std::optional<std::string> RequestPatient::of(const std::string& path, const Version& version) {
-  if (read_ && sameVersion(*read_, version)) return patient_;
+std::optional<RequestContent> RequestReader::of(const std::string& path, const Version& version) {
+  if (read_ && sameVersion(*read_, version)) return content_;
   const RequestReading reading = readRequest(path);
   read_.reset();
-  patient_.reset();
   if (!wasRead(reading)) return std::nullopt;
   read_ = version;
-  patient_ = reading.request.patientNumber;
-  return patient_;
+  content_ = {reading.bytes, reading.request.patientNumber};
+  return content_;
 }
 
 void FolderFaults::note(const ConverterSettings& settings, bool listed, Look* look) {

@@ -36,18 +36,25 @@ class ExportListing {
   int64_t listedAtMs_ = 0;
 };
 
-/// The patient number a request names, read once per version of the file.
-class RequestPatient {
+/// What a request holds: its bytes and the patient number it names ("" for
+/// none).
+struct RequestContent {
+  std::string bytes;
+  std::string patient;
+};
+
+/// A request's content, read once per version of the file.
+class RequestReader {
  public:
-  /// The patient number ("" for none) of the request at `path`, which is at
-  /// `version`; unset when it cannot be read.
-  std::optional<std::string> of(const std::string& path, const Version& version);
+  /// The content of the request at `path`, which is at `version`; unset when
+  /// it cannot be read.
+  std::optional<RequestContent> of(const std::string& path, const Version& version);
   /// The next of() reads the file again.
   void forget() { read_.reset(); }
 
  private:
   std::optional<Version> read_;
-  std::optional<std::string> patient_;
+  RequestContent content_;
 };
 
 /// The folders a watcher needs besides the XML folder, and their faults.

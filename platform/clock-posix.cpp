@@ -48,6 +48,20 @@ int64_t millisecondsBetween(const FileTime& from, const FileTime& to) {
   return (to.major - from.major) * 1000 + (to.minor - from.minor) / 1000000;
 }
 
+FileTime timeAfter(const FileTime& time, int64_t milliseconds) {
+  const int64_t kNanosecondsPerSecond = 1000000000;
+  int64_t nanoseconds = time.minor + (milliseconds % 1000) * 1000000;
+  FileTime moved;
+  moved.major = time.major + milliseconds / 1000 + nanoseconds / kNanosecondsPerSecond;
+  nanoseconds %= kNanosecondsPerSecond;
+  if (nanoseconds < 0) {
+    nanoseconds += kNanosecondsPerSecond;
+    --moved.major;
+  }
+  moved.minor = nanoseconds;
+  return moved;
+}
+
 std::string fileTimeText(const FileTime& time) {
   time_t seconds = static_cast<time_t>(time.major);
   struct tm fields;

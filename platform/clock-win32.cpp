@@ -64,6 +64,15 @@ int64_t millisecondsBetween(const FileTime& from, const FileTime& to) {
   return (steps(to) - steps(from)) / 10000;
 }
 
+FileTime timeAfter(const FileTime& time, int64_t milliseconds) {
+  const uint64_t ticks =
+      static_cast<uint64_t>(fileTimeTicks(toFiletime(time)) + milliseconds * 10000);
+  FileTime moved;
+  moved.major = static_cast<int64_t>(ticks >> 32);
+  moved.minor = static_cast<int64_t>(ticks & 0xFFFFFFFFu);
+  return moved;
+}
+
 int compareFileTimes(const FileTime& a, const FileTime& b) {
   FILETIME first = toFiletime(a);
   FILETIME second = toFiletime(b);

@@ -17,6 +17,9 @@ int compareFileTimes(const FileTime& a, const FileTime& b);
 /// The milliseconds from `from` to `to`: negative when `to` is earlier.
 int64_t millisecondsBetween(const FileTime& from, const FileTime& to);
 
+/// `time` moved by `milliseconds` (earlier when negative).
+FileTime timeAfter(const FileTime& time, int64_t milliseconds);
+
 /// The UTC date as "d.M. yyyy, " followed by the time in the system locale's
 /// default time format (the level-4 line of a run).
 std::string fileTimeText(const FileTime& time);

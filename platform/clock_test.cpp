@@ -23,6 +23,16 @@ std::time_t utcSeconds(const std::tm& fields) {
 
 }  // namespace
 
+TEST(ClockTest, TimeAfterMovesByMilliseconds) {
+  const FileTime now = currentTime();
+  for (const int64_t ms : {int64_t{0}, int64_t{1}, int64_t{999}, int64_t{1500}, int64_t{-1},
+                           int64_t{-2500}, int64_t{86400000}, int64_t{-86400000}}) {
+    const FileTime moved = timeAfter(now, ms);
+    EXPECT_EQ(ms, millisecondsBetween(now, moved)) << ms;
+    EXPECT_EQ(ms > 0 ? 1 : (ms < 0 ? -1 : 0), compareFileTimes(moved, now)) << ms;
+  }
+}
+
 TEST(ClockTest, NowIsAfterThisCodeWasWritten) {
   LocalTime local;
   ASSERT_TRUE(localTimeOf(currentTime(), &local));

@@ -75,7 +75,7 @@ lay_out() {
   mkdir -p "$dir/xml" "$dir/gdt"
   {
     printf '%s\n' "$dir/xml" "$dir/gdt/TOLXEDV1.GDT" "$dir/gdt/EDV1TOLX.GDT" "pause on error" \
-      "settle time = $settle" "log file = $dir/run log.txt"
+      "settle time = $settle" "log file = $dir/run log.txt" "pairing = request first"
     [ $# -eq 0 ] || printf '%s\n' "$@"
   } > "$dir/config.txt"
 }
@@ -245,7 +245,7 @@ idle_states=(empty request export broken gone there100 there1000)
 declare -A idle_label=(
   [empty]="empty folders"
   [request]="a request waiting for an export"
-  [export]="an export waiting for a request"
+  [export]="an export without a request before it"
   [broken]="a broken export, tried once"
   [gone]="the XML folder gone"
   [there100]="100 exports already there"
@@ -257,9 +257,10 @@ for state in "${idle_states[@]}"; do
   lay_out "$dir" 1000
   case $state in
     there*)
-      # Empty exports of long ago, listed at the start and never converted.
+      # Empty exports of a minute ago, listed at the start and never
+      # converted (older than `request valid for` they would be set aside).
       for ((i = 1; i <= ${state#there}; i++)); do : > "$dir/xml/exam-$i.xml"; done
-      touch -d '2020-01-01' "$dir/xml/"*.xml ;;
+      touch -d '1 minute ago' "$dir/xml/"*.xml ;;
   esac
   start_watcher "$dir"
   idle_pid[$state]=$watcher
@@ -267,7 +268,7 @@ for state in "${idle_states[@]}"; do
     request) cp "$sample_request" "$dir/gdt/TOLXEDV1.GDT" ;;
     export)
       cp "$sample_xml" "$dir/xml/exam.xml"
-      wait_for_line "$dir" "Waiting for a request" ;;
+      wait_for_line "$dir" "Export without a request before it" ;;
     broken)
       cp "$sample_request" "$dir/gdt/TOLXEDV1.GDT"
       head -c 2000 "$sample_xml" > "$dir/xml/exam.xml"

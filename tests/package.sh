@@ -118,8 +118,14 @@ cmp -s "$work/unpacked/sample/$sample_xml" "$root/examples/$sample_xml" ||
   problems+=("sample/$sample_xml is not the bundled export")
 cmp -s "$work/unpacked/sample/TOLXEDV1.GDT" "$root/examples/TOLXEDV1.GDT" ||
   problems+=("sample/TOLXEDV1.GDT is not the bundled request")
-printf 'sample\r\nsample%sTOLXEDV1.GDT\r\nsample%sEDV1TOLX.GDT\r\nall output\r\nreport folder = sample\r\n' \
-  "$sep" "$sep" > "$work/config.want"
+{
+  printf 'sample\r\nsample%sTOLXEDV1.GDT\r\nsample%sEDV1TOLX.GDT\r\nall output\r\nreport folder = sample\r\n' \
+    "$sep" "$sep"
+  printf '%s\r\n' \
+    '# pairing, for xml2gdt --watch: request first when the practice software writes the request before the patient is measured,' \
+    '# export first when the patient is measured before the practice software writes the request' \
+    'pairing = request first'
+} > "$work/config.want"
 cmp -s "$work/unpacked/sample/config.txt" "$work/config.want" ||
   problems+=("sample/config.txt: $(sed -n 'l 0' "$work/unpacked/sample/config.txt" | tr '\n' ' ')")
 check "$(basename "$archive") holds the program, README.md, the manual, config.txt, the font's licence and the sample" \
@@ -152,6 +158,9 @@ printf '%s\r\n' \
   'Archive folder: none; converted XML files are deleted' \
   'Report folder: none; no report is made' \
   'Settle time: 1000 ms (--watch only; the default)' \
+  'Pairing: request first (--watch only; set in config.txt): the practice software writes the request, then the patient is measured; --watch converts an export written after a valid request for it' \
+  'Request valid for: 60 minutes (--watch only; the default)' \
+  'Export grace: 10 seconds (--watch with export first only; the default)' \
   'A run would not write a result.' > "$work/shipped.want"
 # Started as ./xml2gdt it finds config.txt beside itself: no relative-path note.
 cmp -s "$work/shipped.want" "$work/shipped.console" ||

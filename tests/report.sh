@@ -570,7 +570,7 @@ case_watch() {
   ((${#RUNNER[@]})) && stop=INT  # wine hands SIGINT on as Ctrl+C
   begin "--watch: two examinations in a row, two reports, each referenced by its own result"
   mkdir -p "$W/run/in" "$W/run/rep"
-  report_config "pause on error" "settle time = 300" "report folder = rep"
+  report_config "pause on error" "settle time = 300" "report folder = rep" "pairing = request first"
   (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' \
     ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch conf </dev/null >"$W/watch.out" 2>/dev/null) &
   local watcher=$!
@@ -581,7 +581,7 @@ case_watch() {
   grep -q '^Watching ' "$W/watch.out" || fail "the watcher did not start: $(head -c 300 "$W/watch.out")"
   for number in 4711 4712; do
     printf '01380006302\r\n0133000%s\r\n0123101Doe\r\n' "$number" >"$W/run/in/TOLXEDV1.GDT"
-    sleep 0.1
+    sleep 0.5
     put_xml "$W/run/in/exam$number.xml" "$(xml_doc "$(common "M$number")")" now
     for ((i = 0; i < 200; i++)); do
       grep -qaF "0133000$number" "$W/run/out.gdt" 2>/dev/null && break

@@ -63,6 +63,12 @@ CET='CET-1CEST,M3.5.0,M10.5.0/3'
 # The lines of --check about the report and the settle time, by default.
 NO_REPORT='Report folder: none; no report is made'
 SETTLE_TIME='Settle time: 1000 ms (--watch only; the default)'
+# What --check says of the pairing of --watch when config.txt, or the three
+# paths' option, does not set it; then of its times, by default.
+UNPAIRED='Pairing: not set; xml2gdt --watch does not start without pairing = request first or export first in config.txt'
+UNPAIRED_ARGS='Pairing: not set; xml2gdt --watch does not start without --pairing=request-first or --pairing=export-first before the three paths'
+VALID_FOR='Request valid for: 60 minutes (--watch only; the default)'
+GRACE='Export grace: 10 seconds (--watch with export first only; the default)'
 
 
 # local_time_of FILE: the last write of FILE in local time, as the log states it.
@@ -141,7 +147,7 @@ case_check_healthy() {
   add 'Log file "run.log": not there yet; the next run creates it\r\n'
   add_place "Archive folder" arch
   add 'Archive folder "arch": writable, N free; converted XML files are moved there\r\n'
-  add '%s\r\n' "$NO_REPORT" "$SETTLE_TIME"
+  add '%s\r\n' "$NO_REPORT" "$SETTLE_TIME" "$UNPAIRED" "$VALID_FOR" "$GRACE"
   add 'Detected model "M1"\r\n'
   add 'Record of 63 bytes that a run would write to "out/o.gdt":\r\n%s' "$REC_STD"
   add 'A run would convert "in%sexam.xml" and write "out/o.gdt".\r\n' "$SEP"
@@ -161,7 +167,7 @@ case_check_three_paths() {
   add 'Level: three paths on the command line, so level 2 (pause on error): waits for a key when a run ends early or shows an error line\r\n'
   check_head 'Result folder "out": writable, N free'
   add 'Log file: none\r\nArchive folder: none; converted XML files are deleted\r\n'
-  add '%s\r\n' "$NO_REPORT" "$SETTLE_TIME"
+  add '%s\r\n' "$NO_REPORT" "$SETTLE_TIME" "$UNPAIRED_ARGS" "$VALID_FOR" "$GRACE"
   add 'Detected model "M1"\r\n'
   add 'Record of 63 bytes that a run would write to "out/o.gdt":\r\n%s' "$REC_STD"
   add 'A run would convert "in%sexam.xml" and write "out/o.gdt".\r\n' "$SEP"

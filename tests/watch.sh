@@ -9,7 +9,12 @@
 # failed for one patient (the archive on a full disk, or held open by another
 # program) and then another patient's request, a request that cannot be
 # taken, a left-over export dated in the future, config.txt edited while
-# watching.
+# watching. The pairing, in both orders of a practice: no order set, an
+# export written again 2 s after its conversion, a restart between request
+# and export, a kill between an export's arrival and its conversion and the
+# same request sent again, a watcher killed in its hand-off, a request and an
+# export too old, a late export after the grace, a request replaced while its
+# export settles, ties.
 #
 # Usage: bash tests/watch.sh PROGRAM
 # XML2GDT_NO_TRACER=1 leaves out the case that needs strace (a sanitizer's
@@ -39,6 +44,16 @@ wait_for() {
 }
 # lines_with TEXT: how many lines of the watcher's console hold TEXT.
 lines_with() { grep -caF -- "$1" "$W/watch.out"; }
+# count_is N TEXT: N lines of the watcher's console hold TEXT.
+count_is() { [[ $(lines_with "$2") == "$1" ]]; }
+# waiting_line NAME [N]: waits for the watcher's Nth line (1st by default)
+# that NAME.xml waits for a request: it has seen the export. Then a moment
+# more, so that what is written next has a later last-write time (the system
+# stamps files by a coarse clock): a start places files by those times.
+waiting_line() {
+  wait_for "$1 waiting" 10 count_is "${2:-1}" "to convert \"in${SEP}$1.xml\""
+  sleep 0.2
+}
 # result_names NUMBER: the result file names patient NUMBER.
 result_names() { grep -qaF "0133000$1" "$W/run/out.gdt"; }
 
@@ -59,9 +74,11 @@ stop_watch() {
   WATCH_PID=''
 }
 # end_watch: the closing checks of every case: stopped with its line and exit
-# code 0, no temporary file and no watch lock left.
+# code 0, no temporary file and no watch lock left. A failed case shows the
+# watcher's console.
 end_watch() {
   [[ -n $WATCH_PID ]] && stop_watch
+  ((CASE_OK)) || head -n 40 "$W/watch.out" | sed 's/^/      | /'
   [[ $WATCH_RC == 0 ]] || fail "the watcher ended with $WATCH_RC"
   [[ $(tail -n 1 "$W/watch.out") == $'Stopped watching.\r' ]] || fail "last line: $(tail -n 1 "$W/watch.out")"
   expect_no_file "$W/run/out.gdt.tmp"
@@ -73,14 +90,32 @@ end_watch() {
 }
 
 # watch_config LEVEL SETTING...: config.txt in $W/run/conf for in/ and
-# out.gdt, settle time 300 ms unless a setting says otherwise.
+# out.gdt, settle time 300 ms and pairing request first unless a setting
+# says otherwise.
 watch_config() {
-  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "$1" "settle time = 300" "${@:2}"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "$1" "settle time = 300" \
+    "pairing = request first" "${@:2}"
 }
-# examination NUMBER MODEL: the device exports a file for MODEL, then the
-# practice system asks for patient NUMBER.
+# export_of NAME MODEL [TIME]: the device exports NAME.xml for MODEL (last
+# written at TIME); request_for NUMBER [TIME]: the practice system asks for
+# patient NUMBER. A request and an export are written apart, as a patient is
+# measured, a second or until the watcher says it has seen the export: both
+# first seen in one look are a tie, never paired.
 export_of() { put_xml "$W/run/in/$1.xml" "$(xml_doc "$(common "$2")")" "${3:-now}"; }
-request_for() { printf '01380006302\r\n0133000%s\r\n0123101Doe\r\n' "$1" >"$W/run/in/TOLXEDV1.GDT"; }
+request_for() {
+  printf '01380006302\r\n0133000%s\r\n0123101Doe\r\n' "$1" >"$W/run/in/TOLXEDV1.GDT"
+  [[ -z ${2:-} ]] || touch -d "$2" "$W/run/in/TOLXEDV1.GDT"
+}
+# ago SECONDS: a time SECONDS before now, for touch -d.
+ago() { date -u -d "-$1 seconds" '+%Y-%m-%d %H:%M:%S UTC'; }
+# kill_watch: ends the watcher at once, as a crash or a power cut would.
+kill_watch() {
+  kill -KILL "$WATCH_PID" 2>/dev/null
+  wait "$WATCH_PID" 2>/dev/null
+  WATCH_PID=''
+}
+# pairings: the orders each pairing case runs in.
+PAIRINGS=("request first" "export first")
 
 # ---------------------------------------------------------------- cases
 
@@ -90,6 +125,7 @@ case_slow_export() {
   watch_config "pause on error" "settle time = 1000"
   start_watch conf
   request_for 4711
+  sleep 1
   local doc piece from to
   doc=$(xml_doc "$(common SLOW)<nsTM:Measure/>")
   for piece in 0 1 2; do
@@ -118,7 +154,7 @@ case_examinations_in_a_row() {
   local number
   for number in 4711 4712 4713; do
     request_for "$number"
-    sleep 0.1
+    sleep 1
     export_of "exam$number" "M$number"
     wait_for "the result for $number" 10 result_names "$number"
     wait_for "the inputs of $number taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
@@ -138,15 +174,15 @@ case_examinations_in_a_row() {
 }
 
 case_exports_without_a_request() {
-  begin "exports without a request: nothing converted, one waiting line; then the newest"
+  begin "export first, exports without a request: nothing converted, one waiting line each; then the newest"
   mkdir -p "$W/run/in"
-  watch_config "pause on error"
+  watch_config "pause on error" "pairing = export first"
   start_watch conf
   export_of first FIRST "$(date -u -d '-1 minute' '+%Y-%m-%d %H:%M:%S UTC')"
   export_of second SECOND
   sleep 1.5
-  [[ $(lines_with 'Waiting for a request at "in/TOLXEDV1.GDT"') == 1 ]] ||
-    fail "$(lines_with 'Waiting for a request') waiting lines, expected 1"
+  [[ $(lines_with "Waiting for a request at \"in/TOLXEDV1.GDT\" to convert \"in${SEP}second.xml\"") == 1 ]] ||
+    fail "$(lines_with 'Waiting for a request') waiting lines, expected 1 for the newest"
   [[ $(lines_with 'Detected model') == 0 ]] || fail "converted without a request"
   expect_no_file "$W/run/out.gdt"
   request_for 4711
@@ -161,22 +197,20 @@ case_exports_without_a_request() {
 }
 
 case_exports_already_there() {
-  begin "exports and a request there when it starts: listed once, never used, set aside later"
+  begin "request first, an export and a request there when it starts: the export listed, never used, set aside later; the request still valid"
   mkdir -p "$W/run/in"
-  export_of left LEFT "$(date -u -d '-1 minute' '+%Y-%m-%d %H:%M:%S UTC')"
-  request_for 4711
+  export_of left LEFT "$(ago 60)"
+  request_for 4711 "$(ago 20)"
   watch_config "pause on error" "log file = watch.log"
   start_watch conf
   sleep 1
   [[ $(lines_with "Export already there, not converted \"in${SEP}left.xml\"") == 1 ]] ||
     fail "the export already there is not listed"
-  [[ $(lines_with 'Request already there, not used "in/TOLXEDV1.GDT"') == 1 ]] ||
+  [[ $(lines_with 'Request already there, still valid "in/TOLXEDV1.GDT"') == 1 ]] ||
     fail "the request already there is not listed"
+  [[ $(lines_with 'Detected model') == 0 ]] || fail "converted the export already there"
+  # The patient is measured: that export is the request's.
   export_of new NEW
-  sleep 1
-  [[ $(lines_with 'Detected model') == 0 ]] || fail "converted with the request already there"
-  # The practice system sends the request again.
-  request_for 4711
   wait_for "a result" 10 test -f "$W/run/out.gdt"
   wait_for "the request taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
   [[ $(lines_with 'Detected model "NEW"') == 1 ]] || fail "the new export not converted"
@@ -184,7 +218,7 @@ case_exports_already_there() {
   stop_watch
   local outcomes
   outcomes=$(cut -f3 "$W/run/watch.log" | tr -d '\r' | tr '\n' '|')
-  [[ $outcomes == 'watching started|export already there, not converted|request already there, not used|converted|watching stopped|' ]] ||
+  [[ $outcomes == 'watching started|export already there, not converted|request already there, still valid|converted|watching stopped|' ]] ||
     fail "log: $outcomes"
   end_watch
 }
@@ -195,6 +229,7 @@ case_broken_export() {
   watch_config "pause on error"
   start_watch conf
   request_for 4711
+  sleep 1
   put_xml "$W/run/in/broken.xml" '<Data><nsCommon:Common>' "$(date -u -d '-1 minute' '+%Y-%m-%d %H:%M:%S UTC')"
   wait_for "the loading error" 10 grep -qaF 'Error loading input XML file' "$W/watch.out"
   sleep 3
@@ -211,7 +246,8 @@ case_broken_export() {
 case_folder_gone_and_back() {
   begin "the XML folder removed and restored: reported once each way, then converting again"
   mkdir -p "$W/run/in" "$W/run/gdt"
-  put_config "$W/run/conf/config.txt" in gdt/TOLXEDV1.GDT out.gdt "pause on error" "settle time = 300"
+  put_config "$W/run/conf/config.txt" in gdt/TOLXEDV1.GDT out.gdt "pause on error" "settle time = 300" \
+    "pairing = request first"
   start_watch conf
   rm -rf "$W/run/in"
   wait_for "the folder reported gone" 10 grep -qaF -- '- Error watching XML folder "in"' "$W/watch.out"
@@ -220,6 +256,7 @@ case_folder_gone_and_back() {
   mkdir "$W/run/in"
   wait_for "the folder reported back" 10 grep -qaF 'XML folder is back "in"' "$W/watch.out"
   printf '01380006302\r\n01330004711\r\n0123101Doe\r\n' >"$W/run/gdt/TOLXEDV1.GDT"
+  sleep 1
   export_of again AGAIN
   wait_for "a result" 10 test -f "$W/run/out.gdt"
   [[ $(lines_with 'Detected model "AGAIN"') == 1 ]] || fail "not converted after the folder came back"
@@ -247,6 +284,7 @@ case_manual_run_beside() {
   watch_config "pause on error" "settle time = 3000"
   start_watch conf
   request_for 4711
+  sleep 1
   export_of exam MANUAL
   local before
   before=$(snapshot)
@@ -282,6 +320,7 @@ case_stop_during_conversion() {
   wait_for "the watcher's first line" 20 grep -q '^Watching ' "$W/watch.out"
   program=$(pgrep -P "$tracer" | head -n 1)
   request_for 4711
+  sleep 1
   export_of exam SLOWED
   # The temporary file is written; its rename over the result is held back.
   wait_for "the temporary file" 10 test -f "$W/run/out.gdt.tmp"
@@ -321,6 +360,7 @@ case_bound_export() {
     fi
     start_watch conf
     request_for 5001
+    sleep 1
     export_of first FIRST
     [[ $how == export* ]] && hold_file in/first.xml 8000
     if [[ $how == archive* ]]; then
@@ -349,9 +389,10 @@ case_bound_export() {
 # watcher's user, or held open by another program): nothing is handed over,
 # the request is not used for the next patient's export.
 case_request_not_taken() {
-  begin "a request that cannot be taken away: nothing handed over, not used for the next export, its export set aside for the next patient"
+  begin "export first, a request that cannot be taken away: nothing handed over, not used for the next export, its export set aside for the next patient"
   mkdir -p "$W/run/in" "$W/run/req"
-  put_config "$W/run/conf/config.txt" in req/TOLXEDV1.GDT out.gdt "pause on error" "settle time = 300"
+  put_config "$W/run/conf/config.txt" in req/TOLXEDV1.GDT out.gdt "pause on error" "settle time = 300" \
+    "pairing = export first" "export grace = 60"
   if ((${#RUNNER[@]})); then
     if [[ ! -f $HOLD_FILE ]]; then
       skip "a request that cannot be taken away" "no hold_file program"
@@ -383,7 +424,7 @@ case_request_not_taken() {
   # The request belongs to the first examination: the next export waits for
   # a request of its own.
   export_of second SECOND
-  wait_for "the second export waiting" 10 grep -qaF "to convert \"in${SEP}second.xml\"" "$W/watch.out"
+  wait_for "the second export waiting" 10 grep -qaF "Request \"req/TOLXEDV1.GDT\" not used for \"in${SEP}second.xml\": already used" "$W/watch.out"
   sleep 1
   expect_no_file "$W/run/out.gdt"
   [[ $(lines_with 'Detected model "SECOND"') == 0 ]] || fail "the second export tried with the first one's request"
@@ -404,7 +445,7 @@ case_two_watchers_one_folder() {
   begin "a second watcher on the same export folder, another result file: refused"
   mkdir -p "$W/run/in"
   watch_config "pause on error"
-  put_config "$W/run/other/config.txt" in in/TOLXEDV1.GDT other.gdt "pause on error"
+  put_config "$W/run/other/config.txt" in in/TOLXEDV1.GDT other.gdt "pause on error" "pairing = export first"
   start_watch conf
   (cd "$W/run" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch other </dev/null >"$W/second.out" 2>/dev/null)
   local rc=$?
@@ -423,6 +464,7 @@ case_future_left_over() {
   watch_config "pause on error"
   start_watch conf
   request_for 4711
+  sleep 1
   export_of today TODAY
   wait_for "a result" 10 test -f "$W/run/out.gdt"
   grep -qaF '0148402TODAY' "$W/run/out.gdt" || fail "not today's export converted"
@@ -439,16 +481,18 @@ case_settings_reloaded() {
   start_watch conf
   sleep 0.5
   put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT new.gdt "pause on error" \
-    "settle time = 300" "log file = watch.log"
+    "settle time = 300" "log file = watch.log" "pairing = request first"
   wait_for "the reload" 10 grep -qaF "Settings reloaded from \"conf${SEP}config.txt\"" "$W/watch.out"
   request_for 4711
+  sleep 1
   export_of exam NEW
   wait_for "the result at the new path" 10 test -f "$W/run/new.gdt"
   expect_no_file "$W/run/out.gdt"
   put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT third.gdt "pause on error" \
-    "settle time = 300" "recordtype = 6310"
+    "settle time = 300" "recordtype = 6310" "pairing = request first"
   wait_for "the error line" 10 grep -qaF -- "- Error reloading config file \"conf${SEP}config.txt\"" "$W/watch.out"
   request_for 4712
+  sleep 1
   export_of exam2 KEPT
   wait_for "the next result" 10 grep -qaF '0138402KEPT' "$W/run/new.gdt"
   expect_no_file "$W/run/third.gdt"
@@ -461,6 +505,313 @@ case_settings_reloaded() {
     fail "log: $outcomes"
   expect_no_file "$W/run/new.gdt.watch"
   end_watch
+}
+
+# ---------------------------------------------------------------- the order of a practice
+
+# Without the practice's order a watcher does not start: config.txt names
+# it, or with three paths the option before them.
+case_pairing_not_set() {
+  begin "no pairing: --watch does not start, names config.txt; --pairing before three paths"
+  mkdir -p "$W/run/in"
+  put_config "$W/run/conf/config.txt" in in/TOLXEDV1.GDT out.gdt "pause on error" "log file = watch.log"
+  local rc
+  (cd "$W/run" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch conf </dev/null >"$W/first.out" 2>/dev/null)
+  rc=$?
+  [[ $rc == 255 ]] || fail "ended with $rc"
+  [[ $(cat "$W/first.out") == "- Error pairing not set in config file \"conf${SEP}config.txt\""$'\r' ]] ||
+    fail "console: $(head -c 300 "$W/first.out")"
+  grep -qaF 'Error pairing not set in config file' "$W/run/watch.log" || fail "not in the run log"
+  (cd "$W/run" && exec ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch in in/TOLXEDV1.GDT out.gdt </dev/null >"$W/second.out" 2>/dev/null)
+  rc=$?
+  [[ $rc == 255 ]] || fail "three paths: ended with $rc"
+  grep -qaE -- "^- Error pairing not set in config file \".*program.config\\.txt\""$'\r$' "$W/second.out" ||
+    fail "three paths: $(head -c 300 "$W/second.out")"
+  grep -qaF -- '--pairing=request-first or --pairing=export-first' "$W/second.out" || fail "the option is not named"
+  expect_files "$W/run/in"
+  start_watch --pairing=export-first in in/TOLXEDV1.GDT out.gdt
+  export_of exam EXAM
+  waiting_line exam
+  request_for 4711
+  wait_for "a result" 10 result_names 4711
+  end_watch
+}
+
+# The device writes the export again 2 s after its conversion: that copy is
+# never the next patient's, who gets an own examination.
+case_written_again() {
+  local pairing
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, an export written again 2 s after its conversion: never the next patient's"
+    mkdir -p "$W/run/in"
+    watch_config "pause on error" "pairing = $pairing"
+    start_watch conf
+    if [[ $pairing == request* ]]; then
+      request_for 5001
+      sleep 1
+      export_of exam FIRST
+    else
+      export_of exam FIRST
+      waiting_line exam
+      request_for 5001
+    fi
+    wait_for "5001's result" 10 result_names 5001
+    wait_for "5001's inputs taken away" 10 test ! -e "$W/run/in/exam.xml" -a ! -e "$W/run/in/TOLXEDV1.GDT"
+    rm "$W/run/out.gdt"
+    sleep 2
+    export_of exam FIRST
+    if [[ $pairing == request* ]]; then
+      wait_for "the copy noted" 10 grep -qaF "Export without a request before it, not converted \"in${SEP}exam.xml\"" "$W/watch.out"
+      request_for 5002
+      wait_for "the request not used for the copy" 10 grep -qaF "Request \"in/TOLXEDV1.GDT\" not used for \"in${SEP}exam.xml\": written after the export" "$W/watch.out"
+      sleep 1
+      expect_no_file "$W/run/out.gdt"
+      export_of exam2 SECOND
+    else
+      waiting_line exam 2
+      export_of exam2 SECOND
+      waiting_line exam2
+      request_for 5002
+    fi
+    wait_for "5002's result" 10 result_names 5002
+    grep -qaF '0158402SECOND' "$W/run/out.gdt" || fail "5002's result is not 5002's examination"
+    [[ $(lines_with 'Detected model "FIRST"') == 1 ]] || fail "FIRST converted $(lines_with 'Detected model "FIRST"') times"
+    wait_for "the copy set aside" 10 test -f "$W/run/in/exam.xml.not-converted"
+    end_watch
+  done
+}
+
+# Export first: the copy the device writes of a delivered examination is
+# newer than the next patient's export when that patient's request comes.
+# The run finds the copy among the delivered examinations and sets it aside;
+# the request then takes that patient's own export.
+case_copy_newest() {
+  begin "export first, a copy of a delivered examination the newest when a request comes: set aside as delivered, the patient's own converted"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error" "pairing = export first"
+  start_watch conf
+  export_of exam FIRST
+  waiting_line exam
+  request_for 5001
+  wait_for "5001's result" 10 result_names 5001
+  wait_for "5001's inputs taken away" 10 test ! -e "$W/run/in/exam.xml" -a ! -e "$W/run/in/TOLXEDV1.GDT"
+  rm "$W/run/out.gdt"
+  export_of exam2 SECOND
+  waiting_line exam2
+  export_of exam FIRST
+  waiting_line exam 2
+  request_for 5002
+  wait_for "5002's result" 10 result_names 5002
+  grep -qaF '0158402SECOND' "$W/run/out.gdt" || fail "5002's result is not 5002's examination"
+  [[ $(lines_with "- Export already delivered, set aside \"in${SEP}exam.xml.delivered\"") == 1 ]] ||
+    fail "the copy not set aside as delivered"
+  [[ $(lines_with 'Detected model "FIRST"') == 1 ]] || fail "FIRST converted $(lines_with 'Detected model "FIRST"') times"
+  expect_files "$W/run/in" xml2gdt.watch xml2gdt.delivered exam.xml.delivered
+  end_watch
+}
+
+# A watcher restarted between the request and the export (request first),
+# or between the export and the request (export first): what it finds there
+# is placed by its last write, and the examination reaches its patient.
+case_restart_between() {
+  local pairing
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, a restart between the two: the examination reaches its patient"
+    mkdir -p "$W/run/in"
+    watch_config "pause on error" "pairing = $pairing"
+    start_watch conf
+    if [[ $pairing == request* ]]; then request_for 5001; else export_of exam EXAM; fi
+    sleep 1
+    stop_watch
+    start_watch conf
+    if [[ $pairing == request* ]]; then
+      wait_for "the request listed" 10 grep -qaF 'Request already there, still valid "in/TOLXEDV1.GDT"' "$W/watch.out"
+      export_of exam EXAM
+    else
+      wait_for "the export waiting" 10 grep -qaF "Waiting for a request at \"in/TOLXEDV1.GDT\" to convert \"in${SEP}exam.xml\"" "$W/watch.out"
+      request_for 5001
+    fi
+    wait_for "the result" 10 result_names 5001
+    wait_for "the inputs taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+    expect_files "$W/run/in" xml2gdt.watch
+    end_watch
+  done
+}
+
+# A watcher killed between the export's arrival and its conversion, started
+# again, and the practice software sends the same request once more: the
+# examination is converted once, for its patient.
+case_killed_before_conversion() {
+  local pairing
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, killed between an export's arrival and its conversion, the same request again: converted once"
+    mkdir -p "$W/run/in"
+    watch_config "pause on error" "pairing = $pairing" "settle time = 3000"
+    start_watch conf
+    if [[ $pairing == request* ]]; then
+      request_for 5001
+      sleep 1
+      export_of exam EXAM
+    else
+      export_of exam EXAM
+      waiting_line exam
+      request_for 5001
+    fi
+    sleep 0.5
+    kill_watch
+    expect_no_file "$W/run/out.gdt"
+    start_watch conf
+    request_for 5001
+    wait_for "the result" 15 result_names 5001
+    wait_for "the inputs taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+    sleep 1
+    [[ $(lines_with 'Detected model "EXAM"') == 1 ]] || fail "converted $(lines_with 'Detected model "EXAM"') times"
+    expect_files "$W/run/in" xml2gdt.watch
+    end_watch
+  done
+}
+
+# With `request valid for = 5`: a request written 6 minutes ago is too old
+# for an examination, and so is an export; the export goes aside at once.
+case_too_old() {
+  local pairing
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, a request and an export older than request valid for: not used, the export set aside"
+    mkdir -p "$W/run/in"
+    request_for 5001 "$(ago 360)"
+    export_of old OLD "$(ago 360)"
+    watch_config "pause on error" "pairing = $pairing" "request valid for = 5"
+    start_watch conf
+    wait_for "the request listed" 10 grep -qaF 'Request already there, too old, not used "in/TOLXEDV1.GDT"' "$W/watch.out"
+    wait_for "the export set aside" 10 grep -qaF -- "- Export older than request valid for, set aside \"in${SEP}old.xml.not-converted\"" "$W/watch.out"
+    export_of exam EXAM
+    wait_for "the reason" 10 grep -qaF "Request \"in/TOLXEDV1.GDT\" not used for \"in${SEP}exam.xml\": older than 5 minutes" "$W/watch.out"
+    sleep 1
+    expect_no_file "$W/run/out.gdt"
+    [[ $(lines_with 'Request "in/TOLXEDV1.GDT" not used') == 1 ]] || fail "the reason said $(lines_with 'Request "in/TOLXEDV1.GDT" not used') times"
+    if [[ $pairing == export* ]]; then
+      # Written anew, the request takes the export waiting.
+      request_for 5001
+      wait_for "the result" 10 result_names 5001
+    fi
+    end_watch
+  done
+}
+
+# Export first: a request that finds no export is answered by one within the
+# grace; after it, the request closes and an export that comes then is set
+# aside (it may be that patient's, measured late, or the next one's).
+case_export_grace() {
+  begin "export first: an export within the grace converted, a late one after it set aside"
+  mkdir -p "$W/run/in"
+  watch_config "pause on error" "pairing = export first" "export grace = 2"
+  start_watch conf
+  request_for 5001
+  sleep 1
+  export_of exam EXAM
+  wait_for "the result" 10 result_names 5001
+  wait_for "the inputs taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+  rm "$W/run/out.gdt"
+  request_for 5002
+  wait_for "the request closed" 10 grep -qaF 'Request not answered by an export within 2 seconds, no longer used "in/TOLXEDV1.GDT"' "$W/watch.out"
+  export_of late LATE
+  wait_for "the late export set aside" 10 grep -qaF -- "- Export after a request that closed unanswered, set aside \"in${SEP}late.xml.not-converted\"" "$W/watch.out"
+  sleep 1
+  expect_no_file "$W/run/out.gdt"
+  [[ $(lines_with 'Detected model "LATE"') == 0 ]] || fail "the late export converted"
+  end_watch
+}
+
+# A request replaced by another patient's while its export settles: the
+# export was the first request's, so it goes aside; the new request still
+# gets its own examination.
+case_replaced_while_settling() {
+  local pairing
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, a request replaced while its export settles: the export set aside"
+    mkdir -p "$W/run/in"
+    watch_config "pause on error" "pairing = $pairing" "settle time = 2500"
+    start_watch conf
+    if [[ $pairing == request* ]]; then
+      request_for 5001
+      sleep 1
+      export_of exam FIRST
+    else
+      export_of exam FIRST
+      waiting_line exam
+      request_for 5001
+    fi
+    sleep 1
+    request_for 5002
+    wait_for "the export set aside" 10 grep -qaF -- "- Export's request was replaced, set aside \"in${SEP}exam.xml.not-converted\"" "$W/watch.out"
+    export_of exam2 SECOND
+    wait_for "5002's result" 15 result_names 5002
+    grep -qaF '0158402SECOND' "$W/run/out.gdt" || fail "5002's result is not 5002's examination"
+    [[ $(lines_with 'Detected model "FIRST"') == 0 ]] || fail "the first export converted"
+    end_watch
+  done
+}
+
+# A request and an export written at the same time cannot be told apart by
+# their order: not paired, with a line.
+case_tie() {
+  local pairing when
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, a request and an export with the same last write: not paired"
+    mkdir -p "$W/run/in"
+    when=$(ago 20)
+    request_for 5001 "$when"
+    export_of exam EXAM "$when"
+    watch_config "pause on error" "pairing = $pairing"
+    start_watch conf
+    wait_for "the tie" 10 grep -qaF "Export and request came at the same time, not paired \"in${SEP}exam.xml\"" "$W/watch.out"
+    sleep 1
+    expect_no_file "$W/run/out.gdt"
+    [[ -f $W/run/in/exam.xml ]] || fail "the export is gone"
+    end_watch
+  done
+}
+
+# A watcher killed in its hand-off, after the journal and before the result:
+# started again, it puts the inputs back and converts them for each other
+# first, in either order.
+case_killed_in_hand_off() {
+  if ((${#RUNNER[@]})) || [[ ${XML2GDT_NO_TRACER:-} == 1 ]] || ! command -v strace >/dev/null; then
+    skip "a watcher killed in its hand-off" "needs strace, no runner and no sanitizer"
+    return
+  fi
+  local pairing tracer program
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, a watcher killed in its hand-off: the inputs put back, converted for each other"
+    mkdir -p "$W/run/in"
+    watch_config "pause on error" "pairing = $pairing"
+    # Each rename(2) of the hand-off is held back: the inputs' and the result's.
+    (cd "$W/run" && exec strace -f -qq -o /dev/null -e trace=rename \
+      -e inject=rename:delay_enter=2000000 \
+      "$PROG" --watch conf </dev/null >"$W/watch.out" 2>"$W/watch.err") &
+    tracer=$!
+    wait_for "the watcher's first line" 20 grep -q '^Watching ' "$W/watch.out"
+    program=$(pgrep -P "$tracer" | head -n 1)
+    if [[ $pairing == request* ]]; then
+      request_for 5001
+      sleep 1
+      export_of exam EXAM
+    else
+      export_of exam EXAM
+      waiting_line exam
+      request_for 5001
+    fi
+    wait_for "the journal" 10 test -f "$W/run/out.gdt.journal"
+    kill -KILL "$program"
+    wait "$tracer" 2>/dev/null
+    expect_no_file "$W/run/out.gdt"
+    start_watch conf
+    wait_for "the result" 10 result_names 5001
+    wait_for "the inputs taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+    grep -qaF '0138402EXAM' "$W/run/out.gdt" || fail "the result is not the examination's"
+    expect_files "$W/run/in" xml2gdt.watch
+    end_watch
+  done
 }
 
 # ---------------------------------------------------------------- main
@@ -479,5 +830,15 @@ case_request_not_taken
 case_two_watchers_one_folder
 case_future_left_over
 case_settings_reloaded
+case_pairing_not_set
+case_written_again
+case_copy_newest
+case_restart_between
+case_killed_before_conversion
+case_too_old
+case_export_grace
+case_replaced_while_settling
+case_tie
+case_killed_in_hand_off
 
 finish
