@@ -442,7 +442,7 @@ case_watch() {
   MOUNTS+=("$W/run/hist")
   mkdir -p "$W/run/in"
   put_config "$W/run/conf/config.txt" in "in${SEP}TOLXEDV1.GDT" out.gdt "pause on error" \
-    "settle time = 300" "$HISTORY_SETTING"
+    "settle time = 300" "pairing = request first" "$HISTORY_SETTING"
   local stop=TERM
   ((${#RUNNER[@]})) && stop=INT
   (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' \
@@ -450,8 +450,11 @@ case_watch() {
   local pid=$! n
   watch_until "its first line" grep -q '^Watching ' "$W/watch.out"
   # deliver N DATE PATIENT: an examination, converted.
+  # The request first, the export a second later, as a patient is measured
+  # (both first seen in one look would be a tie, never paired).
   deliver() {
     request_for "$3"
+    sleep 1
     exam "$W/run/in/exam$1.xml" "$2" 08:00:00 1$1 16
     touch "$W/run/in/exam$1.xml"
     watch_until "examination $1 converted" grep -qaF "0133000$3" "$W/run/out.gdt"
@@ -490,7 +493,7 @@ case_watch_refused() {
   mkdir -p "$W/run/in" "$W/run/hist"
   printf 'not a database\r\n' >"$W/run/$DB"
   put_config "$W/run/conf/config.txt" in "in${SEP}TOLXEDV1.GDT" out.gdt "pause on error" \
-    "settle time = 300" "$HISTORY_SETTING"
+    "settle time = 300" "pairing = request first" "$HISTORY_SETTING"
   local stop=TERM
   ((${#RUNNER[@]})) && stop=INT
   (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' \
@@ -498,24 +501,29 @@ case_watch_refused() {
   local pid=$!
   watch_until "its first line" grep -q '^Watching ' "$W/watch.out"
   request_for 4711
+  sleep 1
   exam "$W/run/in/exam.xml" 2024-01-01 08:00:00 15 16
   touch "$W/run/in/exam.xml"
   sleep 3
   expect_no_file "$W/run/out.gdt"
-  [[ $(grep -ac -- "- Error history file cannot be used \"hist${SEP}history.db\"" "$W/watch.out") == 1 ]] ||
+  [[ $(grep -acF -- "- Error history file cannot be used \"hist${SEP}history.db\"" "$W/watch.out") == 1 ]] ||
     fail "reported $(grep -ac -- '- Error history file cannot be used' "$W/watch.out") times"
   rm "$W/run/$DB"
   watch_until "the line that it can be used again" \
     grep -qaF "History file can be used again \"hist${SEP}history.db\"" "$W/watch.out"
-  # What came meanwhile is already there, as after a folder's fault; the
-  # next examination is converted.
+  # The next examination is converted.
   sleep 1
   request_for 4711
+  sleep 1
   exam "$W/run/in/exam2.xml" 2024-02-01 08:00:00 15 16
   touch "$W/run/in/exam2.xml"
   watch_until "converted once the file can be used" test -f "$W/run/out.gdt"
-  sleep 0.5
-  [[ $(count_rows) == 1 ]] || fail "$(count_rows) rows"
+  sleep 1
+  # A row for each conversion (what came meanwhile may be paired too, as
+  # the practice's order says).
+  local converted
+  converted=$(grep -ac '^Detected model' "$W/watch.out")
+  [[ $(count_rows) == "$converted" ]] || fail "$(count_rows) rows for $converted conversions"
   kill -s "$stop" "$pid"
   wait "$pid" || fail "the watcher ended with $?"
   end
