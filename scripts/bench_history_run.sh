@@ -16,7 +16,7 @@ if [[ $# -ne 1 || ! -x $1 ]]; then
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-bash "$root/scripts/install-deps.sh" hyperfine jq sqlite3
+bash "$root/scripts/install-deps.sh" hyperfine jq sqlite3 util-linux
 
 export LC_ALL=C
 scratch=$(mktemp -d)
@@ -31,8 +31,8 @@ for history in full empty; do
     >"$scratch/$history/config.txt"
 done
 
-# relink.sh: the inputs back, the report and the ledger gone, and the row
-# of the sample's examination taken out of both histories.
+# relink.sh [CASE]: the inputs back, the report and the ledger gone, and
+# the row of the sample's examination taken out of both histories.
 cat >"$scratch/relink.sh" <<EOF
 ln -f "$scratch/in/sample.xml" "$scratch/xml/exam.xml"
 ln -f "$scratch/in/TOLXEDV1.GDT" "$scratch/TOLXEDV1.GDT"
@@ -81,36 +81,13 @@ bash "$scratch/relink.sh"
 
 log=$(dirname "$program")/bench-history.log
 : >"$log"
+core=${BENCH_CORE:-$(($(nproc) - 1))}
+# shellcheck source=scripts/bench_lib.sh
+source "$root/scripts/bench_lib.sh"
 full="$(printf '%q %q' "$program" "$scratch/full")"
 empty="$(printf '%q %q' "$program" "$scratch/empty")"
-rounds=6
-for ((round = 1; round <= rounds; round++)); do
-  printf 'history, round %d of %d\n' "$round" "$rounds" >&2
-  order=("$full" "$empty")
-  ((round % 2 == 0)) && order=("$empty" "$full")
-  hyperfine -N --style basic --warmup 3 --runs 30 --prepare "bash $(printf %q "$scratch/relink.sh")" \
-    --export-json "$scratch/history.$round.json" "${order[@]}" >>"$log"
-done
-
-# The medians of one command over the rounds, one per line.
-medians() {
-  local json
-  for json in "$scratch"/history.*.json; do
-    jq -r --arg c "$1" '.results[] | select(.command == $c) | .median' "$json"
-  done
-}
-echo "== $(basename "$program") with a history file: medians over $rounds rounds (hyperfine's reports: $log)"
-paste <(medians "$full") <(medians "$empty") | awk -v size="$(wc -c <"$scratch/full.db")" '
-  function median(v, n,   i, j, t) {
-    for (i = 2; i <= n; i++)
-      for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-  }
-  { n++; a[n] = $1; b[n] = $2; r[n] = $1 / $2 }
-  END {
-    ma = median(a, n); mb = median(b, n); mr = median(r, n)
-    printf "%-42s %9.3f ms   %-30s %9.3f ms   %5.2fx (rounds %.2f-%.2f)  target at most 1.3x: %s\n",
-           "conversion, report, history of 100,000", ma * 1000, "the same, empty history",
-           mb * 1000, mr, r[1], r[n], mr <= 1.3 ? "met" : "MISSED"
-    printf "%-42s %9.1f MiB\n", "the history file of 100,000 examinations", size / 1048576
-  }'
+measure history 6 3 30 history "$full" "$empty"
+echo "== $(basename "$program") with a history file: medians over the rounds, ratio = left / right (hyperfine's reports: $log)"
+row history "conversion, report, history of 100,000" "$full" "the same, empty history" "$empty" 1.3
+awk -v size="$(wc -c <"$scratch/full.db")" \
+  'BEGIN { printf "%-42s %9.1f MiB\n", "the history file of 100,000 examinations", size / 1048576 }'
