@@ -46,7 +46,7 @@ release:
 
 # The release program: its libraries, its tarball and the sample in it, the
 # same conversions as the development build, and every end-to-end suite.
-RELEASE_SUITES = e2e faults tools standard_record handoff setup watch report sweep concurrency
+RELEASE_SUITES = e2e faults tools standard_record handoff setup watch report history sweep concurrency
 
 test-release: deps release
 	@$(MAKE) --no-print-directory build

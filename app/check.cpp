@@ -15,6 +15,7 @@
 #include "app/record.h"
 #include "app/report_plan.h"
 #include "app/steps.h"
+#include "history/history.h"
 #include "platform/console.h"
 #include "platform/disk.h"
 #include "platform/files.h"
@@ -221,6 +222,7 @@ class Check {
                                 const std::string& use);
   void describeReport();
   void describeReportPath();
+  void describeHistory();
   void describeDelivered(const Conversion& texts);
   void describeConversion();
   void describePairing();
@@ -448,9 +450,15 @@ void Check::describeResult() {
 /// A hand-off cut short by a crash, which the next run or watcher finishes first.
 void Check::describeUnfinishedHandOff() {
   const std::string head = "Result file " + quoted(settings_.outputGdtPath) + ": ";
-  switch (unfinishedHandOff(settings_.outputGdtPath)) {
+  size_t rows = 0;
+  switch (unfinishedHandOff(settings_.outputGdtPath, &rows)) {
     case Unfinished::kNone:
       break;
+    case Unfinished::kOwed:
+      return line(head + "the history rows of " + std::to_string(rows) +
+                  (rows == 1 ? " examination" : " examinations") +
+                  " delivered are not written yet (their history file did not take them); "
+                  "the next start writes them");
     case Unfinished::kUndo:
       undoPending_ = true;
       return line(head +
@@ -498,6 +506,7 @@ void Check::describeNamedSettings() {
   describeLogFile();
   describeArchiveFolder();
   describeReport();
+  describeHistory();
   line("Settle time: " + std::to_string(named.settleTimeMs) + " ms (--watch only; " +
        (named.settleTimeMs == kDefaultSettleTimeMs ? "the default" : "set in config.txt") + ")");
   describePairing();
@@ -635,6 +644,66 @@ void Check::describeReportPath() {
        (slashed ? "; the record's character set " + setName +
                       " has no \"\\\", so each is written as \"/\""
                 : ""));
+}
+
+/// The history file a run keeps each examination delivered in: whether it
+/// is there and can be written, what it holds, and where it lies.
+void Check::describeHistory() {
+  const std::string& path = settings_.named.historyFile;
+  // Without one, --check says what it always said.
+  if (path.empty()) return;
+  place("History file", path);
+  const std::string head = "History file " + quoted(path) + ": ";
+  const std::string folder = folderOfPath(path);
+  const std::string notWritten =
+      "; a run hands over its result all the same and reports \"- Error writing history "
+      "file\", and the next start writes the row";
+  if (driveKindOf(path) == DriveKind::kNetwork)
+    line(head +
+         "on a network drive or share: SQLite can lose data there when the file system does "
+         "not honour its locks; keep the history file on this workstation's own disk");
+  const HistoryFigures figures = HistoryFile(path).figures();
+  bool folderWritable = false;
+  const std::string folderText = folderState(folder, &folderWritable);
+  switch (figures.state) {
+    case HistoryFileState::kNoFolder:
+      return problem(head + "its folder " + quoted(folder) +
+                     " is missing; a run ends without converting");
+    case HistoryFileState::kNotUsable:
+      return problem(head +
+                     "cannot be read, or not a history file of xml2gdt (or one of a newer "
+                     "version); a run ends without converting, and the file is never written");
+    case HistoryFileState::kMissing:
+      if (folderWritable)
+        line(head + "not there yet; the first examination delivered creates it");
+      else
+        line(head + "not there yet, and its folder " + quoted(folder) + " is " + folderText +
+             notWritten);
+      break;
+    case HistoryFileState::kUsable: {
+      std::string text = head;
+      if (figures.schemaVersion == 0)
+        text += "empty; the first examination delivered gives it its schema, ";
+      else
+        text += "schema version " + std::to_string(figures.schemaVersion) + ", ";
+      if (!figures.examinations)
+        text +=
+            "its examinations cannot be counted now (a write was cut short; the next write "
+            "finishes it), ";
+      else
+        text += std::to_string(*figures.examinations) +
+                (*figures.examinations == 1 ? " examination, " : " examinations, ");
+      if (!figures.writable)
+        text += "not writable" + notWritten;
+      else if (!folderWritable)
+        text += "not writable: its folder " + quoted(folder) + " is " + folderText +
+                ", and SQLite puts its journal there while it writes" + notWritten;
+      else
+        text += "writable";
+      line(text);
+      break;
+    }
+  }
 }
 
 /// An export whose examination the ledger knows was delivered before: a

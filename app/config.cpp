@@ -103,6 +103,10 @@ bool setReportLanguage(const std::string&, const std::string& word, NamedSetting
   return valueOfWord(kReportLanguageWords, word, &settings->reportLanguage);
 }
 
+bool setHistoryFile(const std::string& value, const std::string&, NamedSettings* settings) {
+  return setPath(value, &settings->historyFile);
+}
+
 std::string pathOfFile() { return "the path of a file"; }
 std::string pathOfFolder() { return "the path of a folder"; }
 std::string settleTimes() {
@@ -141,6 +145,7 @@ const NamedSetting kNamedSettings[] = {
     {"pairing", [] { return checkWords(kPairingWords); }, setPairing},
     {"request valid for", requestValidTimes, setRequestValidFor},
     {"export grace", exportGraceTimes, setExportGrace},
+    {"history file", pathOfFile, setHistoryFile},
 };
 
 /// The setting named `name` (any letter case); null when there is none.

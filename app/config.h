@@ -159,6 +159,7 @@ struct NamedSettings {
   std::optional<Pairing> pairing;  // --watch: the practice's order; unset, it does not start
   int requestValidMinutes = kDefaultRequestValidMinutes;  // --watch: how long a request is valid
   int exportGraceSeconds = kDefaultExportGraceSeconds;    // --watch, export first
+  std::string historyFile;                                // empty: no history is kept
 };
 
 /// The settings of one run.

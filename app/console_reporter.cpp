@@ -20,6 +20,11 @@ void ConsoleReporter::errorLine(const std::string& text) {
   if (errorAsksForPause(level_)) pauseRequested_ = true;
 }
 
+void ConsoleReporter::asideError(const std::string& what, const std::string& path) {
+  writeConsole("- " + errorText(what, path) + "\r\n");
+  if (errorAsksForPause(level_)) pauseRequested_ = true;
+}
+
 void ConsoleReporter::progress(const std::string& line) {
   if (printsProgress(level_)) writeConsole(line);
 }

@@ -20,6 +20,9 @@ class ConsoleReporter {
   void fatal(const std::string& what, const std::string& path);
   /// Prints "- <text>", an error line of another form, like error().
   void errorLine(const std::string& text);
+  /// Prints the line of error() for a fault beside the conversion, which
+  /// goes on as if there were none: it is not the run's first error.
+  void asideError(const std::string& what, const std::string& path);
   /// Prints a "+ " progress line at the level that shows them.
   void progress(const std::string& line);
   /// Prints a line that every level shows (the model line and the tables).

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/archive.h"
+#include "app/history_row.h"
 #include "app/journal.h"
 #include "app/ledger.h"
 #include "app/request_reading.h"
@@ -22,6 +23,15 @@ const char kReportTemporaryEnding[] = ".tmp";
 
 /// The error line's text for a ledger that did not take an identity.
 const char kLedgerNotWritten[] = "recording delivered examination";
+
+/// The error line's text for a history file that did not take its rows.
+const char kHistoryNotWritten[] = "writing history file";
+
+/// The most bytes of history rows a journal carries from one hand-off to
+/// the next while their history file cannot be written (about 500 rows of
+/// 1 KiB; a row is at most about 40 KiB): beyond them the oldest are
+/// dropped, so that the journal stays readable (kMaxJournalBytes).
+const size_t kMaxCarriedRowBytes = 512 * 1024;
 
 /// The name an input has while it is handed over: one that no run picks up,
 /// and this process's own.
@@ -80,30 +90,86 @@ JournalRead readJournal(const std::string& resultPath, Journal* journal) {
   return JournalRead::kIncomplete;
 }
 
-/// Makes the entries `owed` (each at most once: making one again changes
-/// nothing); returns the files that did not take theirs, each once.
-std::vector<std::string> pay(const std::vector<JournalOwed>& owed) {
-  std::vector<std::string> unpaid;
-  for (const JournalOwed& entry : owed) {
-    bool paid = false;
-    switch (entry.kind) {
-      case JournalOwed::Kind::kLedger:
-        paid = addToLedger(entry.target, entry.entry);
-        break;
-    }
-    if (!paid && std::find(unpaid.begin(), unpaid.end(), entry.target) == unpaid.end())
-      unpaid.push_back(entry.target);
-  }
-  return unpaid;
+/// What making the owed entries came to.
+struct Payment {
+  std::vector<std::string> unpaidLedgers;    // each once
+  std::vector<std::string> unpaidHistories;  // each once
+  std::vector<JournalOwed> stillOwed;        // the history rows not written
+  bool historyWritten = false;               // a history file took rows
+};
+
+void addOnce(const std::string& path, std::vector<std::string>* paths) {
+  if (std::find(paths->begin(), paths->end(), path) == paths->end()) paths->push_back(path);
 }
 
-/// A journal that stays (an input it took could not be deleted yet) after
-/// its owed entries were made, or reported as not made: without them, so
-/// that each is tried and reported once.
-void dropOwed(const std::string& resultPath, Journal journal) {
-  if (journal.owed.empty()) return;
-  journal.owed.clear();
-  writeJournal(resultPath, journal);
+/// Writes the history rows of `owed` that go into `target`, in one write;
+/// those not written go into `payment`'s still owed. A row that cannot be
+/// read back is dropped: nothing could ever write it.
+void payHistory(const std::string& target, const std::vector<JournalOwed>& owed, Payment* payment) {
+  std::vector<HistoryExamination> rows;
+  std::vector<const JournalOwed*> entries;
+  for (const JournalOwed& entry : owed) {
+    if (entry.kind != JournalOwed::Kind::kHistory || entry.target != target) continue;
+    HistoryExamination row;
+    if (!historyEntryOf(entry.entry, &row)) continue;
+    rows.push_back(row);
+    entries.push_back(&entry);
+  }
+  if (HistoryFile(target).keep(rows).ok()) {
+    payment->historyWritten = payment->historyWritten || !rows.empty();
+    return;
+  }
+  addOnce(target, &payment->unpaidHistories);
+  for (const JournalOwed* entry : entries) payment->stillOwed.push_back(*entry);
+}
+
+/// Makes the entries `owed` (each at most once: making one again changes
+/// nothing): a ledger's entry is tried once, a history row stays owed until
+/// its file takes it.
+Payment pay(const std::vector<JournalOwed>& owed) {
+  Payment payment;
+  std::vector<std::string> histories;
+  for (const JournalOwed& entry : owed) {
+    switch (entry.kind) {
+      case JournalOwed::Kind::kLedger:
+        if (!addToLedger(entry.target, entry.entry)) addOnce(entry.target, &payment.unpaidLedgers);
+        break;
+      case JournalOwed::Kind::kHistory:
+        addOnce(entry.target, &histories);
+        break;
+    }
+  }
+  for (const std::string& target : histories) payHistory(target, owed, &payment);
+  return payment;
+}
+
+/// Whether `journal` owes entries and names nothing else: its hand-off is
+/// finished but for them.
+bool owesOnly(const Journal& journal) {
+  return !journal.owed.empty() && journal.moves.empty() && journal.files.empty() &&
+         journal.temporaries.empty();
+}
+
+/// The journal of a finished hand-off that still owes `owed`.
+Journal owedJournal(const Journal& journal, const std::vector<JournalOwed>& owed) {
+  Journal rest;
+  rest.resultTemporary = journal.resultTemporary;
+  rest.identity = journal.identity;
+  rest.owed = owed;
+  return rest;
+}
+
+/// Keeps the journal of a hand-off whose result is in place (an input it
+/// took could not be deleted yet, or a history row is still owed) after its
+/// owed entries were made, or reported as not made: with only the history
+/// rows `stillOwed`, so that every other entry is tried and reported once.
+/// `finished`: nothing else is left to do, and the journal names nothing
+/// else. A journal that stays as it is is not written again.
+void keepOwed(const std::string& resultPath, const Journal& journal,
+              const std::vector<JournalOwed>& stillOwed, bool finished) {
+  Journal kept = finished ? owedJournal(journal, stillOwed) : journal;
+  kept.owed = stillOwed;
+  if (journalText(kept) != journalText(journal)) writeJournal(resultPath, kept);
 }
 
 /// Whether the request a hand-off took, at `taken`, and the one now at its
@@ -269,9 +335,22 @@ bool undo(const std::string& resultPath, const Journal& journal, Recovery* notes
   for (const JournalFile& file : journal.files) done = removeIfUnchanged(file) && done;
   for (const std::string& temporary : journal.temporaries) done = removeFile(temporary) && done;
   done = flushMoveFolders(journal) && done;
+  if (!done) return false;
+  // The entries the hand-off owes itself leave the journal before its
+  // temporary result goes: a start that finds the journal without it
+  // completes the hand-off, and would make them. Those an earlier, delivered
+  // hand-off owes stay for that start.
+  std::vector<JournalOwed> carried;
+  for (const JournalOwed& owed : journal.owed)
+    if (owed.carried) carried.push_back(owed);
+  const Journal rest = owedJournal(journal, carried);
+  if (!journal.owed.empty() && journalText(rest) != journalText(journal) &&
+      writeJournal(resultPath, rest) != WriteOutcome::kWritten)
+    return false;
   // The temporary result goes only once the inputs are back: while it is
   // there, the next start undoes again.
-  return done && removeFile(journal.resultTemporary) && removeFile(journalPathOf(resultPath));
+  if (!removeFile(journal.resultTemporary)) return false;
+  return !carried.empty() || removeFile(journalPathOf(resultPath));
 }
 
 /// Completes the hand-off of `journal`, whose result is in place: the taken
@@ -279,13 +358,17 @@ bool undo(const std::string& resultPath, const Journal& journal, Recovery* notes
 /// one could not be deleted: the journal stays, so that a later start
 /// deletes it.
 bool complete(const std::string& resultPath, const Journal& journal, Recovery* notes) {
-  notes->unpaidLedgers = pay(journal.owed);
+  const Payment payment = pay(journal.owed);
+  notes->unpaidLedgers = payment.unpaidLedgers;
+  notes->unpaidHistories = payment.unpaidHistories;
+  notes->historyWritten = payment.historyWritten;
+  notes->owedOnly = owesOnly(journal);
   bool done = true;
   for (const JournalMove& move : journal.moves)
     if (move.deleteAfter) done = removeFile(move.to) && done;
   for (const std::string& temporary : journal.temporaries) done = removeFile(temporary) && done;
-  if (done && removeFile(journalPathOf(resultPath))) return true;
-  dropOwed(resultPath, journal);
+  if (done && payment.stillOwed.empty() && removeFile(journalPathOf(resultPath))) return true;
+  keepOwed(resultPath, journal, payment.stillOwed, done && !payment.stillOwed.empty());
   return false;
 }
 
@@ -368,7 +451,15 @@ HandOffOutcome HandOff::planJournal() {
     journal_.temporaries = earlier.temporaries;
     for (const JournalMove& move : earlier.moves)
       if (move.deleteAfter) journal_.temporaries.push_back(move.to);
-    journal_.owed = earlier.owed;
+    // The newest rows, should their history file have refused them long.
+    size_t rowBytes = 0;
+    for (auto owed = earlier.owed.rbegin(); owed != earlier.owed.rend(); ++owed) {
+      if (owed->kind == JournalOwed::Kind::kHistory &&
+          (rowBytes += owed->entry.size()) > kMaxCarriedRowBytes)
+        continue;
+      journal_.owed.insert(journal_.owed.begin(), *owed);
+      journal_.owed.front().carried = true;
+    }
   }
   if (!plan_.ledgerPath.empty())
     journal_.owed.push_back({JournalOwed::Kind::kLedger, plan_.ledgerPath, plan_.identity});
@@ -379,6 +470,12 @@ HandOffOutcome HandOff::planJournal() {
   const bool archived = !plan_.archiveFolder.empty();
   journal_.moves.push_back({JournalMove::Kind::kTakeExport, plan_.xmlPath, taken, !archived});
   if (!planReport()) return HandOffOutcome::kReportNotWritten;
+  if (plan_.historyRow && !plan_.historyPath.empty()) {
+    HistoryExamination row = *plan_.historyRow;
+    row.reportName = plan_.report ? nameOfPath(result_.reportPath) : std::string();
+    journal_.owed.push_back(
+        {JournalOwed::Kind::kHistory, plan_.historyPath, historyEntryText(row)});
+  }
   if (archived) {
     const std::string target = freeArchivePath(nameOfPath(plan_.xmlPath), plan_.archiveFolder);
     result_.archivedPath = target.empty() ? plan_.archiveFolder : target;
@@ -568,15 +665,23 @@ void HandOff::finish() {
   // temporary file back: the taken inputs must stay for an undo.
   if (!flushFolder(folderOfPath(plan_.resultPath))) return;
   // The ledger knows the examination before its inputs go: it rides on the
-  // flushes above and below, so a power cut may lose its newest line.
-  result_.unpaidLedgers = pay(journal_.owed);
+  // flushes above and below, so a power cut may lose its newest line. The
+  // history's row is on the disk once written; one it does not take stays
+  // in the journal.
+  const Payment payment = pay(journal_.owed);
+  result_.unpaidLedgers = payment.unpaidLedgers;
+  result_.unpaidHistories = payment.unpaidHistories;
+  result_.historyKept = plan_.historyRow && !plan_.historyPath.empty() &&
+                        std::find(payment.unpaidHistories.begin(), payment.unpaidHistories.end(),
+                                  plan_.historyPath) == payment.unpaidHistories.end();
   for (const JournalMove& move : journal_.moves) {
     if (!move.deleteAfter || removeFile(move.to)) continue;
     (move.kind == JournalMove::Kind::kTakeRequest ? result_.requestKept : result_.xmlKept) = true;
   }
   bool clean = !result_.requestKept && !result_.xmlKept;
   for (const std::string& temporary : journal_.temporaries) clean = clean && removeFile(temporary);
-  if (!clean || !removeFile(journalPathOf(plan_.resultPath))) dropOwed(plan_.resultPath, journal_);
+  if (clean && payment.stillOwed.empty() && removeFile(journalPathOf(plan_.resultPath))) return;
+  keepOwed(plan_.resultPath, journal_, payment.stillOwed, clean && !payment.stillOwed.empty());
 }
 
 HandOffResult HandOff::fail(HandOffOutcome outcome) {
@@ -671,6 +776,8 @@ void addDeliveryLines(const HandOffResult& result, const HandOffPlan& plan,
   }
   for (const std::string& ledger : result.unpaidLedgers)
     lines->push_back({kLedgerNotWritten, ledger});
+  for (const std::string& history : result.unpaidHistories)
+    lines->push_back({kHistoryNotWritten, history, true, true});
   if (result.xmlKept) lines->push_back({"deleting input XML file", plan.xmlPath});
   if (result.requestKept) lines->push_back({"deleting input GDT file", plan.requestPath});
 }
@@ -702,6 +809,8 @@ std::vector<HandOffLine> linesOf(const Recovery& recovery) {
     lines.push_back({"finishing an interrupted hand-off", recovery.journalPath});
   for (const std::string& ledger : recovery.unpaidLedgers)
     lines.push_back({kLedgerNotWritten, ledger});
+  for (const std::string& history : recovery.unpaidHistories)
+    lines.push_back({kHistoryNotWritten, history, true, true});
   for (const std::string& path : recovery.setAside)
     lines.push_back({"Input set aside", path, false});
   return lines;
@@ -754,8 +863,9 @@ Recovery recoverHandOff(const std::string& resultPath) {
   return recovery;
 }
 
-Unfinished unfinishedHandOff(const std::string& resultPath) {
+Unfinished unfinishedHandOff(const std::string& resultPath, size_t* historyRows) {
   Journal journal;
+  if (historyRows) *historyRows = 0;
   switch (readJournal(resultPath, &journal)) {
     case JournalRead::kNone:
     case JournalRead::kIncomplete:
@@ -767,9 +877,13 @@ Unfinished unfinishedHandOff(const std::string& resultPath) {
     case JournalRead::kRead:
       break;
   }
+  if (historyRows)
+    *historyRows = static_cast<size_t>(std::count_if(
+        journal.owed.begin(), journal.owed.end(),
+        [](const JournalOwed& owed) { return owed.kind == JournalOwed::Kind::kHistory; }));
   switch (kindOf(journal.resultTemporary)) {
     case PathKind::kMissing:
-      return Unfinished::kComplete;
+      return owesOnly(journal) ? Unfinished::kOwed : Unfinished::kComplete;
     case PathKind::kUnknown:
       return Unfinished::kUnreadable;
     case PathKind::kFile:

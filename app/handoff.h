@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/patience.h"
+#include "history/history.h"
 
 // The hand-off of a conversion: the result put in place and the inputs
 // taken away, so that an examination reaches the practice system exactly
@@ -58,6 +59,10 @@ struct HandOffPlan {
   std::vector<std::string> others;  // the other exports of the listing: set aside
   std::string identity;             // of the examination (examinationIdentity)
   std::string ledgerPath;           // the export folder's ledger; empty: none is kept
+  std::string historyPath;          // the history file; empty: none is kept
+  /// The examination's row for the history file, the report's name added
+  /// by the hand-off; none: the examination is not kept.
+  std::optional<HistoryExamination> historyRow;
 };
 
 /// How a hand-off ended. Unless delivered, nothing was handed over and the
@@ -102,6 +107,11 @@ struct HandOffResult {
   /// Delivered: entries owed to other files (the ledger) that could not be
   /// made; the delivery stands.
   std::vector<std::string> unpaidLedgers;
+  /// Delivered: history files that did not take their rows; the journal
+  /// keeps the rows for the next start.
+  std::vector<std::string> unpaidHistories;
+  /// Delivered: the examination's row is in the history file.
+  bool historyKept = false;
 };
 
 /// Hands the record over as the result and takes the inputs away: writes
@@ -111,9 +121,10 @@ struct HandOffResult {
 /// (only while it holds the bytes read) and the export, moves the export
 /// into the archive folder, sets the other exports aside, renames the
 /// temporary file over the result, makes the entries owed (the identity in
-/// the ledger, and what an earlier journal still owed), and deletes the
-/// taken inputs. Waits for inputs another program holds open as long as
-/// `patience` lasts. Unless delivered, everything done is undone, the report
+/// the ledger, the row in the history file, and what an earlier journal
+/// still owed), and deletes the taken inputs. A history row that cannot be
+/// written stays in the journal, which the next start finishes. Waits for inputs another program
+/// holds open as long as `patience` lasts. Unless delivered, everything done is undone, the report
 /// too.
 HandOffResult handOver(const HandOffPlan& plan, Patience* patience);
 
@@ -123,6 +134,7 @@ struct HandOffLine {
   std::string what;
   std::string path;
   bool error = true;
+  bool history = false;  // the history file did not take its rows
 };
 
 /// The lines that tell what `result` says went wrong or was left, for the
@@ -154,6 +166,13 @@ struct Recovery {
   bool newerJournal = false;
   /// Completed: ledgers the identity could not be put into.
   std::vector<std::string> unpaidLedgers;
+  /// Completed: history files that did not take their rows (the journal
+  /// keeps them), and whether any history file took some.
+  std::vector<std::string> unpaidHistories;
+  bool historyWritten = false;
+  /// Completed: the journal owed nothing but entries (its hand-off had
+  /// finished otherwise).
+  bool owedOnly = false;
 };
 
 /// Completes or undoes the hand-off to the result at `resultPath` that a
@@ -174,9 +193,12 @@ enum class Unfinished {
   kComplete,    // the taken inputs are deleted
   kUnreadable,  // its journal cannot be read
   kNewer,       // its journal is of a later version: a run ends without converting
+  kOwed,        // it finished but for history rows, which the next start writes
 };
 
-/// Looks at the hand-off to the result at `resultPath` without changing anything.
-Unfinished unfinishedHandOff(const std::string& resultPath);
+/// Looks at the hand-off to the result at `resultPath` without changing
+/// anything; `historyRows`, when given, counts the history rows its journal
+/// still owes.
+Unfinished unfinishedHandOff(const std::string& resultPath, size_t* historyRows = nullptr);
 
 #endif  // XML2GDT_APP_HANDOFF_H_

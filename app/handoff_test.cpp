@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/history_row.h"
 #include "app/journal.h"
 #include "app/ledger.h"
 #include "platform/files.h"
@@ -324,5 +325,137 @@ TEST_F(HandOffTest, ADeliveryStandsWhenItsLedgerCannotBeWritten) {
   EXPECT_EQ("Older export set aside", lines[0].what);
   EXPECT_EQ("recording delivered examination", lines[1].what);
   EXPECT_EQ(plan_.ledgerPath, lines[1].path);
+  EXPECT_FALSE(fs::exists(journalPathOf(result_)));
+}
+
+namespace {
+
+HistoryExamination historyRow(const std::string& patient, int second) {
+  HistoryExamination row;
+  row.patient = patient;
+  row.identity = "device 1:1 10:2026-12-15 8:09:41:" + std::to_string(10 + second);
+  row.examined = LocalTime{2026, 12, 15, 9, 41, 10 + second};
+  row.model = "M1";
+  row.serial = "1";
+  row.exportName = "exam.xml";
+  row.values = {{"TM_R_IOP", "15", 15.0}};
+  return row;
+}
+
+/// The patients of the rows of the history file at `path`, oldest first.
+std::vector<std::string> historyOf(const std::string& path, const std::string& patient) {
+  std::vector<HistoryExamination> found;
+  EXPECT_TRUE(HistoryFile(path).list(patient, &found).ok());
+  std::vector<std::string> times;
+  for (const HistoryExamination& row : found) times.push_back(historyTimeText(row.examined));
+  return times;
+}
+
+}  // namespace
+
+// The row is written once the result is in place; a history file that does
+// not take it keeps nothing from being delivered, and the journal keeps the
+// row until a start writes it.
+TEST_F(HandOffTest, TheHistoryRowWaitsInTheJournalUntilItsFileTakesIt) {
+  fs::create_directory(dir_.path() + "/h");
+  const std::string history = dir_.path() + "/h/history.db";
+  fs::create_directory(history);  // no file a row can go into
+  plan_.historyPath = history;
+  plan_.historyRow = historyRow("4711", 0);
+  const HandOffResult report = handOver(plan_, &patience_);
+  ASSERT_EQ(HandOffOutcome::kDelivered, report.outcome);
+  EXPECT_EQ("new record", readWhole(result_));
+  EXPECT_FALSE(report.historyKept);
+  EXPECT_EQ(std::vector<std::string>({history}), report.unpaidHistories);
+  const std::vector<HandOffLine> lines = linesOf(report, plan_);
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("writing history file", lines[1].what);
+  EXPECT_EQ(history, lines[1].path);
+  EXPECT_TRUE(lines[1].error && lines[1].history);
+  size_t rows = 0;
+  EXPECT_EQ(Unfinished::kOwed, unfinishedHandOff(result_, &rows));
+  EXPECT_EQ(1u, rows);
+  EXPECT_EQ(std::vector<std::string>({"older.xml.not-converted"}), names("/in"));
+
+  // Still refused: it stays, once.
+  Recovery recovery = recoverHandOff(result_);
+  EXPECT_EQ(RecoveryOutcome::kCompleted, recovery.outcome);
+  EXPECT_TRUE(recovery.owedOnly);
+  EXPECT_EQ(std::vector<std::string>({history}), recovery.unpaidHistories);
+  EXPECT_EQ(Unfinished::kOwed, unfinishedHandOff(result_));
+
+  fs::remove(history);
+  recovery = recoverHandOff(result_);
+  EXPECT_EQ(RecoveryOutcome::kCompleted, recovery.outcome);
+  EXPECT_TRUE(recovery.historyWritten && recovery.unpaidHistories.empty());
+  EXPECT_TRUE(linesOf(recovery).empty());
+  EXPECT_FALSE(fs::exists(journalPathOf(result_)));
+  EXPECT_EQ(std::vector<std::string>({"2026-12-15 09:41:10"}), historyOf(history, "4711"));
+  EXPECT_EQ(RecoveryOutcome::kNothing, recoverHandOff(result_).outcome);
+}
+
+// A row an earlier delivery still owes rides on the next hand-off: written
+// with that one's own, or kept when that one is undone, which writes none of
+// its own, also when it is cut short between its steps.
+TEST_F(HandOffTest, AnUndoneHandOffKeepsTheRowsOfOthersAndWritesNoneOfItsOwn) {
+  const std::string history = dir_.path() + "/history.db";
+  fs::create_directory(history);
+  plan_.historyPath = history;
+  plan_.historyRow = historyRow("4711", 0);
+  ASSERT_EQ(HandOffOutcome::kDelivered, handOver(plan_, &patience_).outcome);
+
+  // The next one is undone (its request is not the one read).
+  const auto again = [this, &history](const std::string& patient, int second) {
+    dir_.write("in/exam.xml", "<Data/>");
+    dir_.write("in/TOLXEDV1.GDT", kRequest);
+    HandOffPlan plan = planOfRun();
+    plan.others.clear();
+    plan.historyPath = history;
+    plan.historyRow = historyRow(patient, second);
+    return plan;
+  };
+  HandOffPlan undone = again("4712", 1);
+  undone.requestBytes = "another request";
+  EXPECT_EQ(HandOffOutcome::kRequestChanged, handOver(undone, &patience_).outcome);
+  size_t rows = 0;
+  EXPECT_EQ(Unfinished::kOwed, unfinishedHandOff(result_, &rows));
+  EXPECT_EQ(1u, rows);
+
+  // An undo cut short after its temporary result went, before the journal
+  // did: the journal owes none of its own rows by then. (A folder stands in
+  // for the temporary result, which the undo cannot remove.)
+  Journal cutShort;
+  ASSERT_EQ(JournalParse::kRead, parseJournal(readWhole(journalPathOf(result_)), &cutShort));
+  cutShort.owed.push_back(
+      {JournalOwed::Kind::kHistory, history, historyEntryText(historyRow("4713", 2))});
+  dir_.write("EDV1TOLX.GDT.journal", journalText(cutShort));
+  fs::create_directories(temporaryPathOf(result_) + "/x");
+  EXPECT_EQ(RecoveryOutcome::kFailed, recoverHandOff(result_).outcome);
+  Journal left;
+  ASSERT_EQ(JournalParse::kRead, parseJournal(readWhole(journalPathOf(result_)), &left));
+  ASSERT_EQ(1u, left.owed.size());
+  EXPECT_TRUE(left.owed[0].carried);
+  fs::remove_all(temporaryPathOf(result_));
+
+  fs::remove(history);
+  const Recovery recovery = recoverHandOff(result_);
+  EXPECT_EQ(RecoveryOutcome::kCompleted, recovery.outcome);
+  EXPECT_FALSE(fs::exists(journalPathOf(result_)));
+  EXPECT_EQ(std::vector<std::string>({"2026-12-15 09:41:10"}), historyOf(history, "4711"));
+  EXPECT_TRUE(historyOf(history, "4712").empty());
+  EXPECT_TRUE(historyOf(history, "4713").empty());
+
+  // Refused again, then carried by a delivery that writes it with its own.
+  fs::rename(history, history + ".kept");
+  fs::create_directory(history);
+  HandOffPlan first = again("4714", 3);
+  EXPECT_EQ(HandOffOutcome::kDelivered, handOver(first, &patience_).outcome);
+  fs::remove(history);
+  fs::rename(history + ".kept", history);
+  const HandOffResult report = handOver(again("4714", 4), &patience_);
+  EXPECT_EQ(HandOffOutcome::kDelivered, report.outcome);
+  EXPECT_TRUE(report.historyKept && report.unpaidHistories.empty());
+  EXPECT_EQ(std::vector<std::string>({"2026-12-15 09:41:13", "2026-12-15 09:41:14"}),
+            historyOf(history, "4714"));
   EXPECT_FALSE(fs::exists(journalPathOf(result_)));
 }

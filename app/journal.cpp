@@ -1,5 +1,6 @@
 #include "app/journal.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,7 +42,19 @@ struct OwedWord {
 };
 const OwedWord kOwedWords[] = {
     {JournalOwed::Kind::kLedger, "ledger"},
+    {JournalOwed::Kind::kHistory, "history"},
 };
+
+/// The first version that has the kind of entry `kind`.
+int versionOfOwed(JournalOwed::Kind kind) {
+  switch (kind) {
+    case JournalOwed::Kind::kLedger:
+      break;
+    case JournalOwed::Kind::kHistory:
+      return 3;
+  }
+  return 2;
+}
 
 const char* owedWord(JournalOwed::Kind kind) {
   for (const OwedWord& entry : kOwedWords)
@@ -131,12 +144,13 @@ bool readMove(Reader* reader, JournalMove* move) {
   return reader->ok();
 }
 
-bool readOwed(Reader* reader, JournalOwed* owed) {
+/// An owed entry of a journal of `version`, after its "owed" or "carried".
+bool readOwed(Reader* reader, int version, JournalOwed* owed) {
   reader->expect(" ");
   const std::string kind = reader->word();
   const OwedWord* known = nullptr;
   for (const OwedWord& entry : kOwedWords)
-    if (kind == entry.word) known = &entry;
+    if (kind == entry.word && versionOfOwed(entry.kind) <= version) known = &entry;
   if (!known) return false;
   owed->kind = known->kind;
   reader->expect(" ");
@@ -170,8 +184,8 @@ bool readFile(Reader* reader, JournalFile* file) {
 }
 
 /// The entries after the first lines, up to the end line: those of
-/// `version` (owed entries from version 2 on). False when they are not
-/// complete.
+/// `version` (owed entries from version 2 on, carried ones from 3). False
+/// when they are not complete.
 bool readEntries(Reader* reader, int version, Journal* journal) {
   while (reader->ok() && !reader->next(kEnd)) {
     if (reader->next("file")) {
@@ -185,7 +199,11 @@ bool readEntries(Reader* reader, int version, Journal* journal) {
       if (!readMove(reader, &journal->moves.back())) return false;
     } else if (version >= 2 && reader->next("owed")) {
       journal->owed.emplace_back();
-      if (!readOwed(reader, &journal->owed.back())) return false;
+      if (!readOwed(reader, version, &journal->owed.back())) return false;
+    } else if (version >= 3 && reader->next("carried")) {
+      journal->owed.emplace_back();
+      journal->owed.back().carried = true;
+      if (!readOwed(reader, version, &journal->owed.back())) return false;
     } else {
       return false;
     }
@@ -206,8 +224,15 @@ uint64_t contentHash(const std::string& bytes) {
   return hash;
 }
 
+int journalVersionOf(const Journal& journal) {
+  int version = 2;
+  for (const JournalOwed& owed : journal.owed)
+    version = std::max({version, versionOfOwed(owed.kind), owed.carried ? 3 : 2});
+  return version;
+}
+
 std::string journalText(const Journal& journal) {
-  std::string text = std::string(kHeader) + " " + std::to_string(kJournalVersion) + "\n";
+  std::string text = std::string(kHeader) + " " + std::to_string(journalVersionOf(journal)) + "\n";
   text += "result-temporary " + counted(journal.resultTemporary) + "\n";
   text += "identity " + counted(journal.identity) + "\n";
   for (const JournalFile& file : journal.files)
@@ -219,8 +244,8 @@ std::string journalText(const Journal& journal) {
     text += std::string("move ") + kindWord(move.kind) + (move.deleteAfter ? " 1 " : " 0 ") +
             counted(move.from) + " " + counted(move.to) + "\n";
   for (const JournalOwed& owed : journal.owed)
-    text += std::string("owed ") + owedWord(owed.kind) + " " + counted(owed.target) + " " +
-            counted(owed.entry) + "\n";
+    text += std::string(owed.carried ? "carried " : "owed ") + owedWord(owed.kind) + " " +
+            counted(owed.target) + " " + counted(owed.entry) + "\n";
   return text + kEnd;
 }
 

@@ -13,10 +13,13 @@
 //
 // The journal's first line states its version. A program reads the journals
 // of every version up to its own; a journal of a later version (written by a
-// newer program, before a downgrade) is left alone.
+// newer program, before a downgrade) is left alone. A journal is written in
+// the oldest version that holds what it says, so that an older program can
+// still finish the hand-offs it knows.
 
-/// The version of the journals this program writes.
-const int kJournalVersion = 2;
+/// The latest version of the journals this program writes: 3 adds history
+/// rows and entries carried from an earlier hand-off.
+const int kJournalVersion = 3;
 
 /// A rename made before the commit.
 struct JournalMove {
@@ -43,14 +46,17 @@ struct JournalFile {
 /// An entry that a completed hand-off still owes a file: made once the
 /// result is in place, before the taken inputs are deleted, and by the start
 /// that completes a hand-off cut short. Making one twice changes nothing.
-/// Entries owed by an earlier journal are carried into the next one.
+/// Entries owed by an earlier journal are carried into the next one; an undo
+/// drops the hand-off's own entries and keeps those carried.
 struct JournalOwed {
   enum class Kind {
-    kLedger,  // the examination's identity in its export folder's ledger
+    kLedger,   // the examination's identity in its export folder's ledger
+    kHistory,  // the examination's row in the history file (historyEntryText)
   };
   Kind kind = Kind::kLedger;
   std::string target;  // the file the entry goes into
   std::string entry;
+  bool carried = false;  // owed by an earlier hand-off, which was delivered
 };
 
 /// What a hand-off in progress has done or is about to do.
@@ -71,7 +77,11 @@ std::string journalPathOf(const std::string& resultPath);
 /// A 64-bit FNV-1a hash of `bytes`: tells one's own file from another's.
 uint64_t contentHash(const std::string& bytes);
 
-/// The bytes of the journal file for `journal`, of version kJournalVersion.
+/// The version journalText writes `journal` in: 2 unless it holds a history
+/// row or a carried entry.
+int journalVersionOf(const Journal& journal);
+
+/// The bytes of the journal file for `journal`, of journalVersionOf's version.
 std::string journalText(const Journal& journal);
 
 /// How reading a journal's text ended.

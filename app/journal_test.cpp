@@ -31,7 +31,7 @@ bool sameJournal(const Journal& a, const Journal& b) {
     return false;
   for (size_t i = 0; i < a.owed.size(); ++i)
     if (a.owed[i].kind != b.owed[i].kind || a.owed[i].target != b.owed[i].target ||
-        a.owed[i].entry != b.owed[i].entry)
+        a.owed[i].entry != b.owed[i].entry || a.owed[i].carried != b.owed[i].carried)
       return false;
   for (size_t i = 0; i < a.files.size(); ++i)
     if (a.files[i].path != b.files[i].path || a.files[i].size != b.files[i].size ||
@@ -55,10 +55,42 @@ TEST(JournalTest, ReadsBackWhatWasWritten) {
   EXPECT_EQ("/gdt/EDV1TOLX.GDT.journal", journalPathOf("/gdt/EDV1TOLX.GDT"));
 }
 
+// History rows and entries carried from an earlier hand-off make a journal
+// of version 3, which an older program leaves alone; without them it stays
+// of version 2, which one finishes.
+TEST(JournalTest, HistoryRowsAndCarriedEntriesNeedVersion3) {
+  struct Case {
+    JournalOwed::Kind kind;
+    bool carried;
+    int version;
+  } cases[] = {{JournalOwed::Kind::kLedger, false, 2},
+               {JournalOwed::Kind::kLedger, true, 3},
+               {JournalOwed::Kind::kHistory, false, 3},
+               {JournalOwed::Kind::kHistory, true, 3}};
+  for (const Case& c : cases) {
+    Journal written = sample();
+    written.owed.push_back({c.kind, "C:\\xml2gdt\\history.db", "4:4711 3:a\nb", c.carried});
+    const std::string text = journalText(written);
+    EXPECT_EQ(c.version, journalVersionOf(written));
+    EXPECT_EQ("xml2gdt hand-off " + std::to_string(c.version) + "\n", text.substr(0, 19));
+    Journal read;
+    ASSERT_EQ(JournalParse::kRead, parseJournal(text, &read));
+    EXPECT_TRUE(sameJournal(written, read));
+    // Version 2 knows neither.
+    if (c.version == 3) {
+      std::string older = text;
+      older[17] = '2';
+      EXPECT_EQ(JournalParse::kIncomplete, parseJournal(older, &read));
+    }
+  }
+}
+
 // A journal cut short while it was written, at any byte, is no journal:
 // nothing was touched after it.
 TEST(JournalTest, EveryShorterTextIsIncomplete) {
-  const std::string text = journalText(sample());
+  Journal journal = sample();
+  journal.owed.push_back({JournalOwed::Kind::kHistory, "/h.db", "4:4711", true});
+  const std::string text = journalText(journal);
   Journal read;
   for (size_t length = 0; length < text.size(); ++length)
     EXPECT_EQ(JournalParse::kIncomplete, parseJournal(text.substr(0, length), &read)) << length;

@@ -3,6 +3,7 @@
 
 #include "app/check.h"
 #include "app/deliver_again.h"
+#include "app/history_commands.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "app/watch.h"
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
       return runWatch(withoutOption(args));
     case Command::kDeliverAgain:
       return runDeliverAgain(withoutOption(args));
+    case Command::kHistory:
+      return runHistory(withoutOption(args));
+    case Command::kForget:
+      return runForget(withoutOption(args));
     case Command::kConvert:
       break;
   }

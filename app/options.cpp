@@ -33,6 +33,12 @@ const char* const kMoreCommands[] = {
     "                                an export set aside as already delivered",
     "                                (.delivered): no longer counted as delivered,",
     "                                renamed back to .xml for the next conversion",
+    "  xml2gdt --history <patient number> [<folder>]",
+    "                                the patient's examinations in the history file",
+    "  xml2gdt --forget <patient number> <yyyymmdd_hhmmss> [<folder>]",
+    "  xml2gdt --forget <patient number> all [--yes] [<folder>]",
+    "                                remove the patient's examination of that time,",
+    "                                or all of them (without --yes: list them only)",
     "  xml2gdt --help | -h | /?      this text",
     "  xml2gdt --version             the version",
     "A configuration folder named like an option is given as ./--check, say.",
@@ -79,6 +85,8 @@ std::vector<std::string> settingLines() {
       indent + "--watch, export first: how long a request",
       indent + "waits for an export written after it (" +
           std::to_string(kDefaultExportGraceSeconds) + ")",
+      "     history file = <path>     every examination delivered is kept in this",
+      indent + "SQLite file, by patient number",
   };
 }
 
@@ -88,13 +96,15 @@ const char* const kExitCodes[] = {
     "Exit codes:",
     "  0   the result was handed over; --check: a run would write it;",
     "      --deliver-again: the export is there to be delivered again;",
-    "      --watch: stopped",
+    "      --watch: stopped; --history, --forget: done",
     "  -1  no result was handed over, the inputs are as they were (255): no XML",
     "      file found or readable, the request unreadable or without patient",
     "      (require patient = yes), the result not written, an input in use or not",
     "      taken away, ...; --watch: could not start; --deliver-again: the export",
-    "      could not be read, taken out of the ledger or renamed",
-    "  1   --check: a run would not write a result",
+    "      could not be read, taken out of the ledger or renamed; --history,",
+    "      --forget: no history file set, or it cannot be read or changed",
+    "  1   --check: a run would not write a result; --history, --forget: no such",
+    "      examination",
 };
 
 }  // namespace
@@ -107,6 +117,8 @@ Command commandOf(const std::vector<std::string>& args) {
   if (word == "--check") return Command::kCheck;
   if (word == "--watch") return Command::kWatch;
   if (word == "--deliver-again") return Command::kDeliverAgain;
+  if (word == "--history") return Command::kHistory;
+  if (word == "--forget") return Command::kForget;
   return Command::kConvert;
 }
 

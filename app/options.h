@@ -5,7 +5,7 @@
 #include <vector>
 
 /// What the command line asks for.
-enum class Command { kConvert, kHelp, kVersion, kCheck, kWatch, kDeliverAgain };
+enum class Command { kConvert, kHelp, kVersion, kCheck, kWatch, kDeliverAgain, kHistory, kForget };
 
 /// The command named by the first argument when it is exactly one of the
 /// option words; kConvert otherwise. `args` are the command-line words, the

@@ -104,7 +104,8 @@ std::string tableLinesOf(const Conversion& conversion) {
 }
 
 ExportReadings exportReadingsFor(const NamedSettings& named) {
-  return named.recordType == RecordType::k6310 || !named.reportFolder.empty()
+  return named.recordType == RecordType::k6310 || !named.reportFolder.empty() ||
+                 !named.historyFile.empty()
              ? ExportReadings::kBoth
              : ExportReadings::kAsRead;
 }

@@ -63,7 +63,7 @@ struct RecordInput {
 };
 
 /// The readings of an export that a conversion with `named` needs: the
-/// 6310 record and the report read its texts as UTF-8.
+/// 6310 record, the report and the history read its texts as UTF-8.
 ExportReadings exportReadingsFor(const NamedSettings& named);
 
 /// The input of the record for the export last written at `xmlLastWrite`

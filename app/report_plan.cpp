@@ -1,6 +1,7 @@
 #include "app/report_plan.h"
 
 #include "app/options.h"
+#include "app/report_history.h"
 #include "report/content.h"
 #include "report/pdf.h"
 
@@ -26,8 +27,10 @@ ReportAttempt reportAttemptOf(const RecordInput& input, int attempt) {
 }
 
 ReportPreparation prepareReport(const ConverterSettings& settings, const RecordInput& input,
-                                const std::string& exportName, ReportFile* file) {
+                                const std::string& exportName, ReportFile* file,
+                                bool* historyUnread) {
   const NamedSettings& named = settings.named;
+  *historyUnread = false;
   if (named.reportFolder.empty()) return ReportPreparation::kNone;
   file->folder = named.reportFolder;
   ReportInput report;
@@ -39,6 +42,10 @@ ReportPreparation prepareReport(const ConverterSettings& settings, const RecordI
   report.exportName = exportName;
   report.version = programVersion();
   localTimeOf(currentTime(), &report.made);
+  if (!named.historyFile.empty()) {
+    report.history = reportHistoryOf(named.historyFile, input, report.made);
+    *historyUnread = !report.history->read;
+  }
   if (!renderReportPdf(reportContentOf(report), &file->bytes))
     return ReportPreparation::kNotRendered;
   file->attemptOf = [&input](int attempt) {

@@ -41,8 +41,11 @@ enum class ReportPreparation {
 /// `exportName`) with the report settings of `settings`: `file` gets the
 /// PDF, made now, the report folder, and for each attempt the name and the
 /// record of reportAttemptOf, which reads `input` (it must live as long as
-/// `file`).
+/// `file`). With a history file the report shows the patient's earlier
+/// examinations (reportHistoryOf); `*historyUnread` tells whether the
+/// history could not be read for it (the report says so).
 ReportPreparation prepareReport(const ConverterSettings& settings, const RecordInput& input,
-                                const std::string& exportName, ReportFile* file);
+                                const std::string& exportName, ReportFile* file,
+                                bool* historyUnread);
 
 #endif  // XML2GDT_APP_REPORT_PLAN_H_

@@ -6,6 +6,7 @@
 #include "app/archive.h"
 #include "app/export_file.h"
 #include "app/handoff.h"
+#include "app/history_row.h"
 #include "app/identity.h"
 #include "app/ledger.h"
 #include "app/patience.h"
@@ -43,6 +44,7 @@ class Run {
   bool takeTurn();
   bool finishEarlierHandOff();
   bool foldersReady();
+  bool historyReady();
   bool reportPathFits();
   bool locateXml();
   bool chooseXml();
@@ -53,6 +55,8 @@ class Run {
   bool resultIsNoInput();
   void handOver();
   void print(const HandOffLine& line);
+  void noteHistoryRead(bool unread);
+  void noteHistoryWritten();
   void logRun();
   /// Ends a run that cannot convert: the inputs stay.
   RunOutcome endEarly();
@@ -78,7 +82,7 @@ class Run {
 
 RunOutcome Run::perform() {
   if (!takeTurn() || !folderNotWatched() || !finishEarlierHandOff() || !foldersReady() ||
-      !locateXml() || !readRequestFile())
+      !historyReady() || !locateXml() || !readRequestFile())
     return endEarly();
   for (Novelty novelty = Novelty::kNext; novelty != Novelty::kNew;) {
     if (!loadXml()) return endEarly();
@@ -125,7 +129,9 @@ bool Run::takeTurn() {
 /// examination is delivered exactly once.
 bool Run::finishEarlierHandOff() {
   const Recovery recovery = recoverHandOff(settings_.outputGdtPath);
-  if (recovery.outcome == RecoveryOutcome::kCompleted ||
+  if (recovery.historyWritten && recovery.unpaidHistories.empty()) noteHistoryWritten();
+  // A journal that owed only history rows was no hand-off cut short.
+  if ((recovery.outcome == RecoveryOutcome::kCompleted && !recovery.owedOnly) ||
       recovery.outcome == RecoveryOutcome::kUndone)
     reporter_.progress(
         std::string(recovery.outcome == RecoveryOutcome::kUndone ? "+ Undid" : "+ Completed") +
@@ -148,6 +154,26 @@ bool Run::foldersReady() {
     reporter_.fatal("report folder not found", report);
   else
     return true;
+  return false;
+}
+
+/// A history file that is set must be one this program may write, or not
+/// there yet in a folder that is, before anything is written: a file it
+/// cannot use is never written over.
+bool Run::historyReady() {
+  const std::string& path = settings_.named.historyFile;
+  if (path.empty()) return true;
+  switch (HistoryFile(path).probe()) {
+    case HistoryFileState::kUsable:
+    case HistoryFileState::kMissing:
+      return true;
+    case HistoryFileState::kNoFolder:
+      reporter_.fatal("history folder not found", folderOfPath(path));
+      return false;
+    case HistoryFileState::kNotUsable:
+      break;
+  }
+  reporter_.fatal("history file cannot be used", path);
   return false;
 }
 
@@ -310,7 +336,11 @@ void Run::handOver() {
   const std::string& result = settings_.outputGdtPath;
   ReportFile report;
   std::string record;
-  switch (prepareReport(settings_, input_, nameOfPath(exports_.newestPath), &report)) {
+  bool historyUnread = false;
+  const ReportPreparation prepared =
+      prepareReport(settings_, input_, nameOfPath(exports_.newestPath), &report, &historyUnread);
+  noteHistoryRead(historyUnread);
+  switch (prepared) {
     case ReportPreparation::kNone:
       record = buildRecord(input_);
       break;
@@ -325,6 +355,9 @@ void Run::handOver() {
   if (report.attemptOf) plan.report = report;
   plan.identity = identity_;
   plan.ledgerPath = ledgerPathOf(settings_.xmlDirectory);
+  plan.historyPath = settings_.named.historyFile;
+  if (!plan.historyPath.empty())
+    plan.historyRow = historyRowOf(input_, identity_, nameOfPath(exports_.newestPath));
   recordBytes_ = plan.record.size();
   if (!fitsLengthField(plan.record))
     return reporter_.error("GDT record too long for output file", result);
@@ -333,15 +366,34 @@ void Run::handOver() {
   handOff_ = ::handOver(plan, &patience_);
   handingOver_ = false;
   outcome_.delivered = handOff_.outcome == HandOffOutcome::kDelivered;
+  if (handOff_.historyKept && handOff_.unpaidHistories.empty()) noteHistoryWritten();
   if (outcome_.delivered) reporter_.progress("+ Written output GDT file \"" + result + "\"\r\n");
   for (const HandOffLine& line : linesOf(handOff_, plan)) print(line);
 }
 
 void Run::print(const HandOffLine& line) {
+  if (line.history && choice_ && choice_->historyFailing) {
+    if (*choice_->historyFailing) return;
+    *choice_->historyFailing = true;
+  }
   if (line.error)
     reporter_.error(line.what, line.path);
   else
     reporter_.errorLine(line.what + " \"" + line.path + "\"");
+}
+
+/// A history that the report could not read: its error line, which a
+/// watcher prints when that begins; the conversion goes on.
+void Run::noteHistoryRead(bool unread) {
+  const bool reported = choice_ && choice_->historyUnread && *choice_->historyUnread;
+  if (choice_ && choice_->historyUnread) *choice_->historyUnread = unread;
+  if (unread && !reported)
+    reporter_.asideError("reading history file", settings_.named.historyFile);
+}
+
+/// A history file took rows again: a watcher reports the next failure.
+void Run::noteHistoryWritten() {
+  if (choice_ && choice_->historyFailing) *choice_->historyFailing = false;
 }
 
 /// One line in the run log, when one is set: how the run ended, no patient data.
@@ -367,6 +419,8 @@ void Run::logRun() {
   if (outcome_.delivered && requestWritten_ && localTimeOf(*requestWritten_, &local))
     entry.requestWritten = local;
   if (outcome_.delivered && localTimeOf(exports_.newestTime, &local)) entry.exportWritten = local;
+  if (outcome_.delivered && !settings_.named.historyFile.empty())
+    entry.historyKept = handOff_.historyKept;
   writeRunLog(settings_.named.logFile, entry);
 }
 

@@ -39,6 +39,12 @@ struct WatchChoice {
   /// Set when the export is bound to a patient: the request must name that
   /// patient, or nothing is converted.
   std::optional<std::string> boundPatient;
+  /// The watcher's memory that a history file does not take its rows: its
+  /// error line is printed when that begins, and set again once it takes
+  /// them. Null: printed every time.
+  bool* historyFailing = nullptr;
+  /// The same for a history file that cannot be read for a report.
+  bool* historyUnread = nullptr;
 };
 
 /// One conversion with the settled `settings`: an unfinished hand-off of
@@ -48,6 +54,7 @@ struct WatchChoice {
 /// whose examination the ledger knows as delivered is set aside instead
 /// (".delivered"), and a run without `choice` goes on with the next newest.
 /// A run without `choice` whose XML folder a watcher holds ends at once.
+/// With a history file, the examination's row is written with the hand-off.
 /// Prints its lines through `reporter`; never waits for a key.
 RunOutcome convertOnce(const ConverterSettings& settings, ConsoleReporter* reporter,
                        const WatchChoice* choice = nullptr);

@@ -63,6 +63,7 @@ std::string runLogLine(const RunLogEntry& entry) {
       orDash(entry.requestWritten),
       orDash(entry.exportWritten),
       daysText(entry.deviceDays),
+      entry.historyKept ? (*entry.historyKept ? "kept" : "not kept") : "-",
   };
   std::string line = fields[0];
   for (size_t i = 1; i < sizeof(fields) / sizeof(fields[0]); ++i) line += '\t' + fields[i];

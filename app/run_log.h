@@ -33,6 +33,9 @@ struct RunLogEntry {
   /// none within 24 hours, without a device time, or for a run that
   /// delivered nothing.
   std::optional<int64_t> deviceDays;
+  /// Of a delivery with a history file: whether its examination's row is
+  /// in it; unset otherwise.
+  std::optional<bool> historyKept;
 };
 
 /// The size beyond which a log is turned over.
@@ -41,9 +44,10 @@ const uint64_t kMaxRunLogBytes = 1024 * 1024;
 /// The log line for `entry`: date and time, version, outcome, XML file name,
 /// record bytes, what became of the inputs, how many other exports were set
 /// aside, the report's name ("-" for none), the request's and the export's
-/// last-write times ("-" for none) and the device's time minus the file's in
-/// signed whole days ("+2", "-31"; "-" for none), separated by tabs, ending
-/// in CR LF. A tab, CR or LF inside a field becomes a blank.
+/// last-write times ("-" for none), the device's time minus the file's in
+/// signed whole days ("+2", "-31"; "-" for none) and the history ("kept",
+/// "not kept"; "-" for none), separated by tabs, ending in CR LF. A tab, CR or LF inside a field
+/// becomes a blank.
 std::string runLogLine(const RunLogEntry& entry);
 
 /// Appends `line` to the log at `path`. When the log would grow beyond

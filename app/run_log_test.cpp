@@ -31,18 +31,19 @@ RunLogEntry sampleEntry() {
 TEST(RunLogLineTest, FieldsInOrderSeparatedByTabs) {
   const std::string v = programVersion();
   RunLogEntry entry = sampleEntry();
-  EXPECT_EQ(
-      "2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t0\t-\t-\t-\t-\r\n",
-      runLogLine(entry));
+  EXPECT_EQ("2026-03-05 09:07:01\t" + v +
+                "\tconverted\texam.xml\t63\tinputs deleted\t0\t-\t-\t-\t-\t-\r\n",
+            runLogLine(entry));
   entry.setAside = 12;
-  EXPECT_EQ(
-      "2026-03-05 09:07:01\t" + v + "\tconverted\texam.xml\t63\tinputs deleted\t12\t-\t-\t-\t-\r\n",
-      runLogLine(entry));
+  EXPECT_EQ("2026-03-05 09:07:01\t" + v +
+                "\tconverted\texam.xml\t63\tinputs deleted\t12\t-\t-\t-\t-\t-\r\n",
+            runLogLine(entry));
   entry.setAside = 0;
   entry.report = "20261215_094112_2.pdf";
-  EXPECT_EQ("2026-03-05 09:07:01\t" + v +
-                "\tconverted\texam.xml\t63\tinputs deleted\t0\t20261215_094112_2.pdf\t-\t-\t-\r\n",
-            runLogLine(entry));
+  EXPECT_EQ(
+      "2026-03-05 09:07:01\t" + v +
+          "\tconverted\texam.xml\t63\tinputs deleted\t0\t20261215_094112_2.pdf\t-\t-\t-\t-\r\n",
+      runLogLine(entry));
   entry.report.clear();
 
   entry.outcome = "Error loading input XML file \"in\tx\r\ny.xml\"";
@@ -51,11 +52,11 @@ TEST(RunLogLineTest, FieldsInOrderSeparatedByTabs) {
   entry.inputs = InputsLeft::kKept;
   EXPECT_EQ(
       "2026-03-05 09:07:01\t" + v +
-          "\tError loading input XML file \"in x  y.xml\"\t-\t0\tinputs kept\t0\t-\t-\t-\t-\r\n",
+          "\tError loading input XML file \"in x  y.xml\"\t-\t0\tinputs kept\t0\t-\t-\t-\t-\t-\r\n",
       runLogLine(entry));
 
   entry.inputs = InputsLeft::kRequestKept;
-  EXPECT_NE(std::string::npos, runLogLine(entry).find("\trequest kept\t0\t-\t-\t-\t-\r\n"));
+  EXPECT_NE(std::string::npos, runLogLine(entry).find("\trequest kept\t0\t-\t-\t-\t-\t-\r\n"));
 
   // A delivery states when its request and its export were last written.
   entry = sampleEntry();
@@ -69,17 +70,24 @@ TEST(RunLogLineTest, FieldsInOrderSeparatedByTabs) {
   entry.exportWritten = xml;
   EXPECT_EQ("2026-03-05 09:07:01\t" + v +
                 "\tconverted\texam.xml\t63\tinputs deleted\t0\t-\t2026-03-05 09:05:01\t"
-                "2026-03-04 23:07:59\t-\r\n",
+                "2026-03-04 23:07:59\t-\t-\r\n",
             runLogLine(entry));
   entry.requestWritten.reset();
-  EXPECT_NE(std::string::npos, runLogLine(entry).find("\t-\t-\t2026-03-04 23:07:59\t-\r\n"));
+  EXPECT_NE(std::string::npos, runLogLine(entry).find("\t-\t-\t2026-03-04 23:07:59\t-\t-\r\n"));
 
   entry = sampleEntry();
   // Field 11: the device's time minus the file's, with its sign.
   entry.deviceDays = 2;
-  EXPECT_NE(std::string::npos, runLogLine(entry).find("\t0\t-\t-\t-\t+2\r\n"));
+  EXPECT_NE(std::string::npos, runLogLine(entry).find("\t0\t-\t-\t-\t+2\t-\r\n"));
   entry.deviceDays = -31;
-  EXPECT_NE(std::string::npos, runLogLine(entry).find("\t0\t-\t-\t-\t-31\r\n"));
+  EXPECT_NE(std::string::npos, runLogLine(entry).find("\t0\t-\t-\t-\t-31\t-\r\n"));
+
+  // Field 12: whether a delivery's examination is in the history file.
+  entry = sampleEntry();
+  entry.historyKept = true;
+  EXPECT_NE(std::string::npos, runLogLine(entry).find("\t-\t-\t-\t-\tkept\r\n"));
+  entry.historyKept = false;
+  EXPECT_NE(std::string::npos, runLogLine(entry).find("\t-\t-\t-\t-\tnot kept\r\n"));
 }
 
 TEST(AppendRunLogTest, AppendsAndTurnsOverBeyondTheLimit) {

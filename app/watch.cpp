@@ -27,6 +27,11 @@ namespace {
 /// hold for an instant.
 const int kWatchLockWaitMs = 200;
 
+/// How often a journal that owes only history rows, which their file did
+/// not take, is tried again while nothing changes it and nothing is
+/// converted (a conversion tries it first in any case).
+const int64_t kOwedRetryMs = 60000;
+
 Version versionOf(const FileState& state) { return {state.size, state.lastWrite}; }
 
 /// A watch lock of `kind` on `path`, or none when another watcher holds it.
@@ -59,6 +64,8 @@ class Watcher {
  private:
   void watchFolders();
   void finishEarlierHandOff(int waitMs);
+  bool recoveryDue(int64_t now);
+  void historyLinesOnce(const Recovery& recovery, std::vector<HandOffLine>* lines);
   /// Looks at the folders and acts on what decide() says; returns the
   /// milliseconds until the next look is due.
   int look(bool changed);
@@ -83,6 +90,11 @@ class Watcher {
   RequestReader requestReader_;
   FolderFaults faults_;
   bool recoveryFailed_ = false;
+  bool historyFailing_ = false;  // a history file did not take its rows: reported
+  bool historyUnread_ = false;   // a history file could not be read for a report: reported
+  bool owedWaiting_ = false;     // the journal owes history rows its file refused
+  Version owedJournal_;          // that journal, as it was then
+  int64_t owedRetryAtMs_ = 0;
 };
 
 bool Watcher::start() {
@@ -114,8 +126,40 @@ void Watcher::finishEarlierHandOff(int waitMs) {
   const Recovery recovery = recoverHandOff(settings_.outputGdtPath);
   noteRestored(recovery.restored, settings_.inputGdtPath, &memory_);
   const bool failed = recovery.outcome == RecoveryOutcome::kFailed;
-  if (!(failed && recoveryFailed_)) watchLines(settings_.named.logFile, linesOf(recovery));
+  std::vector<HandOffLine> lines = linesOf(recovery);
+  historyLinesOnce(recovery, &lines);
+  if (!(failed && recoveryFailed_)) watchLines(settings_.named.logFile, lines);
   recoveryFailed_ = failed;
+  owedWaiting_ = recovery.owedOnly && !recovery.unpaidHistories.empty();
+  if (owedWaiting_) {
+    owedJournal_ = versionOf(stateOf(journalPathOf(settings_.outputGdtPath)));
+    owedRetryAtMs_ = steadyMilliseconds() + kOwedRetryMs;
+  }
+}
+
+/// Whether a journal is there to be finished. One that owes only history
+/// rows their file refused waits until it changes, or a while.
+bool Watcher::recoveryDue(int64_t now) {
+  const std::string journal = journalPathOf(settings_.outputGdtPath);
+  if (kindOf(journal) == PathKind::kMissing) return false;
+  return !owedWaiting_ || now >= owedRetryAtMs_ ||
+         !sameVersion(versionOf(stateOf(journal)), owedJournal_);
+}
+
+/// A history file that does not take its rows is reported when that
+/// begins, not again until it has taken rows.
+void Watcher::historyLinesOnce(const Recovery& recovery, std::vector<HandOffLine>* lines) {
+  if (recovery.historyWritten && recovery.unpaidHistories.empty()) historyFailing_ = false;
+  const bool reported = historyFailing_;
+  std::vector<HandOffLine> kept;
+  for (const HandOffLine& line : *lines) {
+    if (line.history) {
+      historyFailing_ = true;
+      if (reported) continue;
+    }
+    kept.push_back(line);
+  }
+  *lines = kept;
 }
 
 void Watcher::watchFolders() {
@@ -140,7 +184,7 @@ void Watcher::run() {
 int Watcher::look(bool changed) {
   const int64_t now = steadyMilliseconds();
   if (!configPath_.empty() && config_.settled(now, settings_.named.settleTimeMs)) reload();
-  if (kindOf(journalPathOf(settings_.outputGdtPath)) != PathKind::kMissing) finishEarlierHandOff(0);
+  if (recoveryDue(now)) finishEarlierHandOff(0);
   const Look seen = observe(changed, now);
   const WatchDecision decision = decide(seen, pairingRulesOf(settings_.named), &memory_);
   inView_ = !decision.exportName.empty() || decision.action == WatchAction::kSetAside;
@@ -199,7 +243,8 @@ int Watcher::convert(const WatchDecision& decision, const Look& look) {
   if (!opensForReading(path) || !opensForReading(settings_.inputGdtPath)) return kReopenMs;
   ConsoleReporter reporter;
   reporter.setLevel(settings_.verbosity);
-  const WatchChoice choice{&listing_.last(), decision.exportName, decision.boundPatient};
+  const WatchChoice choice{&listing_.last(), decision.exportName, decision.boundPatient,
+                           &historyFailing_, &historyUnread_};
   const RunOutcome outcome = convertOnce(settings_, &reporter, &choice);
   Attempt attempt;
   attempt.exportName = decision.exportName;

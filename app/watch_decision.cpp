@@ -62,7 +62,8 @@ bool isOpen(const RequestMemory& request) {
 bool allFoldersThere(const Look& look, WatchMemory* memory) {
   if (!look.exportsListed) memory->exportsKnown = false;
   if (!look.requestFolderThere) memory->requestKnown = false;
-  if (look.exportsListed && look.requestFolderThere && look.archiveThere && look.reportThere)
+  if (look.exportsListed && look.requestFolderThere && look.archiveThere && look.reportThere &&
+      look.historyUsable)
     return true;
   memory->exportSettling.reset();
   memory->shown.clear();

@@ -99,6 +99,7 @@ struct Look {
   bool requestFolderThere = false;  // the request's folder is there
   bool archiveThere = true;         // the archive folder, when one is set
   bool reportThere = true;          // the report folder, when one is set
+  bool historyUsable = true;        // the history file, when one is set: a run may use it
   std::vector<SeenExport> exports;  // in the order of the listing
   bool requestThere = false;
   Version request;

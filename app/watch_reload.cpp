@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "history/history.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -48,5 +49,12 @@ std::optional<ConverterSettings> reloadedSettings(const ConverterSettings& defau
       (!archive.empty() && !configuredFolderUsable(archive)) ||
       (!report.empty() && !configuredFolderUsable(report)))
     return std::nullopt;
+  // A history file a run would refuse, as such a folder.
+  const std::string& history = fresh.named.historyFile;
+  if (!history.empty()) {
+    const HistoryFileState state = HistoryFile(history).probe();
+    if (state == HistoryFileState::kNoFolder || state == HistoryFileState::kNotUsable)
+      return std::nullopt;
+  }
   return fresh;
 }

@@ -1,5 +1,6 @@
 #include "app/watch_view.h"
 
+#include "history/history.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -39,4 +40,11 @@ void FolderFaults::note(const ConverterSettings& settings, bool listed, Look* lo
   const std::string& report = settings.named.reportFolder;
   look->reportThere =
       report.empty() || reportFolder_.update(configuredFolderUsable(report), report, logFile);
+  // A history file a run would refuse: the watcher waits, as for a folder.
+  const std::string& history = settings.named.historyFile;
+  if (history.empty()) return;
+  const HistoryFileState state = HistoryFile(history).probe();
+  look->historyUsable =
+      historyFolder_.update(state != HistoryFileState::kNoFolder, folderOfPath(history), logFile) &&
+      historyFile_.update(state != HistoryFileState::kNotUsable, history, logFile);
 }

@@ -70,6 +70,8 @@ class FolderFaults {
   FolderFault requestFolder_{"watching request folder", "Request folder is back"};
   FolderFault archiveFolder_{"archive folder not found", "Archive folder is back"};
   FolderFault reportFolder_{"report folder not found", "Report folder is back"};
+  FolderFault historyFolder_{"history folder not found", "History folder is back"};
+  FolderFault historyFile_{"history file cannot be used", "History file can be used again"};
 };
 
 #endif  // XML2GDT_APP_WATCH_VIEW_H_

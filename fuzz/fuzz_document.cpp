@@ -1,12 +1,13 @@
 // Arbitrary bytes as a device XML document, through the three measurement
 // blocks into a result record whose GDT lines are then checked, and into the
-// examination report's PDF.
+// examination report's PDF, also with a history of it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "app/examination_time.h"
+#include "app/history_row.h"
 #include "app/record.h"
 #include "fuzz/fuzz_check.h"
 #include "gdt/record.h"
@@ -164,5 +165,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(renderReportPdf(reportContentOf(report), &pdf));
   FUZZ_CHECK(pdf.compare(0, 9, "%PDF-1.4\n") == 0);
   FUZZ_CHECK(pdf.size() > 6 && pdf.compare(pdf.size() - 6, 6, "%%EOF\n") == 0);
+
+  // The same report with a history: this examination's row as an earlier
+  // one in the table, its pressures in the chart before its own.
+  RecordInput patient = input;
+  patient.readings = std::make_shared<const Readings>(utf8);
+  patient.request.patientNumber = "4711";
+  patient.request.hasPatientNumber = true;
+  const std::optional<HistoryExamination> row = historyRowOf(patient, "id", "exam.xml");
+  FUZZ_CHECK(row.has_value());
+  ReportEarlier earlier;
+  earlier.examined = {2020, 2, 29, 23, 59, 59, 0};
+  earlier.model = row->model;
+  ReportChartPoint before{earlier.examined, std::nullopt, std::nullopt, false};
+  for (const HistoryValue& value : row->values) {
+    earlier.values.push_back({value.test, value.text});
+    if (value.test == kChartRightTest) before.right = value.number;
+    if (value.test == kChartLeftTest) before.left = value.number;
+  }
+  ReportChartPoint now = before;
+  now.at = examined;
+  now.current = true;
+  report.history = ReportHistoryInput();
+  report.history->earlier = {earlier};
+  report.history->pressures = {before, now};
+  FUZZ_CHECK(renderReportPdf(reportContentOf(report), &pdf));
+  FUZZ_CHECK(pdf.compare(0, 9, "%PDF-1.4\n") == 0);
   return 0;
 }

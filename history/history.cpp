@@ -73,7 +73,9 @@ FileStart fileStartOf(const std::string& path, int* version) {
   int64_t size = 0;
   if (db.open(path, OpenMode::kReadOnly, 0) != SQLITE_OK) return FileStart::kUnreadable;
   if (!db.readFileStart(header, sizeof(header), &size)) return FileStart::kUnreadable;
-  if (size == 0) return FileStart::kEmpty;
+  // SQLite's Unix layer reports a file of one byte as empty (a byte it may
+  // write itself): only a file without a byte other than zero is.
+  if (size == 0) return header[0] == 0 ? FileStart::kEmpty : FileStart::kForeign;
   static const char kFormat[] = "SQLite format 3";  // and its terminating zero byte
   if (size < static_cast<int64_t>(sizeof(header)) ||
       std::memcmp(header, kFormat, sizeof(kFormat)) != 0 ||

@@ -256,7 +256,9 @@ TEST(HistoryTest, AFileThatIsNoHistoryOfOursIsRefusedAndLeftAsItIs) {
   }
   const std::vector<std::string> files = {
       dir.write("notes.txt", "Patient 1: IOP 15/17\r\n"), foreign, newer,
-      dir.write("short.db", std::string("SQLite format 3\0", 16))};
+      dir.write("short.db", std::string("SQLite format 3\0", 16)),
+      // One byte, which SQLite's Unix layer reports as an empty file.
+      dir.write("one.db", "x")};
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     const std::string before = readWhole(path);

@@ -1,6 +1,7 @@
 #include "report/content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/text.h"
@@ -56,6 +57,16 @@ struct Labels {
   const char* madeAt;
   const char* continued;
   const char* pageOf;
+  const char* history;
+  const char* noEarlier;
+  const char* historyUnread;
+  const char* date;
+  const char* historyEquivalent;  // the history's short column headings
+  const char* historyPower;
+  const char* historyPachymetry;
+  const char* chartTitle;  // "%s": the device model
+  const char* thisExamination;
+  const char* noChart;
 };
 
 const Labels kGerman = {
@@ -106,6 +117,17 @@ const Labels kGerman = {
     "Bericht erstellt am",
     " (Fortsetzung)",
     "Seite %d von %d",
+    "Verlauf",
+    "Keine fr\xC3\xBCheren Untersuchungen dieses Patienten.",
+    "Die Verlaufsdatei konnte nicht gelesen werden.",
+    "Datum",
+    "Sph\xC3\xA4r. \xC3\x84quiv.",
+    "K mittel",
+    "Pachy.",
+    "Augeninnendruck (Mittelwert) der letzten f\xC3\xBCnf Jahre, Ger\xC3\xA4t %s",
+    "diese Untersuchung",
+    "Keine fr\xC3\xBCheren Augeninnendruckwerte dieses Ger\xC3\xA4ts aus den letzten f\xC3\xBCnf "
+    "Jahren.",
 };
 
 const Labels kEnglish = {
@@ -156,6 +178,16 @@ const Labels kEnglish = {
     "Report made on",
     " (continued)",
     "Page %d of %d",
+    "History",
+    "No earlier examinations of this patient.",
+    "The history file could not be read.",
+    "Date",
+    "Spher. equiv.",
+    "K average",
+    "CCT",
+    "Intraocular pressure (average) over the last five years, device %s",
+    "this examination",
+    "No earlier pressure values from this device model in the last five years.",
 };
 
 /// A value as the record states it: a decimal number as the 6310 record
@@ -572,6 +604,120 @@ std::string documentTitleOf(const char* title, const std::optional<LocalTime>& e
   return text;
 }
 
+/// The history's table columns: per eye the record's test identifiers of
+/// its values, whether a positive one shows its "+", and the entry of this
+/// examination that states the column's unit.
+struct HistoryColumn {
+  const char* rightTest;
+  const char* leftTest;
+  bool signedValues;
+  const DataEntry& (*unitOf)(const Conversion& conversion, bool right);
+};
+
+const HistoryColumn kHistoryColumns[] = {
+    {"REF_R_SE", "REF_L_SE", true,
+     [](const Conversion& c, bool right) -> const DataEntry& {
+       return (right ? c.refraction.right : c.refraction.left).sphericalEquivalent;
+     }},
+    {"KM_R_AVG_PWR", "KM_L_AVG_PWR", false,
+     [](const Conversion& c, bool right) -> const DataEntry& {
+       return (right ? c.keratometry.right : c.keratometry.left).average.power;
+     }},
+    {kChartRightTest, kChartLeftTest, false,
+     [](const Conversion& c, bool right) -> const DataEntry& {
+       return (right ? c.tonometry.right : c.tonometry.left).pressure;
+     }},
+    {"TM_R_CCT", "TM_L_CCT", false,
+     [](const Conversion& c, bool right) -> const DataEntry& {
+       return (right ? c.tonometry.right : c.tonometry.left).pachymetry;
+     }},
+};
+
+/// "DD.MM.YYYY HH:MM".
+std::string dateMinuteText(const LocalTime& time) { return dateTimeText(time).substr(0, 16); }
+
+/// The text of `test` among `values` as the page shows it: as the record
+/// states it, "–" when the examination has none.
+std::string historyCell(const ReportEarlier& earlier, const std::string& test, bool withSign) {
+  for (const auto& value : earlier.values) {
+    if (value.first != test) continue;
+    const std::string stated = statedValue(value.second);
+    if (stated.empty()) break;
+    return withSign ? signedValue(stated) : stated;
+  }
+  return kLacking;
+}
+
+/// The unit of a history column: the one this examination states for it.
+std::string historyUnit(const HistoryColumn& column, const Conversion& conversion) {
+  for (bool right : {true, false}) {
+    const std::string unit = shownUnit(column.unitOf(conversion, right).unit);
+    if (!unit.empty()) return unit;
+  }
+  return std::string();
+}
+
+/// The chart of the pressures, when an earlier examination has one.
+std::optional<ReportChart> pressureChart(const ReportInput& input, const Labels& words) {
+  const std::vector<ReportChartPoint>& points = input.history->pressures;
+  const bool earlier = std::any_of(points.begin(), points.end(), [](const ReportChartPoint& p) {
+    return !p.current && (p.right || p.left);
+  });
+  if (!earlier) return std::nullopt;
+  ReportChart chart;
+  chart.title = words.chartTitle;
+  chart.title.replace(chart.title.find("%s"), 2, trimBlanks(input.conversion.model));
+  chart.unit = "mmHg";
+  chart.minimumSpan = 10;
+  chart.rightLegend = words.rightEye;
+  chart.leftLegend = words.leftEye;
+  chart.currentLegend = words.thisExamination;
+  for (const ReportChartPoint& point : points) {
+    ReportChartPoint kept = point;
+    // Only finite numbers have a place on the axis.
+    if (kept.right && !std::isfinite(*kept.right)) kept.right.reset();
+    if (kept.left && !std::isfinite(*kept.left)) kept.left.reset();
+    if (kept.right || kept.left) chart.points.push_back(kept);
+  }
+  chart.current = input.examined;
+  return chart;
+}
+
+/// The history's section: the table of the earlier examinations and the
+/// chart, or the note that stands for them.
+ReportHistory historyOf(const ReportInput& input, const Labels& words) {
+  const ReportHistoryInput& history = *input.history;
+  ReportHistory section;
+  section.heading = words.history;
+  if (!history.read) {
+    section.note = words.historyUnread;
+    return section;
+  }
+  if (history.earlier.empty()) {
+    section.note = words.noEarlier;
+    return section;
+  }
+  section.dateHeading = words.date;
+  section.modelHeading = words.model;
+  const char* headings[] = {words.historyEquivalent, words.historyPower, words.pressure,
+                            words.historyPachymetry};
+  for (size_t c = 0; c < 4; ++c)
+    section.columns.push_back({headings[c], historyUnit(kHistoryColumns[c], input.conversion)});
+  for (const ReportEarlier& earlier : history.earlier) {
+    ReportHistoryRow row;
+    row.date = dateMinuteText(earlier.examined);
+    row.model = trimBlanks(earlier.model);
+    for (const HistoryColumn& column : kHistoryColumns) {
+      row.right.push_back(historyCell(earlier, column.rightTest, column.signedValues));
+      row.left.push_back(historyCell(earlier, column.leftTest, column.signedValues));
+    }
+    section.rows.push_back(row);
+  }
+  section.chart = pressureChart(input, words);
+  if (!section.chart) section.noChart = words.noChart;
+  return section;
+}
+
 }  // namespace
 
 ReportContent reportContentOf(const ReportInput& input) {
@@ -605,5 +751,6 @@ ReportContent reportContentOf(const ReportInput& input) {
   content.continued = words.continued;
   content.pageOf = words.pageOf;
   content.made = input.made;
+  if (input.history) content.history = historyOf(input, words);
   return content;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -520,4 +522,149 @@ TEST(ReportContentTest, ExportWithoutMeasurements) {
   EXPECT_TRUE(content.sections.empty());
   EXPECT_EQ("Der Export enth\xC3\xA4lt keine Messwerte.", content.noData);
   EXPECT_EQ("", valueOf(content.header, "Ger\xC3\xA4t"));
+}
+
+namespace {
+
+/// An earlier examination at `examined` with `model` and the texts of
+/// `values` ("TEST=text" each).
+ReportEarlier earlierExam(const LocalTime& examined, const std::string& model,
+                          const std::vector<std::string>& values) {
+  ReportEarlier earlier;
+  earlier.examined = examined;
+  earlier.model = model;
+  for (const std::string& value : values) {
+    const size_t equals = value.find('=');
+    earlier.values.push_back({value.substr(0, equals), value.substr(equals + 1)});
+  }
+  return earlier;
+}
+
+/// The history's table as text: "date | model | right cells | left cells".
+std::vector<std::string> historyRowsOf(const ReportHistory& history) {
+  std::vector<std::string> rows;
+  for (const ReportHistoryRow& row : history.rows) {
+    std::string text = row.date + " | " + row.model + " |";
+    for (const std::string& cell : row.right) text += " " + cell;
+    text += " |";
+    for (const std::string& cell : row.left) text += " " + cell;
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+std::string pointText(const ReportChartPoint& point) {
+  auto value = [](const std::optional<double>& v) { return v ? std::to_string(*v) : "-"; };
+  char at[32];
+  std::snprintf(at, sizeof(at), "%04d-%02d-%02d", point.at.year, point.at.month, point.at.day);
+  return std::string(at) + " " + value(point.right) + " " + value(point.left) +
+         (point.current ? " current" : "");
+}
+
+}  // namespace
+
+// The table shows every earlier examination it is given, in that order,
+// each value as the device wrote it, numbers or not; the chart only the
+// points with a number, the current one last and marked.
+TEST(ReportContentTest, TheHistorysTableAndChart) {
+  ReportInput input = sampleInput();
+  ReportHistoryInput history;
+  history.earlier = {
+      earlierExam({2026, 11, 2, 8, 5, 0}, " XR-3 Combi ",
+                  {"REF_R_SE=0.25", "REF_L_SE=-0.75", "KM_R_AVG_PWR= 43.50", "KM_L_AVG_PWR=43.25",
+                   "TM_R_IOP=n.m.", "TM_L_IOP=21", "TM_R_CCT=0.552", "TM_L_CCT=0.560",
+                   "TM_R_IOP_CORR=15.8"}),
+      earlierExam({2025, 3, 14, 16, 30, 59}, "Tono 2",
+                  {"TM_R_IOP=18", "TM_L_IOP=*", "REF_R_SE=0.00", "REF_L_SE=+1,5"}),
+      earlierExam({2019, 1, 1, 0, 0, 0}, "XR-3 Combi", {}),
+  };
+  history.pressures = {
+      {{2025, 6, 1, 9, 0, 0}, 18.0, std::nullopt, false},
+      {{2026, 11, 2, 8, 5, 0}, std::nullopt, 21.0, false},
+      {{2026, 11, 3, 8, 5, 0}, std::numeric_limits<double>::infinity(), std::nullopt, false},
+      {{2026, 12, 15, 9, 41, 12}, 15.0, 17.0, true}};
+  input.history = history;
+  const ReportContent content = reportContentOf(input);
+  ASSERT_TRUE(content.history);
+  const ReportHistory& section = *content.history;
+  EXPECT_EQ("Verlauf", section.heading);
+  EXPECT_EQ("", section.note);
+  EXPECT_EQ("Datum", section.dateHeading);
+  EXPECT_EQ("Ger\xC3\xA4t", section.modelHeading);
+  std::vector<std::string> columns;
+  for (const ReportColumn& column : section.columns)
+    columns.push_back(column.heading + " (" + column.unit + ")");
+  EXPECT_EQ((std::vector<std::string>{"Sph\xC3\xA4r. \xC3\x84quiv. (D)", "K mittel (D)",
+                                      "IOD (mmHg)", "Pachy. (mm)"}),
+            columns);
+  const std::string dash = "\xE2\x80\x93";
+  EXPECT_EQ((std::vector<std::string>{
+                "02.11.2026 08:05 | XR-3 Combi | +0.25 43.50 n.m. 0.552 | -0.75 43.25 21 0.560",
+                "14.03.2025 16:30 | Tono 2 | 0.00 " + dash + " 18 " + dash + " | +1,5 " + dash +
+                    " * " + dash,
+                "01.01.2019 00:00 | XR-3 Combi | " + dash + " " + dash + " " + dash + " " + dash +
+                    " | " + dash + " " + dash + " " + dash + " " + dash}),
+            historyRowsOf(section));
+
+  ASSERT_TRUE(section.chart);
+  const ReportChart& chart = *section.chart;
+  EXPECT_EQ("Augeninnendruck (Mittelwert) der letzten f\xC3\xBCnf Jahre, Ger\xC3\xA4t XR-3 Combi",
+            chart.title);
+  EXPECT_EQ("mmHg", chart.unit);
+  EXPECT_EQ("Rechtes Auge (OD)", chart.rightLegend);
+  EXPECT_EQ("Linkes Auge (OS)", chart.leftLegend);
+  EXPECT_EQ("diese Untersuchung", chart.currentLegend);
+  std::vector<std::string> points;
+  for (const ReportChartPoint& point : chart.points) points.push_back(pointText(point));
+  EXPECT_EQ((std::vector<std::string>{"2025-06-01 18.000000 -", "2026-11-02 - 21.000000",
+                                      "2026-12-15 15.000000 17.000000 current"}),
+            points);
+  ASSERT_TRUE(chart.current);
+  EXPECT_EQ(15, chart.current->day);
+  EXPECT_EQ("", section.noChart);
+}
+
+// One line instead of table and chart without an earlier examination, and
+// when the history cannot be read; no chart without an earlier pressure;
+// no section without a history file.
+TEST(ReportContentTest, TheHistorysLinesForNothingEarlierAndAFault) {
+  ReportInput input = sampleInput();
+  EXPECT_FALSE(reportContentOf(input).history);
+
+  struct Case {
+    ReportLanguage language;
+    bool read;
+    const char* note;
+  } cases[] = {
+      {ReportLanguage::kGerman, true, "Keine fr\xC3\xBCheren Untersuchungen dieses Patienten."},
+      {ReportLanguage::kEnglish, true, "No earlier examinations of this patient."},
+      {ReportLanguage::kGerman, false, "Die Verlaufsdatei konnte nicht gelesen werden."},
+      {ReportLanguage::kEnglish, false, "The history file could not be read."},
+  };
+  for (const Case& c : cases) {
+    input.language = c.language;
+    ReportHistoryInput history;
+    history.read = c.read;
+    history.pressures = {{{2026, 12, 15, 9, 41, 12}, 15.0, 17.0, true}};
+    input.history = history;
+    const ReportContent content = reportContentOf(input);
+    ASSERT_TRUE(content.history) << c.note;
+    EXPECT_EQ(c.language == ReportLanguage::kGerman ? "Verlauf" : "History",
+              content.history->heading);
+    EXPECT_EQ(c.note, content.history->note);
+    EXPECT_TRUE(content.history->rows.empty()) << c.note;
+    EXPECT_FALSE(content.history->chart) << c.note;
+  }
+
+  // Earlier examinations, but no earlier pressure: the table, and a line
+  // in the chart's place.
+  input.language = ReportLanguage::kEnglish;
+  input.history->read = true;
+  input.history->earlier = {earlierExam({2026, 11, 2, 8, 5, 0}, "Other", {"TM_R_IOP=20"})};
+  const ReportContent content = reportContentOf(input);
+  EXPECT_EQ("", content.history->note);
+  EXPECT_EQ(1u, content.history->rows.size());
+  EXPECT_FALSE(content.history->chart);
+  EXPECT_EQ("No earlier pressure values from this device model in the last five years.",
+            content.history->noChart);
 }

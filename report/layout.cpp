@@ -1,7 +1,11 @@
 #include "report/layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
+
+#include "report/chart.h"
 
 namespace {
 
@@ -62,6 +66,7 @@ class Layout {
       band({cell(kMarginLeft, kContentWidth, Align::kLeft, false, kValueSize, 0, content_.noData)},
            kValueSize);
     }
+    if (content_.history) historySection(*content_.history);
     footers();
     return pages_;
   }
@@ -214,8 +219,12 @@ class Layout {
 
   /// The section's heading; `more` adds the word for a repeated one.
   void heading(const ReportSection& section, bool more) {
-    band({cell(kMarginLeft, kContentWidth, Align::kLeft, true, kHeadingSize, 0,
-               section.heading + (more ? content_.continued : ""))},
+    headingOf(section.heading + (more ? content_.continued : ""));
+  }
+
+  /// A section's heading `text` with the rule under it.
+  void headingOf(const std::string& text) {
+    band({cell(kMarginLeft, kContentWidth, Align::kLeft, true, kHeadingSize, 0, text)},
          kHeadingSize);
     space(1);
     rule(kMarginLeft, kMarginLeft + kContentWidth, 0.75, kRuleGray, 4);
@@ -329,6 +338,136 @@ class Layout {
     repeat_ = nullptr;
   }
 
+  /// Where the layout stands: enough to take back what was placed after.
+  struct Mark {
+    size_t pages;
+    size_t boxes;
+    size_t rules;
+    size_t texts;
+    double y;
+  };
+
+  Mark mark() {
+    return {pages_.size(), page().boxes.size(), page().rules.size(), page().texts.size(), y_};
+  }
+
+  void rollBack(const Mark& to) {
+    pages_.resize(to.pages);
+    page().boxes.resize(to.boxes);
+    page().rules.resize(to.rules);
+    page().texts.resize(to.texts);
+    y_ = to.y;
+  }
+
+  /// The history's section, whole on one page: laid out where it starts,
+  /// and again on a new page when it would not end on this one.
+  void historySection(const ReportHistory& history) {
+    const Mark before = mark();
+    placeHistory(history);
+    if (pages_.size() == before.pages) return;
+    rollBack(before);
+    newPage();
+    placeHistory(history);
+  }
+
+  void placeHistory(const ReportHistory& history) {
+    space(16);
+    headingOf(history.heading);
+    if (!history.note.empty()) {
+      band({cell(kMarginLeft, kContentWidth, Align::kLeft, false, kValueSize, 0, history.note)},
+           kValueSize);
+      return;
+    }
+    historyTable(history);
+    space(12);
+    if (!history.chart) {
+      band({cell(kMarginLeft, kContentWidth, Align::kLeft, false, kCellSize, kLabelGray,
+                 history.noChart)},
+           kCellSize);
+      return;
+    }
+    double height = 0;
+    layoutChart(*history.chart, y_, measure_, &height);
+    keep(height);
+    const ReportPage chart = layoutChart(*history.chart, y_, measure_, &height);
+    ReportPage& on = page();
+    on.boxes.insert(on.boxes.end(), chart.boxes.begin(), chart.boxes.end());
+    on.rules.insert(on.rules.end(), chart.rules.begin(), chart.rules.end());
+    on.texts.insert(on.texts.end(), chart.texts.begin(), chart.texts.end());
+    y_ -= height;
+  }
+
+  /// The table of the earlier examinations: their date and device model,
+  /// then the right eye's columns beside the left eye's.
+  void historyTable(const ReportHistory& history) {
+    const size_t count = history.columns.size();
+    double dateWidth = width(history.dateHeading, true, kColumnSize);
+    double modelWidth = width(history.modelHeading, true, kColumnSize);
+    for (const ReportHistoryRow& row : history.rows) {
+      dateWidth = std::max(dateWidth, width(row.date, false, kCellSize));
+      modelWidth = std::max(modelWidth, width(row.model, false, kCellSize));
+    }
+    dateWidth = std::min(std::max(dateWidth + 2 * kCellPad + 4, 40.0), kContentWidth / 5);
+    modelWidth = std::min(std::max(modelWidth + 2 * kCellPad + 4, 40.0), kContentWidth / 5);
+    const double columnWidth =
+        (kContentWidth - dateWidth - modelWidth - kEyeGap) / (2 * std::max<size_t>(count, 1));
+    const double eyeWidth = count * columnWidth;
+    const double eyeX[] = {kMarginLeft + dateWidth + modelWidth,
+                           kMarginLeft + dateWidth + modelWidth + eyeWidth + kEyeGap};
+    band({cell(eyeX[0], eyeWidth, Align::kCenter, true, kEyeSize, 0, content_.rightEye),
+          cell(eyeX[1], eyeWidth, Align::kCenter, true, kEyeSize, 0, content_.leftEye)},
+         kEyeSize);
+    for (double x : eyeX)
+      page().rules.push_back({x + kCellPad, y_, x + eyeWidth - kCellPad, y_, 0.5, 0});
+    space(2);
+    std::vector<BandCell> headings;
+    std::vector<BandCell> units;
+    for (double x : eyeX) {
+      for (size_t c = 0; c < count; ++c) {
+        const double at = x + c * columnWidth + kCellPad;
+        headings.push_back(cell(at, columnWidth - 2 * kCellPad, Align::kCenter, true, kColumnSize,
+                                0.2, history.columns[c].heading));
+        const std::string& unit = history.columns[c].unit;
+        units.push_back(cell(at, columnWidth - 2 * kCellPad, Align::kCenter, false, kColumnSize,
+                             kLabelGray, unit.empty() ? "" : "(" + unit + ")"));
+      }
+    }
+    // The date's and the model's headings stand on the unit line.
+    units.push_back(cell(kMarginLeft + kCellPad, dateWidth - 2 * kCellPad, Align::kLeft, true,
+                         kColumnSize, 0.2, history.dateHeading));
+    units.push_back(cell(kMarginLeft + dateWidth + kCellPad, modelWidth - 2 * kCellPad,
+                         Align::kLeft, true, kColumnSize, 0.2, history.modelHeading));
+    size_t lines = 0;
+    for (const BandCell& heading : headings) lines = std::max(lines, heading.lines.size());
+    for (BandCell& heading : headings)
+      heading.lines.insert(heading.lines.begin(), lines - heading.lines.size(), std::string());
+    const double top = y_;
+    const size_t pageIndex = pages_.size();
+    space(1);
+    band(headings, kColumnSize);
+    band(units, kColumnSize);
+    if (pages_.size() == pageIndex)
+      page().boxes.push_back({kMarginLeft, y_ - 1, kContentWidth, top - y_ + 1, kHeadBoxGray});
+    space(1);
+    for (const ReportHistoryRow& row : history.rows) {
+      std::vector<BandCell> cells = {
+          cell(kMarginLeft + kCellPad, dateWidth - 2 * kCellPad, Align::kLeft, false, kCellSize,
+               0.2, row.date),
+          cell(kMarginLeft + dateWidth + kCellPad, modelWidth - 2 * kCellPad, Align::kLeft, false,
+               kCellSize, 0.2, row.model)};
+      const std::vector<std::string>* eyes[] = {&row.right, &row.left};
+      for (size_t e = 0; e < 2; ++e)
+        for (size_t c = 0; c < eyes[e]->size() && c < count; ++c)
+          cells.push_back(cell(eyeX[e] + c * columnWidth + kCellPad, columnWidth - 2 * kCellPad,
+                               Align::kCenter, false, kCellSize, 0, (*eyes[e])[c]));
+      space(1.5);
+      band(cells, kCellSize);
+      space(1.5);
+      page().rules.push_back(
+          {kMarginLeft, y_, kMarginLeft + kContentWidth, y_, 0.3, kLightRuleGray});
+    }
+  }
+
   /// The footer's lines: its parts joined, or each on lines of its own
   /// when they do not fit one; room is left for the page number.
   void prepareFooter() {
@@ -415,6 +554,195 @@ size_t fittingEnd(const std::string& word, size_t from, bool bold, double size, 
 }
 
 }  // namespace
+
+namespace {
+
+const double kChartTitleSize = 9.5;
+const double kTickSize = 7.5;
+const double kLegendSize = 8.5;
+const double kPlotHeight = 135;
+const double kGridGray = 0.82;
+const double kCurrentGray = 0.6;
+const double kLeftEyeGray = 0.25;  // the left eye's line, beside its dashes
+const double kDataLineWidth = 1;
+const double kDashOn = 3.5;
+const double kDashOff = 2;
+
+/// A point of a chart on the page.
+struct PagePoint {
+  double x;
+  double y;
+  double gap;  // how far a line stays from it: its marker's reach, and a little more
+};
+
+/// A line from `a` to `b` that stops short of both ends' markers; dashed
+/// when `dashed`; nothing when the markers leave no room.
+void joinPoints(const PagePoint& a, const PagePoint& b, bool dashed, double gray,
+                ReportPage* page) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length <= a.gap + b.gap + 0.5) return;
+  const double ux = dx / length;
+  const double uy = dy / length;
+  const double end = length - b.gap;
+  const double step = dashed ? kDashOn + kDashOff : end;
+  for (double from = a.gap; from < end; from += step) {
+    const double to = dashed ? std::min(from + kDashOn, end) : end;
+    page->rules.push_back(
+        {a.x + ux * from, a.y + uy * from, a.x + ux * to, a.y + uy * to, kDataLineWidth, gray});
+  }
+}
+
+/// A square marker of side `side` centred at `x`, `y`: filled, or hollow
+/// (a white inside).
+void marker(double x, double y, double side, bool hollow, ReportPage* page) {
+  page->boxes.push_back({x - side / 2, y - side / 2, side, side, 0});
+  if (!hollow) return;
+  const double inner = side - 2.2;
+  page->boxes.push_back({x - inner / 2, y - inner / 2, inner, inner, 1});
+}
+
+/// A thin box across from `x1` to `x2` at `y`, or down from `y1` to `y2`
+/// at `x`: a line that markers may cover.
+PlacedBox across(double x1, double x2, double y, double lineWidth, double gray) {
+  return {x1, y - lineWidth / 2, x2 - x1, lineWidth, gray};
+}
+PlacedBox down(double x, double y1, double y2, double lineWidth, double gray) {
+  return {x - lineWidth / 2, y2, lineWidth, y1 - y2, gray};
+}
+
+}  // namespace
+
+ReportPage layoutChart(const ReportChart& chart, double top, const TextWidth& measure,
+                       double* height) {
+  ReportPage placed;
+  const double left = kMarginLeft;
+  const double right = kMarginLeft + kContentWidth;
+  auto text = [&](double x, double baseline, double size, bool bold, double gray,
+                  const std::string& words) {
+    placed.texts.push_back({x, baseline, size, bold, gray, words, measure(words, bold, size)});
+  };
+  // A line of text whose top is at `y`: its baseline, as a band places it.
+  auto baselineBelow = [](double y, double size) { return y - lineHeight(size) / 2 - 0.36 * size; };
+  double y = top;
+  for (const std::string& line :
+       wrapText(chart.title, true, kChartTitleSize, kContentWidth, measure)) {
+    text(left, baselineBelow(y, kChartTitleSize), kChartTitleSize, true, 0, line);
+    y -= lineHeight(kChartTitleSize);
+  }
+  y -= 4;
+
+  // The axes' ranges: every value, every moment and the examination's own.
+  std::vector<double> values;
+  std::vector<double> days;
+  for (const ReportChartPoint& point : chart.points) {
+    days.push_back(chartDayOf(point.at));
+    for (const std::optional<double>& value : {point.right, point.left})
+      if (value) values.push_back(*value);
+  }
+  if (chart.current) days.push_back(chartDayOf(*chart.current));
+  if (values.empty()) values.push_back(0);
+  if (days.empty()) days.push_back(0);
+  const ChartAxis valueScale =
+      valueAxis(*std::min_element(values.begin(), values.end()),
+                *std::max_element(values.begin(), values.end()), chart.minimumSpan, 7);
+  double labelWidth = measure(chart.unit, false, kTickSize);
+  for (const ChartTick& tick : valueScale.ticks)
+    labelWidth = std::max(labelWidth, measure(tick.label, false, kTickSize));
+  labelWidth = std::min(labelWidth, kContentWidth / 4);
+
+  // The unit over the value axis' labels, then the plot.
+  text(left, baselineBelow(y, kTickSize), kTickSize, false, kLabelGray, chart.unit);
+  y -= lineHeight(kTickSize);
+  const double dateLabelWidth = measure("00.00.00", false, kTickSize);
+  const double plotLeft = left + labelWidth + 6;
+  const double plotRight = right - dateLabelWidth / 2;
+  const double plotTop = y - 6;
+  const double plotBottom = plotTop - kPlotHeight;
+  const double plotWidth = plotRight - plotLeft;
+  const int dateTicks = std::min(8, static_cast<int>(plotWidth / (dateLabelWidth + 16)));
+  const ChartAxis dateScale = dateAxis(*std::min_element(days.begin(), days.end()),
+                                       *std::max_element(days.begin(), days.end()), 30, dateTicks);
+  auto xOf = [&](double day) {
+    return plotLeft + (day - dateScale.low) / (dateScale.high - dateScale.low) * plotWidth;
+  };
+  auto yOf = [&](double value) {
+    return plotBottom +
+           (value - valueScale.low) / (valueScale.high - valueScale.low) * (plotTop - plotBottom);
+  };
+
+  for (const ChartTick& tick : valueScale.ticks) {
+    const double at = yOf(tick.at);
+    if (tick.at > valueScale.low)
+      placed.boxes.push_back(across(plotLeft, plotRight, at, 0.3, kGridGray));
+    const double labelAt = plotLeft - 4 - measure(tick.label, false, kTickSize);
+    text(std::max(left, labelAt), at - 0.35 * kTickSize, kTickSize, false, kLabelGray, tick.label);
+  }
+  if (chart.current)
+    placed.boxes.push_back(
+        down(xOf(chartDayOf(*chart.current)), plotTop, plotBottom, 0.8, kCurrentGray));
+  placed.boxes.push_back(down(plotLeft, plotTop, plotBottom, 0.6, 0));
+  placed.boxes.push_back(across(plotLeft, plotRight, plotBottom, 0.6, 0));
+  const double labelTop = plotBottom - 4;
+  for (const ChartTick& tick : dateScale.ticks) {
+    const double at = xOf(tick.at);
+    placed.boxes.push_back(down(at, plotBottom, plotBottom - 3, 0.6, 0));
+    const double labelWidthHere = measure(tick.label, false, kTickSize);
+    const double x = std::min(std::max(at - labelWidthHere / 2, left), right - labelWidthHere);
+    text(x, baselineBelow(labelTop, kTickSize), kTickSize, false, kLabelGray, tick.label);
+  }
+
+  // Each eye's points joined, then their markers: the left eye's first, so
+  // that the right eye's filled ones show inside them where both meet.
+  for (int eye = 1; eye >= 0; --eye) {
+    const bool hollow = eye == 1;
+    std::vector<PagePoint> line;
+    for (const ReportChartPoint& point : chart.points) {
+      const std::optional<double>& value = eye == 0 ? point.right : point.left;
+      if (!value || *value < valueScale.low || *value > valueScale.high) continue;
+      const double side = hollow ? (point.current ? kLeftMarkerCurrent : kLeftMarker)
+                                 : (point.current ? kRightMarkerCurrent : kRightMarker);
+      line.push_back({xOf(chartDayOf(point.at)), yOf(*value), side * 0.72 + 1});
+      marker(line.back().x, line.back().y, side, hollow, &placed);
+    }
+    for (size_t i = 1; i < line.size(); ++i)
+      joinPoints(line[i - 1], line[i], hollow, hollow ? kLeftEyeGray : 0, &placed);
+  }
+
+  // The legend: a piece of each eye's line with its marker, and the mark of
+  // the examination of the report.
+  double legendTop = labelTop - lineHeight(kTickSize) - 6;
+  double x = left;
+  const double sample = 30;
+  auto legendItem = [&](const std::string& words, int kind) {
+    const double wordsWidth = measure(words, false, kLegendSize);
+    if (x > left && x + sample + 5 + wordsWidth > right) {
+      x = left;
+      legendTop -= lineHeight(kLegendSize);
+    }
+    const double middle = legendTop - lineHeight(kLegendSize) / 2;
+    if (kind == 2) {
+      placed.boxes.push_back(down(x + sample / 2, middle + 5, middle - 5, 0.8, kCurrentGray));
+    } else {
+      const bool hollow = kind == 1;
+      const double side = hollow ? kLeftMarker : kRightMarker;
+      const PagePoint from{x, middle, 0};
+      const PagePoint at{x + sample / 2, middle, side * 0.72 + 1};
+      const PagePoint to{x + sample, middle, 0};
+      joinPoints(from, at, hollow, hollow ? kLeftEyeGray : 0, &placed);
+      joinPoints(at, to, hollow, hollow ? kLeftEyeGray : 0, &placed);
+      marker(at.x, at.y, side, hollow, &placed);
+    }
+    text(x + sample + 5, baselineBelow(legendTop, kLegendSize), kLegendSize, false, 0, words);
+    x += sample + 5 + wordsWidth + 18;
+  };
+  legendItem(chart.rightLegend, 0);
+  legendItem(chart.leftLegend, 1);
+  if (chart.current) legendItem(chart.currentLegend, 2);
+  *height = top - (legendTop - lineHeight(kLegendSize));
+  return placed;
+}
 
 std::vector<std::string> wrapText(const std::string& text, bool bold, double size, double width,
                                   const TextWidth& measure) {

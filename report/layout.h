@@ -64,11 +64,31 @@ typedef std::function<double(const std::string& text, bool bold, double size)> T
 std::vector<std::string> wrapText(const std::string& text, bool bold, double size, double width,
                                   const TextWidth& measure);
 
+/// The sides of a chart's markers: the right eye's filled squares, the left
+/// eye's hollow ones (their outer side), each larger at the report's own
+/// examination.
+const double kRightMarker = 4;
+const double kRightMarkerCurrent = 6;
+const double kLeftMarker = 7;
+const double kLeftMarkerCurrent = 9;
+
+/// `chart` laid out across the page's content width with its top at `top`:
+/// its title, the plot with a date axis and a value axis (its unit above
+/// it), light lines at the value ticks, a light line down at the report's
+/// own examination, each eye's points joined in time order (the right eye's
+/// line solid, the left eye's dashed, both stopping short of the markers),
+/// and the legend under it. Lines that must lie under the markers are thin
+/// boxes, drawn before them. Sets `*height` to the height it takes.
+ReportPage layoutChart(const ReportChart& chart, double top, const TextWidth& measure,
+                       double* height);
+
 /// `content` laid out on as many pages as it needs (at least one): title
 /// and header first, then the sections; every page after the first starts
 /// with content.patient; a page break repeats the section's heading (with
 /// content.continued) and its table's heading rows; every page ends in the
-/// footer with its page number.
+/// footer with its page number. The history's section follows the sections;
+/// it never breaks across pages: it starts a page when it would not end on
+/// the page it starts on.
 std::vector<ReportPage> layoutReport(const ReportContent& content, const TextWidth& measure);
 
 #endif  // XML2GDT_REPORT_LAYOUT_H_

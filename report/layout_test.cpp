@@ -279,3 +279,137 @@ TEST(ReportLayoutTest, TheWidestLabelsStayOnOneLine) {
     }
   }
 }
+
+namespace {
+
+/// A chart of `count` examinations a month apart from January 2025, the
+/// last the report's own; the right eye's pressure 14 + i % 5, the left
+/// eye's 18 + i % 3; the third lacks the left eye, the fifth the right.
+ReportChart chartOf(int count) {
+  ReportChart chart;
+  chart.title = "Augeninnendruck (Mittelwert) der letzten fuenf Jahre, Geraet XR-3 Combi";
+  chart.unit = "mmHg";
+  chart.rightLegend = "Rechtes Auge (OD)";
+  chart.leftLegend = "Linkes Auge (OS)";
+  chart.currentLegend = "diese Untersuchung";
+  for (int i = 0; i < count; ++i) {
+    ReportChartPoint point;
+    point.at = {2025 + i / 12, i % 12 + 1, 10, 9, 30, 0};
+    if (i != 4) point.right = 14 + i % 5;
+    if (i != 2) point.left = 18 + i % 3;
+    point.current = i + 1 == count;
+    chart.points.push_back(point);
+  }
+  chart.current = chart.points.back().at;
+  return chart;
+}
+
+/// The boxes of `page` whose side is `side`: the markers of that size.
+std::vector<PlacedBox> squares(const ReportPage& page, double side) {
+  std::vector<PlacedBox> found;
+  for (const PlacedBox& box : page.boxes)
+    if (box.width == side && box.height == side && box.gray == 0) found.push_back(box);
+  return found;
+}
+
+bool inside(const PlacedBox& box, double x, double y) {
+  return x > box.x + 0.01 && x < box.x + box.width - 0.01 && y > box.y + 0.01 &&
+         y < box.y + box.height - 0.01;
+}
+
+/// A history of `rows` earlier examinations, with the chart of chartOf.
+ReportHistory historyOf(size_t rows) {
+  ReportHistory history;
+  history.heading = "Verlauf";
+  history.dateHeading = "Datum";
+  history.modelHeading = "Geraet";
+  history.columns = {
+      {"Sphaer. Aequiv.", "D"}, {"K mittel", "D"}, {"IOD", "mmHg"}, {"Pachy.", "mm"}};
+  for (size_t r = 0; r < rows; ++r)
+    history.rows.push_back({"0" + std::to_string(r + 1) + ".11.2026 08:05",
+                            "XR-3 Combi",
+                            {"+0.25", "43.50", "H" + std::to_string(r + 1), "0.552"},
+                            {"-0.75", "43.25", "21", "0.560"}});
+  history.chart = chartOf(10);
+  return history;
+}
+
+}  // namespace
+
+// Each eye's markers at their moments and values, the report's own larger;
+// the lines between them stop short of every marker, the left eye's in
+// dashes; the axes labelled.
+TEST(ReportLayoutTest, TheChartsPointsLinesAndAxes) {
+  const ReportChart chart = chartOf(10);
+  double height = 0;
+  const ReportPage page = layoutChart(chart, 500, fixedWidth, &height);
+  EXPECT_GT(height, 150);
+  EXPECT_LT(height, 260);
+  EXPECT_EQ(std::vector<std::string>(), placingProblems({page}));
+  // A marker each, and one in the legend.
+  const std::vector<PlacedBox> right = squares(page, kRightMarker);
+  const std::vector<PlacedBox> left = squares(page, kLeftMarker);
+  ASSERT_EQ(8u + 1, right.size());
+  ASSERT_EQ(8u + 1, left.size());
+  ASSERT_EQ(1u, squares(page, kRightMarkerCurrent).size());
+  ASSERT_EQ(1u, squares(page, kLeftMarkerCurrent).size());
+  // Later to the right; a higher pressure higher up (the legend's last).
+  for (size_t i = 1; i + 1 < right.size(); ++i) EXPECT_GT(right[i].x, right[i - 1].x) << i;
+  EXPECT_GT(right[3].y, right[0].y);  // 17 mmHg, 14 mmHg
+  EXPECT_GT(squares(page, kRightMarkerCurrent)[0].x, right[right.size() - 2].x);
+  for (const PlacedBox& marker : right) EXPECT_LT(marker.y + marker.height, 500) << marker.x;
+  // Lines stop short of the markers; the right eye's are whole, the left
+  // eye's in pieces.
+  std::vector<PlacedBox> markers = right;
+  markers.insert(markers.end(), left.begin(), left.end());
+  size_t solid = 0;
+  size_t dashed = 0;
+  for (const PlacedRule& rule : page.rules) {
+    (rule.gray == 0 ? solid : dashed) += 1;
+    for (const PlacedBox& marker : markers) {
+      EXPECT_FALSE(inside(marker, rule.x1, rule.y1)) << rule.x1 << " " << rule.y1;
+      EXPECT_FALSE(inside(marker, rule.x2, rule.y2)) << rule.x2 << " " << rule.y2;
+    }
+  }
+  EXPECT_EQ(8u + 2, solid);  // 9 points joined, and the legend's two pieces
+  EXPECT_GT(dashed, 3 * (8u + 2));
+  for (const char* text : {"mmHg", "10", "25", "01.2025", "07.2025", "Rechtes Auge (OD)",
+                           "Linkes Auge (OS)", "diese Untersuchung"})
+    EXPECT_TRUE(hasText({page}, 1, text)) << text;
+  EXPECT_TRUE(hasText({page}, 1, chart.title));
+}
+
+// The history's section never breaks across pages: wherever the sections
+// before it end, it stands whole on the page it starts on, or on the next.
+TEST(ReportLayoutTest, TheHistoryStandsWholeOnOnePage) {
+  size_t moved = 0;
+  for (size_t readings = 0; readings <= 40; readings += 2) {
+    ReportContent content = contentWith(readings, "Beispiel");
+    content.history = historyOf(8);
+    const std::vector<ReportPage> pages = layoutReport(content, fixedWidth);
+    EXPECT_EQ(std::vector<std::string>(), placingProblems(pages)) << readings;
+    size_t page = 0;
+    for (const auto& placed : textsOf(pages))
+      if (placed.second == "Verlauf") page = placed.first;
+    ASSERT_NE(0u, page) << readings;
+    for (const char* text : {"Datum", "01.11.2026 08:05", "H1", "H8", "diese Untersuchung"})
+      EXPECT_TRUE(hasText(pages, page, text)) << readings << " " << text;
+    EXPECT_EQ(10u, squares(pages[page - 1], kRightMarker).size() +
+                       squares(pages[page - 1], kRightMarkerCurrent).size())
+        << readings;
+    EXPECT_TRUE(hasText(pages, pages.size(), "Mittelwert") || page == pages.size()) << readings;
+    if (page > 1 && hasText(pages, page - 1, "Mittelwert")) ++moved;
+  }
+  EXPECT_GT(moved, 0u);  // some started a page of their own
+
+  // A note stands alone under the heading.
+  ReportContent content = contentWith(3, "Beispiel");
+  content.history = ReportHistory();
+  content.history->heading = "Verlauf";
+  content.history->note = "Keine frueheren Untersuchungen dieses Patienten.";
+  const std::vector<ReportPage> pages = layoutReport(content, fixedWidth);
+  ASSERT_EQ(1u, pages.size());
+  EXPECT_TRUE(hasText(pages, 1, "Verlauf"));
+  EXPECT_TRUE(hasText(pages, 1, content.history->note));
+  EXPECT_TRUE(squares(pages[0], kRightMarker).empty());
+}

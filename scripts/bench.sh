@@ -18,7 +18,11 @@
 #      one, and the size of that report;
 #   5. where the time of one conversion goes: scripts/bench_profile.sh;
 #   6. the flushes to the disk of one conversion: scripts/bench_flushes.sh;
-#   7. the resident mode (--watch): scripts/bench_watch.sh.
+#   7. the resident mode (--watch): scripts/bench_watch.sh;
+#   8. a conversion with its report and a history of 100,000 examinations
+#      against the same with an empty history (scripts/bench_history_run.sh),
+#      and the history's lookups (scripts/bench_history.sh, for a program in
+#      a configured build).
 # Before each timed run the inputs are linked back into place (--prepare), so
 # both sides of a comparison pay the same set-up.
 # Usage: bench.sh <program> [<program to compare, e.g. the development build>]
@@ -240,3 +244,10 @@ bash "$root/scripts/bench_flushes.sh" "$program"
 echo
 
 bash "$root/scripts/bench_watch.sh" "$program"
+
+bash "$root/scripts/bench_history_run.sh" "$program"
+if [ -f "$(dirname "$program")/CMakeCache.txt" ]; then
+  bash "$root/scripts/bench_history.sh" "$(dirname "$program")"
+else
+  echo "(the history's lookups: $(basename "$program") lies in no configured build)"
+fi

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
-  packages=(cmake make g++ libtinyxml2-dev libgtest-dev libsqlite3-dev strace zlib1g-dev xz-utils patch
+  packages=(cmake make g++ libtinyxml2-dev libgtest-dev libsqlite3-dev sqlite3 strace zlib1g-dev xz-utils patch
             poppler-utils qpdf fonts-liberation2 fonttools icc-profiles-free)
 fi
 

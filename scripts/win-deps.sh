@@ -34,7 +34,8 @@ is_root() { [ "$(id -u)" -eq 0 ]; }
 # come from fonts-liberation2 and icc-profiles-free (fonttools subsets them).
 packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
           dpkg-dev cmake make googletest libtinyxml2-dev libz-mingw-w64-dev xz-utils
-          patch poppler-utils qpdf fonts-liberation2 fonttools icc-profiles-free)
+          patch poppler-utils qpdf fonts-liberation2 fonttools icc-profiles-free
+          sqlite3)
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)

@@ -692,6 +692,174 @@ case_later_pages() {
   end
 }
 
+# history_xml FILE MODEL DATE TIME SE KM IOP_R IOP_L CCT: an export of MODEL
+# examined on DATE at TIME (its file written then, in UTC) with the
+# spherical equivalent SE and the average corneal power KM in both eyes,
+# the average pressures IOP_R and IOP_L, the right eye's pachymetry CCT.
+history_xml() {
+  local eye ref='' km='' tm='' iop
+  for eye in R L; do
+    iop=$7
+    [[ $eye == L ]] && iop=$8
+    ref+="<nsREF:$eye><nsREF:Median><nsREF:SE unit=\"D\">$5</nsREF:SE></nsREF:Median></nsREF:$eye>"
+    km+="<nsKM:$eye><nsKM:Median><nsKM:Average><nsKM:Power unit=\"D\">$6</nsKM:Power></nsKM:Average></nsKM:Median></nsKM:$eye>"
+    tm+="<nsTM:$eye><nsTM:Average><nsTM:IOP_mmHg unit=\"mmHg\">$iop</nsTM:IOP_mmHg></nsTM:Average></nsTM:$eye>"
+  done
+  TZ=UTC0 put_xml "$1" "$(xml_doc "<nsCommon:Common><nsCommon:ModelName>$2</nsCommon:ModelName><nsCommon:MachineNo>7</nsCommon:MachineNo><nsCommon:Date>$3</nsCommon:Date><nsCommon:Time>$4</nsCommon:Time></nsCommon:Common><nsREF:Measure><nsREF:REF>$ref</nsREF:REF></nsREF:Measure><nsKM:Measure><nsKM:KM>$km</nsKM:KM></nsKM:Measure><nsTM:Measure><nsTM:TM>$tm</nsTM:TM><nsTM:CorrectedIOP><nsTM:Formula1><nsTM:R><nsTM:CCT unit=\"mm\">$9</nsTM:CCT></nsTM:R></nsTM:Formula1></nsTM:CorrectedIOP></nsTM:Measure>")" "$3 $4"
+}
+# history_request NUMBER: a request for the patient NUMBER in $W/run/in.
+history_request() { printf '01380006302\r\n0133000%s\r\n0123101Doe\r\n' "$1" >"$W/run/in/TOLXEDV1.GDT"; }
+# history_of PDF: the history's section of PDF as text, blanks squeezed,
+# from its heading to the chart's title or the footer, without empty lines.
+history_of() {
+  report_text "$1" | tr -s ' ' | sed 's/^ //' | grep -v '^$' |
+    sed -n '/^\(Verlauf\|History\)$/,/^\(Augeninnendruck\|Intraocular pressure\|Export: \)/p' |
+    grep -v '^Export: '
+}
+# history_rows PDF: the rows of the history's table, "/" after each.
+history_rows() { history_of "$1" | grep '^[0-9][0-9]\.' | tr '\n' '/'; }
+# markers PDF SIDE: how many squares of SIDE points the pages of PDF fill:
+# the chart's markers (4 the right eye's, 7 the left eye's, 6 and 9 at the
+# report's own examination), one of each eye in the legend.
+markers() {
+  qpdf --qdf --object-streams=disable "$1" "$W/qdf.pdf" 2>/dev/null
+  grep -ac " $2 $2 re$" "$W/qdf.pdf"
+}
+
+# Examinations of two patients in turn, each run with a history file: each
+# report's history lists its own patient's earlier examinations only,
+# newest first, each value as the device wrote it; its chart holds the
+# pressures that are numbers, of this device model, of the five years
+# before, and this examination's.
+case_history() {
+  local n=0 patient model date time se km right left cct report rows side want
+  begin "history: two patients' examinations in turn, each report with its own patient's course"
+  mkdir -p "$W/run/in" "$W/run/rep"
+  report_config "no output" "report folder = rep" "history file = history.db"
+  while IFS='|' read -r patient model date time se km right left cct; do
+    n=$((n + 1))
+    history_xml "$W/run/in/exam.xml" "$model" "$date" "$time" "$se" "$km" "$right" "$left" "$cct"
+    history_request "$patient"
+    TZ=UTC0 run conf
+    expect_rc 0
+    grep -qa '^- ' "$W/stdout" && fail "run $n: $(grep -a '^- ' "$W/stdout" | head -n 1)"
+    report=$W/run/rep/${patient}_${date//-/}_${time//:/}.pdf
+    [[ -f $report ]] || fail "run $n: no report ${report##*/}"
+    cp "$report" "$W/report$n.pdf"
+  done <<'EOF'
+4711|M1|2021-06-01|08:00:00|-1.25|43.50|14|16|0.551
+4711|M1|2023-03-10|09:15:00|-1.50|43.75|15|17|0.552
+4712|M1|2023-04-01|10:00:00|-7.75|47.25|31|33|0.611
+4711|M1|2024-02-20|11:30:00|-1.75|43.75|n.m.|18|0.550
+4711|M2|2025-01-15|14:45:00|2.00|44.00|19|20|0.553
+4712|M1|2025-05-05|10:00:00|-8.00|47.50|32|34|0.612
+4711|M1|2026-09-01|09:00:00|-2.25|44.25|17|19|0.554
+EOF
+  for n in 1 3; do
+    [[ $(history_of "$W/report$n.pdf") == $'Verlauf\nKeine früheren Untersuchungen dieses Patienten.' ]] ||
+      fail "report $n: [$(history_of "$W/report$n.pdf")]"
+  done
+  rows=$(history_rows "$W/report6.pdf")
+  [[ $rows == "01.04.2023 10:00 M1 -7.75 47.25 31 0.611 -7.75 47.25 33 –/" ]] || fail "report 6 rows: [$rows]"
+  rows=$(history_rows "$W/report7.pdf")
+  [[ $rows == "15.01.2025 14:45 M2 +2.00 44.00 19 0.553 +2.00 44.00 20 –/20.02.2024 11:30 M1 -1.75 43.75 n.m. 0.550 -1.75 43.75 18 –/10.03.2023 09:15 M1 -1.50 43.75 15 0.552 -1.50 43.75 17 –/01.06.2021 08:00 M1 -1.25 43.50 14 0.551 -1.25 43.50 16 –/" ]] ||
+    fail "report 7 rows: [$rows]"
+  report_has "$W/report7.pdf" "Augeninnendruck (Mittelwert) der letzten fünf Jahre, Gerät M1" mmHg \
+    "diese Untersuchung"
+  report_text "$W/report7.pdf" | grep -qE '01\.04\.2023|05\.05\.2025|-7\.75|47\.25' &&
+    fail "report 7 shows the other patient's examinations"
+  # Its chart, of M1 since 01.09.2021: the right eye's 15 (n.m. is no
+  # number), the left eye's 17 and 18, then this examination's.
+  for side in "4 2" "7 3" "6 1" "9 1"; do
+    want=${side#* } side=${side% *}
+    [[ $(markers "$W/report7.pdf" "$side") == "$want" ]] ||
+      fail "report 7: $(markers "$W/report7.pdf" "$side") markers of side $side, expected $want"
+  done
+  # No earlier pressure of this model in five years: no chart, one line.
+  [[ $(markers "$W/report5.pdf" 4) == 0 ]] || fail "report 5 has a chart"
+  report_has "$W/report5.pdf" "Keine früheren Augeninnendruckwerte dieses Geräts aus den letzten fünf Jahren."
+  for n in 1 5 7; do report_check "$W/report$n.pdf" "$(pdfinfo "$W/report$n.pdf" | sed -n 's/^Pages: *//p')"; done
+  end
+}
+
+# damaged_history: in $W/run a history file of one examination, written by
+# a run with the settings of report_config, then damaged: its header stays
+# a history's, what follows it is not.
+damaged_history() {
+  mkdir -p "$W/run/in" "$W/run/rep"
+  report_config "no output" "report folder = rep" "history file = history.db"
+  history_xml "$W/run/in/exam.xml" M1 2026-09-01 09:00:00 -2.25 44.25 17 19 0.554
+  history_request 4711
+  TZ=UTC0 run conf
+  expect_rc 0
+  rm "$W/run/rep/"* "$W/run/out.gdt"
+  printf 'x%.0s' {1..3000} | dd of="$W/run/history.db" bs=1 seek=100 conv=notrunc 2>/dev/null
+}
+# expect_unread_history: the one report in $W/run/rep says in one line
+# that the history could not be read.
+expect_unread_history() {
+  the_report "$W/run/rep"
+  [[ $(history_of "$REPORT") == $'Verlauf\nDie Verlaufsdatei konnte nicht gelesen werden.' ]] ||
+    fail "report: [$(history_of "$REPORT")]"
+}
+# The error line of an unread history with its path, as a grep pattern.
+UNREAD='^- Error reading history file ".*history\.db"'$'\r''$'
+
+# A history file that cannot be read when the report is made: the report
+# says so in one line, the run prints the error line with its path, and
+# the conversion goes on.
+case_history_unread() {
+  begin "history: a history file that cannot be read: one line on the report and on the console"
+  damaged_history
+  history_xml "$W/run/in/exam.xml" M1 2026-09-02 09:00:00 -2.25 44.25 17 19 0.554
+  history_request 4711
+  TZ=UTC0 run conf
+  expect_rc 0
+  [[ $(grep -ac "$UNREAD" "$W/stdout") == 1 ]] || fail "console: $(grep -a '^- ' "$W/stdout")"
+  [[ -s $W/run/out.gdt ]] || fail "no result"
+  expect_files "$W/run/in"
+  expect_unread_history
+  end
+}
+
+# A watcher that cannot read the history file says so once for two
+# conversions; each report says so.
+case_history_unread_watch() {
+  local stop=TERM i number
+  ((${#RUNNER[@]})) && stop=INT  # wine hands SIGINT on as Ctrl+C
+  begin "history: a watcher that cannot read the history file says so once"
+  damaged_history
+  report_config "pause on error" "settle time = 300" "report folder = rep" "history file = history.db" \
+    "pairing = request first"
+  (cd "$W/run" && exec perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or exit 127' \
+    ${RUNNER[@]+"${RUNNER[@]}"} "$PROG" --watch conf </dev/null >"$W/watch.out" 2>/dev/null) &
+  local watcher=$!
+  for ((i = 0; i < 400; i++)); do
+    grep -q '^Watching ' "$W/watch.out" && break
+    sleep 0.05
+  done
+  grep -q '^Watching ' "$W/watch.out" || fail "the watcher did not start: $(head -c 300 "$W/watch.out")"
+  for number in 4711 4712; do
+    history_request "$number"
+    sleep 0.1
+    history_xml "$W/run/in/exam$number.xml" M1 "2026-09-0${number: -1}" 10:00:00 -2.25 44.25 17 19 0.554
+    touch "$W/run/in/exam$number.xml"
+    for ((i = 0; i < 200; i++)); do
+      grep -qaF "0133000$number" "$W/run/out.gdt" 2>/dev/null && [[ ! -e $W/run/in/TOLXEDV1.GDT ]] && break
+      sleep 0.05
+    done
+    expect_unread_history
+    rm -f "$W/run/rep/"*
+  done
+  kill -s "$stop" "$watcher" 2>/dev/null
+  wait "$watcher"
+  RC=$?
+  expect_rc 0
+  [[ $(grep -ac "$UNREAD" "$W/watch.out") == 1 ]] ||
+    fail "the watcher's lines: $(grep -a '^- ' "$W/watch.out" | tr '\r\n' '  ')"
+  end
+}
+
 # ---------------------------------------------------------------- main
 
 case_sample_report
@@ -707,5 +875,8 @@ case_report_not_written
 case_path_outside_set
 case_undone_handoff
 case_watch
+case_history
+case_history_unread
+case_history_unread_watch
 
 finish

@@ -182,7 +182,7 @@ case_misspelt_settings() {
   local want
   for want in \
     "Config file \"conf${SEP}config.txt\" line 4 \"pause on erorr\": no level word (no output, pause on fatal error, pause on error, pause, all output); the level stays as it was" \
-    "Config file \"conf${SEP}config.txt\" line 5 \"recordtype = 6310\": no such setting; the settings are record type, character set, request character set, log file, archive folder, require patient, settle time, report folder, report folder in record, report language, pairing, request valid for, export grace"; do
+    "Config file \"conf${SEP}config.txt\" line 5 \"recordtype = 6310\": no such setting; the settings are record type, character set, request character set, log file, archive folder, require patient, settle time, report folder, report folder in record, report language, pairing, request valid for, export grace, history file"; do
     grep -qxF -- "$want"$'\r' "$W/stdout" || fail "--check lacks: $want"
   done
   grep -q 'line 6' "$W/stdout" && fail "--check names line 6, which has no '=' and is ignored"

@@ -18,7 +18,10 @@
 # Fixtures: no old result; an old result; an older export beside the newest
 # (set aside); a record that takes two writes; an archive folder; an archive
 # folder on another volume (a copy); the practice software sending the same
-# request again, byte for byte, before the follow-up run; and, as root, an
+# request again, byte for byte, before the follow-up run; a history file,
+# new or holding another patient's examination (its SQLite calls swept too:
+# never a row without its delivery, never two, none after a run that
+# delivered nothing, and the row there after the follow-up run); and, as root, an
 # export the run may not take (a sticky folder, the run made as another user
 # with setpriv), where every call from the refused rename on, the putting
 # back, is disturbed.
@@ -47,7 +50,8 @@ fi
 
 FIRST_DELIVERED=0  # deliveries by the disturbed run of the pair under way
 SYSCALLS=(open openat read write fsync close rename renameat renameat2 link unlink unlinkat
-  getdents64 newfstatat fstat statx lstat stat utimensat flock)
+  getdents64 newfstatat fstat statx lstat stat utimensat flock pread64 pwrite64 fdatasync
+  ftruncate fcntl)
 TRACE_SET=$(IFS=,; echo "${SYSCALLS[*]}")
 FIX=$ROOT/fixtures
 mkdir "$FIX" "$ROOT/runs"
@@ -87,6 +91,18 @@ make_fixture() {
       put_xml "$t/in/exam.xml" "$(xml_doc "$(common M1)<nsREF:Measure><nsREF:REF><nsREF:R><nsREF:Median><nsREF:Sphere>$(pattern 88000)</nsREF:Sphere></nsREF:Median></nsREF:R></nsREF:REF></nsREF:Measure>")" ;;
     archive) mkdir "$t/arch" ;;
     report) mkdir "$t/reports" ;;
+    # Another patient's examination, kept by an undisturbed run.
+    history-kept)
+      local other=$ROOT/other-patient
+      mkdir -p "$other/in"
+      cp "$t/in/exam.xml" "$other/in/exam.xml"
+      sed -i 's|>100234<|>999999<|' "$other/in/exam.xml"
+      printf '01380006302\r\n01330000815\r\n' >"$other/in/TOLXEDV1.GDT"
+      put_config "$other/config.txt" "$other/in" "$other/in/TOLXEDV1.GDT" "$other/out.gdt" \
+        "no output" "history file = $t/history.db"
+      "$PROG" "$other" >/dev/null 2>&1 </dev/null
+      [[ $(history_rows "$t" 0815) == 1 ]] || echo "FAIL fixture history-kept: no row of patient 0815"
+      ;;
     # The export cannot be taken by the user the run is made as (65534): a
     # sticky folder, the file root's. The request is that user's.
     export-untakable)
@@ -96,7 +112,8 @@ make_fixture() {
       chown 65534:65534 "$t/in/TOLXEDV1.GDT" ;;
   esac
 }
-FIXTURES=(no-result old-result older-export big-record archive report request-again)
+FIXTURES=(no-result old-result older-export big-record archive report request-again history
+  history-kept)
 if [[ -n $OTHER_VOLUME ]]; then
   FIXTURES+=(archive-elsewhere)
 else
@@ -124,6 +141,7 @@ new_run() {
     # The record names the folder as the practice system sees it: the same
     # record in every run.
     report) settings=("report folder = $D/reports" "report folder in record = \\\\server\\Berichte") ;;
+    history*) settings=("history file = $D/history.db") ;;
     archive-elsewhere)
       ARCH=$OTHER_VOLUME/$(basename "$D")
       mkdir "$ARCH"
@@ -153,7 +171,8 @@ paths_of() {
     "$ARCH/exam.xml" "$ARCH/exam.GDT" "$ARCH/exam.GDT.tmp" "$ARCH/exam.xml.part" \
     "$D/in/TOLXEDV1.GDT.not-converted" "$D/in/exam.xml.not-converted" "$D/reports" \
     "$D/reports/" "$D/reports/$REPORT" "$D/reports/$REPORT.$1.tmp" "$D/in/xml2gdt.delivered" \
-    "$D/in/xml2gdt.delivered.lock" "$D/in/xml2gdt.delivered.tmp"; do
+    "$D/in/xml2gdt.delivered.lock" "$D/in/xml2gdt.delivered.tmp" "$D/history.db" \
+    "$D/history.db-journal"; do
     printf -- '-P\n%s\n' "$p"
   done
 }
@@ -206,9 +225,28 @@ result_state() {
   fi
 }
 
+# history_rows FOLDER [PATIENT]: the rows of FOLDER/history.db (of patient
+# 4711), read from a copy with its journal, so that a write cut short is
+# rolled back there, not in FOLDER.
+history_rows() {
+  local copy
+  [[ -f $1/history.db ]] || { echo 0; return; }
+  copy=$(mktemp -d "$ROOT/rows.XXXXXX")
+  cp "$1/history.db" "$copy/"
+  [[ -f $1/history.db-journal ]] && cp "$1/history.db-journal" "$copy/"
+  # A file without its schema yet (empty, or its first write rolled back) holds none.
+  if [[ $(sqlite3 "$copy/history.db" "SELECT count(*) FROM sqlite_schema WHERE name = 'examination'" 2>&1) == 0 ]]; then
+    echo 0
+  else
+    sqlite3 "$copy/history.db" "SELECT count(*) FROM examination WHERE patient = '${2:-4711}'" 2>&1
+  fi
+  rm -rf "$copy"
+}
+
 # leftovers: the files a hand-off makes for itself that are still there.
 leftovers() {
-  find "$D" "$ARCH" \( -name '*.tmp' -o -name '*.journal' -o -name '*.taken-*' -o -name '*.part' \) \
+  find "$D" "$ARCH" \( -name '*.tmp' -o -name '*.journal' -o -name '*.taken-*' -o -name '*.part' \
+    -o -name '*-journal' \) \
     -printf '%P ' 2>/dev/null
   [[ -d $D/reports ]] && find "$D/reports" -mindepth 1 ! -name "$REPORT" -printf 'reports/%P '
 }
@@ -235,6 +273,10 @@ final_state() {
     WHY="the ledger does not know the delivered examination, and no run said so"
   elif [[ $1 == report ]] && ! whole_pdf "$D/reports/$REPORT"; then
     WHY="the report is not there, whole"
+  elif [[ $1 == history* && $(history_rows "$D") != "$2" ]]; then
+    WHY="the history holds $(history_rows "$D") rows of the examination delivered $2 times"
+  elif [[ $1 == history-kept && $(history_rows "$D" 0815) != 1 ]]; then
+    WHY="the other patient's row is gone"
   elif ((expected == 0)); then
     cmp -s "$t/in/exam.xml" "$D/in/exam.xml" && cmp -s "$t/in/TOLXEDV1.GDT" "$D/in/TOLXEDV1.GDT" ||
       WHY="the inputs are not as they were"
@@ -284,6 +326,21 @@ first_run_state() {
   [[ -z $WHY ]]
 }
 
+# first_history_state FIXTURE: sets WHY when the disturbed run left a row
+# without its delivery, or two.
+first_history_state() {
+  WHY=
+  [[ $1 == history* ]] || return 0
+  local rows
+  rows=$(history_rows "$D")
+  if [[ $(result_state "$1") != new ]]; then
+    [[ $rows == 0 ]] || WHY="$rows rows after a run that delivered nothing"
+  elif [[ $rows != 0 && $rows != 1 ]]; then
+    WHY="$rows rows after one delivery"
+  fi
+  [[ -z $WHY ]]
+}
+
 # ---------------------------------------------------------------- sweep
 
 # show_case WHAT: the failed pair's files and consoles.
@@ -314,7 +371,7 @@ disturbed_pair() {
   if [[ $mode == error ]]; then fault=$s:error=EIO:when=$n; else fault=$s:signal=KILL:when=$n killed=1; fi
   convert -o "$D.trace" -e trace="$s" -e inject="$fault"
   DELIVERIES=0 RC2=
-  if first_run_state "$fixture" "$killed"; then
+  if first_run_state "$fixture" "$killed" && first_history_state "$fixture"; then
     deliver "$fixture"
     FIRST_DELIVERED=$DELIVERIES
     by_first[$s:$RC]=$((${by_first[$s:$RC]:-0} + 1))
