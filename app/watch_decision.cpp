@@ -61,7 +61,10 @@ bool isOpen(const RequestMemory& request) {
 /// without them cannot tell.
 bool allFoldersThere(const Look& look, WatchMemory* memory) {
   if (!look.exportsListed) memory->exportsKnown = false;
-  if (!look.requestFolderThere) memory->requestKnown = false;
+  if (!look.requestFolderThere) {
+    memory->requestKnown = false;
+    memory->requestPending.reset();
+  }
   if (look.exportsListed && look.requestFolderThere && look.archiveThere && look.reportThere)
     return true;
   memory->exportSettling.reset();
@@ -69,11 +72,29 @@ bool allFoldersThere(const Look& look, WatchMemory* memory) {
   return false;
 }
 
+/// Whether an export is the examination of request `number`, or was passed
+/// over by it.
+bool ownsAnExport(const WatchMemory& memory, uint64_t number) {
+  for (const auto& entry : memory.exports) {
+    const ExportMemory& export_ = entry.second;
+    if ((export_.role == ExportRole::kOwned || export_.role == ExportRole::kPassedOver) &&
+        export_.owner == number)
+      return true;
+  }
+  return false;
+}
+
 /// Notes the request `look` found: the same one (unchanged, or rewritten
-/// byte for byte while open), or a new one that replaces it. One there when
-/// its folder is first looked at is placed by its last write, and is open
-/// only while younger than `request valid for`; one the recovery put back is
-/// open in any case. True when a request already there was placed.
+/// byte for byte while open), or a new one that replaces it. The practice
+/// software may be seen writing a request: other bytes at the path of an
+/// open request that has not settled yet are that request still being
+/// written (under request first only while no export is its yet), and other
+/// bytes over an open request that has settled replace it only once they
+/// have settled themselves (a rewrite byte for byte read half-way is no
+/// other request), as written at the look that first saw them. One there
+/// when its folder is first looked at is placed by its last write, and is
+/// open only while younger than `request valid for`; one the recovery put
+/// back is open in any case. True when a request already there was placed.
 bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memory,
                  std::vector<WatchNote>* notes) {
   RequestMemory& request = memory->request;
@@ -81,6 +102,7 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
     request.there = false;
     memory->requestKnown = true;  // a request written from now on is new
     memory->requestRestored = false;
+    memory->requestPending.reset();
     return false;
   }
   if (!look.requestBytes) return false;  // read again at the next look
@@ -92,20 +114,46 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
     request.restored = request.restored || restored;
     return false;
   }
-  request.there = true;
-  request.version = look.request;
   if (isOpen(request) && request.bytes == *look.requestBytes) {
+    // Rewritten byte for byte: the same request.
+    request.there = true;
+    request.version = look.request;
+    request.sinceMs = look.nowMs;
     request.restored = request.restored || restored;
+    memory->requestPending.reset();
     return false;
+  }
+  const bool open = isOpen(request) && request.there && !restored;
+  const bool settled = look.nowMs - request.sinceMs >= rules.settleMs;
+  if (open && !settled &&
+      (rules.pairing == Pairing::kExportFirst || !ownsAnExport(*memory, request.number))) {
+    // Still being written: the same request, with the bytes it has now.
+    request.version = look.request;
+    request.sinceMs = look.nowMs;
+    request.bytes = *look.requestBytes;
+    request.patient = look.requestPatient.value_or("");
+    request.at.lastWrite = look.request.lastWrite;
+    return false;
+  }
+  if (open) {
+    if (!memory->requestPending)
+      memory->requestPending = placementOf(look, look.request, false, memory->looks);
+    if (memory->requestSettling.observe(look.request.size, look.request.lastWrite, look.nowMs,
+                                        rules.settleMs) > 0)
+      return false;
   }
   RequestMemory next;
   next.number = request.number + 1;
   next.there = true;
   next.version = look.request;
+  next.sinceMs = look.nowMs;
   next.bytes = *look.requestBytes;
   next.patient = look.requestPatient.value_or("");
   next.at = placementOf(look, look.request, first && !restored, memory->looks);
+  if (memory->requestPending) next.at = *memory->requestPending;
+  next.at.lastWrite = look.request.lastWrite;
   next.restored = restored;
+  memory->requestPending.reset();
   request = next;
   if (!request.at.alreadyThere) return false;
   if (ageOf(request.at, look.now) > rules.requestValidMs) {
@@ -189,6 +237,18 @@ void placeBeforeRequest(const std::string& name, ExportMemory* export_, const Lo
   export_->role = ExportRole::kWaiting;
 }
 
+/// Gives an export its role against the request as it stands now; while a
+/// request is being written, that waits.
+void place(const std::string& name, ExportMemory* export_, const Look& look,
+           const PairingRules& rules, WatchMemory* memory, WatchDecision* decision) {
+  if (memory->requestPending)
+    export_->role = ExportRole::kUnplaced;
+  else if (rules.pairing == Pairing::kRequestFirst)
+    placeAfterRequest(name, export_, look, memory->request, decision);
+  else
+    placeBeforeRequest(name, export_, look, rules, &memory->request, decision);
+}
+
 /// Notes the exports `look` found. A name not seen before is placed and
 /// given its role; one written anew keeps both. Exports found when the
 /// folder is first listed are already there, unless the watcher's recovery
@@ -213,6 +273,8 @@ void noteExports(const Look& look, const PairingRules& rules, WatchMemory* memor
       if (paired) {
         own(&export_, request);
         export_.restored = true;
+      } else if (export_.role == ExportRole::kUnplaced) {
+        place(seen.name, &export_, look, rules, memory, decision);
       }
       continue;
     }
@@ -224,10 +286,8 @@ void noteExports(const Look& look, const PairingRules& rules, WatchMemory* memor
     if (paired) {
       own(&export_, request);
       export_.restored = true;
-    } else if (rules.pairing == Pairing::kRequestFirst) {
-      placeAfterRequest(seen.name, &export_, look, request, decision);
     } else {
-      placeBeforeRequest(seen.name, &export_, look, rules, &request, decision);
+      place(seen.name, &export_, look, rules, memory, decision);
     }
   }
   memory->restoredExports.clear();
@@ -288,6 +348,8 @@ std::optional<AsideReason> asideReasonOf(const ExportMemory& export_, const Look
           distance(request.at, export_.at) <= rules.requestValidMs)
         return AsideReason::kAfterClosedRequest;
       break;
+    case ExportRole::kUnplaced:
+      return std::nullopt;
     case ExportRole::kNoRequest:
       break;
   }
@@ -456,7 +518,7 @@ WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* m
   decision.notes.insert(decision.notes.end(), requestNotes.begin(), requestNotes.end());
 
   int64_t requestWait = 0;
-  if (requestInPlace(look, memory->request))
+  if (requestInPlace(look, memory->request) || memory->requestPending)
     requestWait = memory->requestSettling.observe(look.request.size, look.request.lastWrite,
                                                   look.nowMs, rules.settleMs);
   else
@@ -477,6 +539,11 @@ WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* m
   const std::string candidate = candidateOf(look, rules, *memory);
   if (candidate.empty()) {
     memory->exportSettling.reset();
+    if (memory->requestPending) {
+      // A request being written: looked at again once it may have settled.
+      decision.waitMs = pollWait(requestWait);
+      return decision;
+    }
     explain(look, rules, memory, &decision);
     return decision;
   }
@@ -568,6 +635,7 @@ void forgetPaths(bool newXmlFolder, bool newRequestPath, WatchMemory* memory) {
   if (newRequestPath) {
     memory->requestKnown = false;
     memory->request.there = false;
+    memory->requestPending.reset();
   }
   memory->exportSettling.reset();
   memory->requestSettling.reset();

@@ -412,31 +412,34 @@ TEST(PairingTest, AnExportTooOldIsSetAside) {
 }
 
 // A request replaced by one with other bytes while its export settles: the
-// export was the old request's, so it goes aside, in either order. A rewrite
-// byte for byte keeps the request and its export.
+// export was the old request's, so it goes aside, in either order, once the
+// new request has settled. A rewrite byte for byte keeps the request and its
+// export.
 TEST(PairingTest, ARequestReplacedWhileItsExportSettles) {
   Watching first(Pairing::kRequestFirst);
   first.expect({
       {0, {}, kNoRequest, kIdle},
       {1000, {}, R("5001", 900), kIdle},
       {2000, {X("a.xml", 1900)}, R("5001", 900), kSettle, "a.xml"},
-      {2300,
+      {2300, {X("a.xml", 1900)}, R("5002", 2200), kIdle},
+      {3300,
        {X("a.xml", 1900)},
        R("5002", 2200),
        kAside,
        "a.xml",
        {},
        AsideReason::kRequestReplaced},
-      {2400, {}, R("5002", 2200), kIdle},
+      {3400, {}, R("5002", 2200), kIdle},
   });
   Watching second(Pairing::kExportFirst);
   second.expect({
       {0, {}, kNoRequest, kIdle},
       {1000, {X("a.xml", 900), X("b.xml", 950, 50)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
       {1200, {X("a.xml", 900), X("b.xml", 1150)}, R("5001", 1100), kSettle, "b.xml"},
-      {1500,
+      {2300, {X("a.xml", 900), X("b.xml", 1150)}, R("5001", 2200, "x"), kIdle},
+      {3300,
        {X("a.xml", 900), X("b.xml", 1150)},
-       R("5001", 1400, "x"),
+       R("5001", 2200, "x"),
        kAside,
        "a.xml",
        {},
@@ -451,6 +454,34 @@ TEST(PairingTest, ARequestReplacedWhileItsExportSettles) {
       {2300, {X("a.xml", 1900)}, R("5001", 2200), kSettle, "a.xml"},
       {3300, {X("a.xml", 1900)}, R("5001", 2200), kConvert, "a.xml"},
   });
+}
+
+// The practice software is seen writing its request: a look reads half of
+// it ("50" of "5001"). Export first, the request read half-way takes the
+// export waiting, and the rest of its bytes is the same request, not
+// another; request first, the same request written again and read half-way
+// is no other request either: the export stays its examination.
+TEST(PairingTest, ARequestReadWhileItIsWritten) {
+  Watching second(Pairing::kExportFirst);
+  second.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {X("a.xml", 900)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {3000, {X("a.xml", 900)}, R("50", 2900), kSettle, "a.xml"},
+      {3100, {X("a.xml", 900)}, R("5001", 3050), kSettle, "a.xml"},
+      {4100, {X("a.xml", 900)}, R("5001", 3050), kConvert, "a.xml"},
+  });
+  EXPECT_EQ("5001", second.last.boundPatient.value_or(""));
+  Watching first(Pairing::kRequestFirst);
+  first.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("50", 900), kIdle},
+      {1100, {}, R("5001", 1050), kIdle},
+      {3000, {X("a.xml", 2900)}, R("5001", 1050), kSettle, "a.xml"},
+      {3200, {X("a.xml", 2900)}, R("50", 3150), kIdle},
+      {3400, {X("a.xml", 2900)}, R("5001", 3350), kSettle, "a.xml"},
+      {4400, {X("a.xml", 2900)}, R("5001", 3350), kConvert, "a.xml"},
+  });
+  EXPECT_EQ("5001", first.last.boundPatient.value_or(""));
 }
 
 // A request that closes before its export was converted (too old while the
