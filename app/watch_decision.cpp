@@ -72,29 +72,16 @@ bool allFoldersThere(const Look& look, WatchMemory* memory) {
   return false;
 }
 
-/// Whether an export is the examination of request `number`, or was passed
-/// over by it.
-bool ownsAnExport(const WatchMemory& memory, uint64_t number) {
-  for (const auto& entry : memory.exports) {
-    const ExportMemory& export_ = entry.second;
-    if ((export_.role == ExportRole::kOwned || export_.role == ExportRole::kPassedOver) &&
-        export_.owner == number)
-      return true;
-  }
-  return false;
-}
-
 /// Notes the request `look` found: the same one (unchanged, or rewritten
 /// byte for byte while open), or a new one that replaces it. The practice
-/// software may be seen writing a request: other bytes at the path of an
-/// open request that has not settled yet are that request still being
-/// written (under request first only while no export is its yet), and other
-/// bytes over an open request that has settled replace it only once they
-/// have settled themselves (a rewrite byte for byte read half-way is no
-/// other request), as written at the look that first saw them. One there
-/// when its folder is first looked at is placed by its last write, and is
-/// open only while younger than `request valid for`; one the recovery put
-/// back is open in any case. True when a request already there was placed.
+/// software may be seen writing a request: bytes that go on from those of
+/// an open request that had not settled yet are that request, still being
+/// written; other bytes over an open request replace it only once they have
+/// settled (a rewrite byte for byte read half-way is no other request), as
+/// written at the look that first saw them. One there when its folder is
+/// first looked at is placed by its last write, and is open only while
+/// younger than `request valid for`; one the recovery put back is open in
+/// any case. True when a request already there was placed.
 bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memory,
                  std::vector<WatchNote>* notes) {
   RequestMemory& request = memory->request;
@@ -124,13 +111,14 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
     return false;
   }
   const bool open = isOpen(request) && request.there && !restored;
-  const bool settled = look.nowMs - request.sinceMs >= rules.settleMs;
-  if (open && !settled &&
-      (rules.pairing == Pairing::kExportFirst || !ownsAnExport(*memory, request.number))) {
+  const std::string& bytes = *look.requestBytes;
+  const bool goesOn = bytes.size() > request.bytes.size() &&
+                      bytes.compare(0, request.bytes.size(), request.bytes) == 0;
+  if (open && goesOn && look.nowMs - request.sinceMs < rules.settleMs) {
     // Still being written: the same request, with the bytes it has now.
     request.version = look.request;
     request.sinceMs = look.nowMs;
-    request.bytes = *look.requestBytes;
+    request.bytes = bytes;
     request.patient = look.requestPatient.value_or("");
     request.at.lastWrite = look.request.lastWrite;
     return false;
