@@ -57,8 +57,8 @@ test-release: deps release
 	  bash tests/$$suite.sh $(RELEASE_BUILD)/xml2gdt; \
 	done
 
-# Speed figures of the release program (hyperfine) and of its resident mode;
-# not part of CI.
+# Speed figures of the release program (hyperfine) against a static durable
+# copy, where its time goes, its flushes, and its resident mode; not part of CI.
 bench: release
 	@bash scripts/bench.sh $(RELEASE_BUILD)/xml2gdt $(wildcard $(BUILD)/xml2gdt)
 

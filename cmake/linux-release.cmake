@@ -13,5 +13,7 @@
 set(CMAKE_BUILD_TYPE Release CACHE STRING "")
 set(CMAKE_EXE_LINKER_FLAGS "-static-libstdc++ -static-libgcc" CACHE STRING "")
 set(XML2GDT_TESTS OFF CACHE BOOL "")
+# The static durable copy that make bench times the program against.
+set(XML2GDT_BENCH_TOOLS ON CACHE BOOL "")
 # The release archive: xml2gdt-<version>-linux-x64.tar.gz
 set(CPACK_SYSTEM_NAME linux-x64 CACHE STRING "")

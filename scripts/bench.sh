@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Speed figures of a program build, measured with hyperfine (medians):
-#   1. one conversion of the bundled sample export, against cp of that export
-#      and against the same copy flushed to the disk (dd conv=fsync);
+# Speed figures of a program build, measured with hyperfine (medians), on
+# one processor core (taskset; BENCH_CORE=N picks it, else the last one):
+#   1. one conversion of the bundled sample export, against a durable copy of
+#      that export (tests/durable_copy.cpp, static: copied to a temporary
+#      name, flushed, renamed, its folder flushed, the export deleted and its
+#      folder flushed), with the export in one folder and the result in
+#      another, and with export, request and result in one folder; against
+#      cp of that export and against the same copy flushed (dd conv=fsync);
+#      and the start of a program that does nothing: the floor of any run;
 #   2. a conversion whose XML folder holds 100,000 *.xml entries, of which it
 #      sets the 99,999 older ones aside, against perl doing that file work
 #      (listing them with their times, renaming each);
@@ -10,7 +16,9 @@
 #   4. a conversion of the sample that writes its examination report (a PDF
 #      with its fonts embedded) too, against the same conversion without
 #      one, and the size of that report;
-#   5. the resident mode (--watch): scripts/bench_watch.sh.
+#   5. where the time of one conversion goes: scripts/bench_profile.sh;
+#   6. the flushes to the disk of one conversion: scripts/bench_flushes.sh;
+#   7. the resident mode (--watch): scripts/bench_watch.sh.
 # Before each timed run the inputs are linked back into place (--prepare), so
 # both sides of a comparison pay the same set-up.
 # Usage: bench.sh <program> [<program to compare, e.g. the development build>]
@@ -25,14 +33,25 @@ program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 other=
 [ $# -eq 2 ] && other=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 
-bash "$root/scripts/install-deps.sh" hyperfine jq
+bash "$root/scripts/install-deps.sh" hyperfine jq util-linux
 
 export LC_ALL=C
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 in=$scratch/in
-mkdir -p "$in" "$scratch/sample/xml" "$scratch/many/xml" "$scratch/many/gdt" \
+mkdir -p "$in" "$scratch/sample/xml" "$scratch/one" "$scratch/many/xml" "$scratch/many/gdt" \
   "$scratch/big/xml" "$scratch/report/xml" "$scratch/report/reports"
+
+# The durable copy: the release build's, beside the program, else built here.
+durable=$(dirname "$program")/durable_copy
+if [ ! -x "$durable" ]; then
+  durable=$scratch/durable_copy
+  g++ -O2 -static -o "$durable" "$root/tests/durable_copy.cpp"
+fi
+# Every timed command runs on one core, the same for all.
+core=${BENCH_CORE:-$(($(nproc) - 1))}
+# shellcheck source=scripts/bench_lib.sh
+source "$root/scripts/bench_lib.sh"
 # The report case reads config.txt, with and without a report folder.
 for with in with without; do
   mkdir "$scratch/report/$with"
@@ -74,6 +93,9 @@ rm -f "$scratch/\$1/xml/xml2gdt.delivered"
 case \$1 in
   sample) ln -f "$in/sample.xml" "$scratch/sample/xml/exam.xml"
           ln -f "$in/TOLXEDV1.GDT" "$scratch/sample/TOLXEDV1.GDT" ;;
+  one)    rm -f "$scratch/one/xml2gdt.delivered"
+          ln -f "$in/sample.xml" "$scratch/one/exam.xml"
+          ln -f "$in/TOLXEDV1.GDT" "$scratch/one/TOLXEDV1.GDT" ;;
   many)   perl -e 'for my \$f (glob(\$ARGV[0] . "/*.not-converted")) {
                        (my \$t = \$f) =~ s/[.]not-converted\$//; rename(\$f, \$t) or die }' \
             "$scratch/many/xml"
@@ -91,9 +113,10 @@ EOF
 # each word quoted (hyperfine splits it like a shell; a path may hold blanks).
 convert() {
   local dir=$scratch/$2
-  local gdt=$dir
+  local gdt=$dir xml=$dir/xml
   [ "$2" = many ] && gdt=$dir/gdt
-  printf '%q %q %q %q' "$1" "$dir/xml" "$gdt/TOLXEDV1.GDT" "$gdt/EDV1TOLX.GDT"
+  [ "$2" = one ] && xml=$dir
+  printf '%q %q %q %q' "$1" "$xml" "$gdt/TOLXEDV1.GDT" "$gdt/EDV1TOLX.GDT"
 }
 
 # run_once PROGRAM CASE: one conversion, its console discarded.
@@ -105,14 +128,26 @@ run_once() {
 # same result as the sample's.
 bash "$scratch/relink.sh" sample
 run_once "$program" sample
-reference=$scratch/sample/EDV1TOLX.GDT
-for case in many big; do
+reference=$scratch/sample/EDV1TOLX.GDT.reference
+mv "$scratch/sample/EDV1TOLX.GDT" "$reference"
+for case in sample one many big; do
   bash "$scratch/relink.sh" "$case"
   gdt=$scratch/$case
   [ "$case" = many ] && gdt=$gdt/gdt
   if ! run_once "$program" "$case" || [ -e "$gdt/TOLXEDV1.GDT" ] ||
      ! cmp -s "$reference" "$gdt/EDV1TOLX.GDT"; then
     echo "bench: the $case conversion did not convert the newest export" >&2
+    exit 1
+  fi
+done
+# The durable copies must copy, and delete the export.
+for case in sample one; do
+  bash "$scratch/relink.sh" "$case"
+  xml=$scratch/$case/xml/exam.xml
+  [ "$case" = one ] && xml=$scratch/one/exam.xml
+  if ! "$durable" "$xml" "$scratch/$case/EDV1TOLX.GDT" || [ -e "$xml" ] ||
+     ! cmp -s "$in/sample.xml" "$scratch/$case/EDV1TOLX.GDT"; then
+    echo "bench: the durable copy in $case did not copy the export" >&2
     exit 1
   fi
 done
@@ -125,44 +160,29 @@ if [ -e "$scratch/report/TOLXEDV1.GDT" ] || [ -z "$(ls "$scratch/report/reports"
 fi
 report_bytes=$(cat "$scratch/report/reports/"*.pdf | wc -c)
 
-# measure NAME ROUNDS WARMUP RUNS CASE COMMAND...: times the commands after
-# relinking CASE, in ROUNDS rounds that alternate the order of the commands,
-# so a change in the machine's load does not fall on one side only.
-measure() {
-  local name=$1 rounds=$2 warmup=$3 runs=$4 case=$5 round
-  shift 5
-  local -a commands=("$@") reversed=()
-  for ((i = ${#commands[@]} - 1; i >= 0; i--)); do reversed+=("${commands[i]}"); done
-  for ((round = 1; round <= rounds; round++)); do
-    printf '%s, round %d of %d\n' "$name" "$round" "$rounds" >&2
-    local -a order=("${commands[@]}")
-    ((round % 2 == 0)) && order=("${reversed[@]}")
-    hyperfine -N --style basic --warmup "$warmup" --runs "$runs" \
-      --prepare "bash $(printf %q "$scratch/relink.sh") $case" \
-      --export-json "$scratch/$name.$round.json" "${order[@]}" >> "$log"
-  done
-}
-
-# medians NAME COMMAND: the command's median in seconds, one line per round.
-medians() {
-  local json
-  for json in "$scratch/$1".*.json; do
-    jq -r --arg c "$2" '.results[] | select(.command == $c) | .median' "$json"
-  done
-}
-
 log=$(dirname "$program")/bench.log
 : > "$log"
-echo "== timing with hyperfine $(hyperfine --version | cut -d' ' -f2); its reports: $log" >&2
+echo "== timing with hyperfine $(hyperfine --version | cut -d' ' -f2) on core $core;" \
+  "its reports: $log" >&2
 sample_convert=$(convert "$program" sample)
 sample_cp="cp $scratch/sample/xml/exam.xml $scratch/sample/EDV1TOLX.GDT"
 # cp leaves its copy in the page cache; the converter flushes its result and
 # the result's folder to the disk before it deletes the inputs. dd with
 # conv=fsync is the same copy made durable.
 sample_dd="dd if=$scratch/sample/xml/exam.xml of=$scratch/sample/EDV1TOLX.GDT conv=fsync status=none"
-sample_commands=("$sample_convert" "$sample_cp" "$sample_dd")
+sample_durable="$(printf '%q %q %q' "$durable" "$scratch/sample/xml/exam.xml" \
+  "$scratch/sample/EDV1TOLX.GDT")"
+sample_commands=("$sample_convert" "$sample_durable" "$sample_cp" "$sample_dd")
 [ -n "$other" ] && sample_commands+=("$(convert "$other" sample)")
 measure sample 10 5 50 sample "${sample_commands[@]}"
+one_convert=$(convert "$program" one)
+one_durable="$(printf '%q %q %q' "$durable" "$scratch/one/exam.xml" "$scratch/one/EDV1TOLX.GDT")"
+measure one 10 5 50 one "$one_convert" "$one_durable"
+# The floor of a run: a static program that only starts and ends, the
+# release program's own start (its --version), and the shell's true.
+start_static="$(printf '%q --start' "$durable")"
+start_program="$(printf '%q --version' "$program")"
+measure start 10 5 100 none "$start_program" "$start_static" /bin/true
 many_convert=$(convert "$program" many)
 # The same file work: every *.xml with its time, each renamed to end in
 # .not-converted (the newest as well: one more rename, no conversion).
@@ -183,30 +203,11 @@ report_with="$(printf '%q %q' "$program" "$scratch/report/with")"
 report_without="$(printf '%q %q' "$program" "$scratch/report/without")"
 measure report 10 5 50 report "$report_with" "$report_without"
 
-# row NAME LABEL COMMAND OTHER_LABEL OTHER_COMMAND TARGET: one line of the
-# table: the median over the rounds of each command's median, the median
-# ratio and its range over the rounds; TARGET is the highest ratio allowed,
-# or - for none.
-row() {
-  paste <(medians "$1" "$3") <(medians "$1" "$5") |
-    awk -v label="$2" -v olabel="$4" -v target="$6" '
-      function median(v, n,   i, j, t) {
-        for (i = 2; i <= n; i++)
-          for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-      }
-      { n++; a[n] = $1; b[n] = $2; r[n] = $1 / $2 }
-      END {
-        ma = median(a, n); mb = median(b, n); mr = median(r, n)
-        verdict = ""
-        if (target != "-")
-          verdict = sprintf("  target at most %.1fx: %s", target, mr <= target ? "met" : "MISSED")
-        printf "%-42s %9.3f ms   %-30s %9.3f ms   %5.2fx (rounds %.2f-%.2f)%s\n", label,
-               ma * 1000, olabel, mb * 1000, mr, r[1], r[n], verdict
-      }'
-}
-
-echo "== $(basename "$program"): medians over the rounds, ratio = left / right"
+echo "== $(basename "$program"): medians over the rounds, ratio = left / right, on core $core"
+row sample "conversion of the sample export" "$sample_convert" \
+  "durable copy to the result folder" "$sample_durable" 1.25
+row one "the same, export and result in one folder" "$one_convert" \
+  "durable copy in that folder" "$one_durable" 1.25
 row sample "conversion of the sample export" "$sample_convert" \
   "cp of the export" "$sample_cp" 1.1
 row sample "the same" "$sample_convert" "dd conv=fsync of the export" "$sample_dd" -
@@ -225,5 +226,17 @@ row report "conversion of the sample with its report" "$report_with" \
 awk -v bytes="$report_bytes" 'BEGIN {
   printf "%-42s %9d bytes (%.1f KB)   target at most 40 KB (40,000 bytes): %s\n",
          "the sample'"'"'s report", bytes, bytes / 1000, bytes <= 40000 ? "met" : "MISSED" }'
+row start "start of the program (--version)" "$start_program" \
+  "start of a static program" "$start_static" -
+row start "start of /bin/true (dynamic)" /bin/true \
+  "start of a static program" "$start_static" -
+echo "(durable copy: tests/durable_copy.cpp, linked statically; a static program that does"
+echo " nothing is the floor of any process: the start, the loading and the end)"
+
+echo
+bash "$root/scripts/bench_profile.sh" "$program" "$durable"
+echo
+bash "$root/scripts/bench_flushes.sh" "$program"
+echo
 
 bash "$root/scripts/bench_watch.sh" "$program"

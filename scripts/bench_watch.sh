@@ -4,9 +4,12 @@
 #      the device (writes an export, renamed into place, written in one piece,
 #      or in 3 pieces 200 ms apart); from right after the export's last write
 #      or rename until the result file holds its complete record, polled every
-#      millisecond; the settle time subtracted;
+#      millisecond; the settle time subtracted; also with 1,000 exports set
+#      aside lying in the XML folder;
 #   2. idle: processor time and wakeups of watchers that have nothing to
-#      convert, each for the same time, side by side;
+#      convert, each for the same time, side by side: at most 3 ms a minute
+#      with the folders empty, 5 ms with 1,000 exports lying in the XML folder
+#      (already there, or set aside), under 10 ms in the other states;
 #   3. many conversions, one after another (settle time = 100): memory and
 #      open descriptors of the watcher after conversion 10, 100, 500, 1000.
 # Usage: bench_watch.sh [--runs N] [--idle SECONDS] [--conversions N] PROGRAM
@@ -239,9 +242,14 @@ play() { "$python" "$scratch/play.py" "$@"; }
 echo "== resident mode of $(basename "$program"): $runs examinations per latency row," \
   "$idle s idle, $conversions conversions" >&2
 
+# set_aside FOLDER N: N exports that a conversion has set aside, in FOLDER.
+set_aside() {
+  for ((i = 1; i <= $2; i++)); do : > "$1/exam-$i.xml.not-converted"; done
+}
+
 # --- Idle -----------------------------------------------------------------------
 # Watchers side by side, each in a state with nothing to convert.
-idle_states=(empty request export broken gone there100 there1000)
+idle_states=(empty request export broken gone there100 there1000 aside1000)
 declare -A idle_label=(
   [empty]="empty folders"
   [request]="a request waiting for an export"
@@ -250,7 +258,10 @@ declare -A idle_label=(
   [gone]="the XML folder gone"
   [there100]="100 exports already there"
   [there1000]="1,000 exports already there"
+  [aside1000]="1,000 exports set aside"
 )
+# The most processor time a minute, in ms, in each state.
+declare -A idle_target=([empty]=3 [there1000]=5 [aside1000]=5)
 declare -A idle_pid
 for state in "${idle_states[@]}"; do
   dir="$base/idle $state"
@@ -261,6 +272,7 @@ for state in "${idle_states[@]}"; do
       # converted (older than `request valid for` they would be set aside).
       for ((i = 1; i <= ${state#there}; i++)); do : > "$dir/xml/exam-$i.xml"; done
       touch -d '1 minute ago' "$dir/xml/"*.xml ;;
+    aside*) set_aside "$dir/xml" "${state#aside}" ;;
   esac
   start_watcher "$dir"
   idle_pid[$state]=$watcher
@@ -307,10 +319,13 @@ for state in "${idle_states[@]}"; do
     -v ns="$(($(cpu_ns "$pid") - before_ns[$state]))" \
     -v ticks="$(($(ticks "$pid") - before_ticks[$state]))" \
     -v hz="$(getconf CLK_TCK)" \
-    -v wakeups="$(($(sleeps "$pid") - before_sleeps[$state]))" 'BEGIN {
+    -v wakeups="$(($(sleeps "$pid") - before_sleeps[$state]))" \
+    -v target="${idle_target[$state]-}" 'BEGIN {
       ms = ns / 1e6 * 60 / s
+      verdict = target == "" ? "under 10 ms: " (ms < 10 ? "met" : "MISSED") \
+                             : "at most " target " ms: " (ms <= target ? "met" : "MISSED")
       printf "%-36s %8.2f ms %8.0f ms   %6.1f        %s\n", label, ms,
-             ticks * 1000 / hz * 60 / s, wakeups * 60 / s, ms < 10 ? "met" : "MISSED"
+             ticks * 1000 / hz * 60 / s, wakeups * 60 / s, verdict
     }')")
 done
 for state in "${idle_states[@]}"; do
@@ -325,23 +340,26 @@ declare -A how_label=(
   [pieces]="in 3 pieces 200 ms apart"
 )
 latency_rows=()
-for settle in 1000 100; do
-  for how in rename direct pieces; do
-    dir="$base/latency $settle $how"
-    lay_out "$dir" "$settle"
-    start_watcher "$dir"
-    echo "latency: settle time $settle ms, export $how" >&2
-    figures=$(play latency "$dir" "$sample_xml" "$sample_request" "$settle" "$how" "$runs")
-    read -r low median high <<<"$figures"
-    stop_watcher "$watcher" "$dir"
-    watchers=()
-    early=$(grep -c -- '- Error loading input XML file' "$dir/console.txt" || true)
-    latency_rows+=("$(awk -v settle="$settle" -v how="${how_label[$how]}" -v low="$low" \
-      -v median="$median" -v high="$high" -v early="$early" 'BEGIN {
-        printf "%5d ms  %-26s %+8.1f %+8.1f %+8.1f ms   %5d         %s\n", settle, how, low,
-               median, high, early, median <= 100 && high <= 100 ? "met" : "MISSED"
-      }')")
-  done
+for row in "1000 rename" "1000 direct" "1000 pieces" "100 rename" "100 direct" "100 pieces" \
+  "1000 rename 1,000"; do
+  read -r settle how lying <<<"$row"
+  label=${how_label[$how]}
+  [ -z "$lying" ] || label="$label, $lying set aside"
+  dir="$base/latency $row"
+  lay_out "$dir" "$settle"
+  [ -z "$lying" ] || set_aside "$dir/xml" "${lying//,/}"
+  start_watcher "$dir"
+  echo "latency: settle time $settle ms, export $how" >&2
+  figures=$(play latency "$dir" "$sample_xml" "$sample_request" "$settle" "$how" "$runs")
+  read -r low median high <<<"$figures"
+  stop_watcher "$watcher" "$dir"
+  watchers=()
+  early=$(grep -c -- '- Error loading input XML file' "$dir/console.txt" || true)
+  latency_rows+=("$(awk -v settle="$settle" -v how="$label" -v low="$low" \
+    -v median="$median" -v high="$high" -v early="$early" 'BEGIN {
+      printf "%5d ms  %-37s %+8.1f %+8.1f %+8.1f ms   %5d         %s\n", settle, how, low,
+             median, high, early, median <= 10 && high <= 10 ? "met" : "MISSED"
+    }')")
 done
 
 # --- Many conversions -------------------------------------------------------------
@@ -362,15 +380,16 @@ echo
 echo "== resident mode (--watch) of $(basename "$(dirname "$program")")/$(basename "$program")"
 echo "Latency: from the export's last write (or rename) to the complete result, minus the"
 echo "settle time; $runs examinations per row, the request written before the export."
-printf '%-8s  %-26s %8s %8s %8s      %-12s  %s\n' settle "the export" min median max \
-  "early tries" "target at most settle + 100 ms"
+printf '%-8s  %-37s %8s %8s %8s      %-12s  %s\n' settle "the export" min median max \
+  "early tries" "target at most settle + 10 ms"
 printf '%s\n' "${latency_rows[@]}"
 echo "(early tries: the watcher tried the export before the device had finished it,"
 echo " reported it as broken and converted it once it was complete)"
+echo "(set aside: exports a conversion renamed to *.xml.not-converted, lying in the XML folder)"
 echo
 echo "Idle: processor time and wakeups per minute, $idle s watched."
 printf '%-36s %11s %11s   %-12s  %s\n' "state" "CPU/min" "(in ticks)" "wakeups/min" \
-  "target under 10 ms/min"
+  "target per minute"
 printf '%s\n' "${idle_rows[@]}"
 echo "(CPU from /proc/PID/schedstat, ticks of $((1000 / $(getconf CLK_TCK))) ms from /proc/PID/stat;"
 echo " wakeups: voluntary context switches; the watcher looks at its folders every 2 s)"
