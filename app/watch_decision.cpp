@@ -74,14 +74,14 @@ bool allFoldersThere(const Look& look, WatchMemory* memory) {
 
 /// Notes the request `look` found: the same one (unchanged, or rewritten
 /// byte for byte while open), or a new one that replaces it. The practice
-/// software may be seen writing a request: bytes that go on from those of
-/// an open request that had not settled yet are that request, still being
-/// written; other bytes over an open request replace it only once they have
-/// settled (a rewrite byte for byte read half-way is no other request), as
-/// written at the look that first saw them. One there when its folder is
-/// first looked at is placed by its last write, and is open only while
-/// younger than `request valid for`; one the recovery put back is open in
-/// any case. True when a request already there was placed.
+/// software may be seen writing a request: a version that begins with the
+/// bytes of an open request that has not settled yet is that request, still
+/// being written; other bytes over an open request replace it only once
+/// they have settled themselves (a rewrite byte for byte read half-way is
+/// no other request), as written at the look that first saw them. One there when its folder is
+/// first looked at is placed by its last write, and is open only while younger than `request valid
+/// for`; one the recovery put back is open in any case. True when a request already there was
+/// placed.
 bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memory,
                  std::vector<WatchNote>* notes) {
   RequestMemory& request = memory->request;
@@ -105,25 +105,23 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
     // Rewritten byte for byte: the same request.
     request.there = true;
     request.version = look.request;
-    request.sinceMs = look.nowMs;
     request.restored = request.restored || restored;
     memory->requestPending.reset();
     return false;
   }
-  const bool open = isOpen(request) && request.there && !restored;
-  const std::string& bytes = *look.requestBytes;
-  const bool goesOn = bytes.size() > request.bytes.size() &&
-                      bytes.compare(0, request.bytes.size(), request.bytes) == 0;
-  if (open && goesOn && look.nowMs - request.sinceMs < rules.settleMs) {
-    // Still being written: the same request, with the bytes it has now.
-    request.version = look.request;
-    request.sinceMs = look.nowMs;
-    request.bytes = bytes;
+  if (isOpen(request) && !request.settled && !request.at.alreadyThere &&
+      look.requestBytes->compare(0, request.bytes.size(), request.bytes) == 0) {
+    // Still being written: what the watcher read before (empty between the
+    // file's creation and its first write, or half written) is where the
+    // file begins now. The same request.
+    request.bytes = *look.requestBytes;
     request.patient = look.requestPatient.value_or("");
-    request.at.lastWrite = look.request.lastWrite;
+    request.restored = request.restored || restored;
     return false;
   }
-  if (open) {
+  if (isOpen(request) && request.there && !restored) {
+    // Other bytes over the request: another request, or the same one
+    // written again and read half-way. Their settling tells.
     if (!memory->requestPending)
       memory->requestPending = placementOf(look, look.request, false, memory->looks);
     if (memory->requestSettling.observe(look.request.size, look.request.lastWrite, look.nowMs,
@@ -134,13 +132,14 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
   next.number = request.number + 1;
   next.there = true;
   next.version = look.request;
-  next.sinceMs = look.nowMs;
   next.bytes = *look.requestBytes;
   next.patient = look.requestPatient.value_or("");
   next.at = placementOf(look, look.request, first && !restored, memory->looks);
   if (memory->requestPending) next.at = *memory->requestPending;
   next.at.lastWrite = look.request.lastWrite;
   next.restored = restored;
+  // Put back whole, as the run read it, or settled while it was pending.
+  next.settled = restored || memory->requestPending.has_value();
   memory->requestPending.reset();
   request = next;
   if (!request.at.alreadyThere) return false;
@@ -506,11 +505,13 @@ WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* m
   decision.notes.insert(decision.notes.end(), requestNotes.begin(), requestNotes.end());
 
   int64_t requestWait = 0;
-  if (requestInPlace(look, memory->request) || memory->requestPending)
+  if (requestInPlace(look, memory->request) || memory->requestPending) {
     requestWait = memory->requestSettling.observe(look.request.size, look.request.lastWrite,
                                                   look.nowMs, rules.settleMs);
-  else
+    if (requestWait == 0 && requestInPlace(look, memory->request)) memory->request.settled = true;
+  } else {
     memory->requestSettling.reset();
+  }
   const bool settled =
       requestInPlace(look, memory->request) && requestWait == 0 && look.requestPatient.has_value();
   for (const SeenExport& seen : look.exports) {

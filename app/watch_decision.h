@@ -157,13 +157,17 @@ struct RequestMemory {
   RequestState state = RequestState::kOpen;
   bool there = false;  // at its path at the last look that read it
   Version version;
-  int64_t sinceMs = 0;  // the look that first saw this version (nowMs)
   std::string bytes;
   std::string patient;
   Placement at;
   bool took = false;      // export first: it has its export
   bool restored = false;  // put back by the watcher's recovery
-  std::string triedFor;   // kTried: the export it was tried for, "" when it went
+  /// Unchanged for the settle time since the watcher first saw it: written
+  /// completely. Until then a version that begins with the bytes read
+  /// before is the same request still being written, not one that replaces
+  /// it.
+  bool settled = false;
+  std::string triedFor;  // kTried: the export it was tried for, "" when it went
 };
 
 /// What a watcher remembers between looks.
@@ -174,9 +178,9 @@ struct WatchMemory {
   std::map<std::string, ExportMemory> exports;  // by name
   bool requestKnown = false;  // the request was read since the start or its folder's return
   RequestMemory request;
-  /// Other bytes over an open request that had settled, not settled
-  /// themselves yet (the practice software may be writing them): the look
-  /// that first saw them. They replace it, as written then, once settled.
+  /// Other bytes over an open request, not settled yet (the practice
+  /// software may be writing them): the look that first saw them. They
+  /// replace it, as written then, once settled.
   std::optional<Placement> requestPending;
   /// Inputs the watcher's own recovery put back: paired with each other.
   std::set<std::string> restoredExports;

@@ -411,6 +411,30 @@ TEST(PairingTest, AnExportTooOldIsSetAside) {
   });
 }
 
+// A request the watcher reads while it is being written (empty, or half
+// written) and again once complete is one request, in either order: its
+// export is converted for it, not set aside as replaced.
+TEST(PairingTest, ARequestReadWhileBeingWrittenIsOneRequest) {
+  Watching second(Pairing::kExportFirst);
+  second.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {X("a.xml", 900)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {3000, {X("a.xml", 900)}, R("", 2950), kSettle, "a.xml"},
+      {3100, {X("a.xml", 900)}, R("5001", 3050), kSettle, "a.xml"},
+      {4100, {X("a.xml", 900)}, R("5001", 3050), kConvert, "a.xml"},
+  });
+  EXPECT_EQ("5001", second.last.boundPatient.value_or(""));
+  Watching first(Pairing::kRequestFirst);
+  first.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("", 950), kIdle},
+      {1050, {X("a.xml", 1020)}, R("50", 1040), kSettle, "a.xml"},
+      {1100, {X("a.xml", 1020)}, R("5001", 1090), kSettle, "a.xml"},
+      {2100, {X("a.xml", 1020)}, R("5001", 1090), kConvert, "a.xml"},
+  });
+  EXPECT_EQ("5001", first.last.boundPatient.value_or(""));
+}
+
 // A request replaced by one with other bytes while its export settles: the
 // export was the old request's, so it goes aside, in either order, once the
 // new request has settled. A rewrite byte for byte keeps the request and its
@@ -436,10 +460,13 @@ TEST(PairingTest, ARequestReplacedWhileItsExportSettles) {
       {0, {}, kNoRequest, kIdle},
       {1000, {X("a.xml", 900), X("b.xml", 950, 50)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
       {1200, {X("a.xml", 900), X("b.xml", 1150)}, R("5001", 1100), kSettle, "b.xml"},
-      {2300, {X("a.xml", 900), X("b.xml", 1150)}, R("5001", 2200, "x"), kIdle},
-      {3300,
-       {X("a.xml", 900), X("b.xml", 1150)},
-       R("5001", 2200, "x"),
+      // The request has settled; the device writes its export once more.
+      {2200, {X("a.xml", 900), X("b.xml", 2150)}, R("5001", 1100), kSettle, "b.xml"},
+      // Other bytes over it: they replace it once they have settled.
+      {2500, {X("a.xml", 900), X("b.xml", 2150)}, R("5001", 2400, "x"), kIdle},
+      {3500,
+       {X("a.xml", 900), X("b.xml", 2150)},
+       R("5001", 2400, "x"),
        kAside,
        "a.xml",
        {},
@@ -456,27 +483,16 @@ TEST(PairingTest, ARequestReplacedWhileItsExportSettles) {
   });
 }
 
-// The practice software is seen writing its request: a look reads half of
-// it ("50" of "5001"). Export first, the request read half-way takes the
-// export waiting, and the rest of its bytes is the same request, not
-// another; request first, the same request written again and read half-way
-// is no other request either: the export stays its examination.
-TEST(PairingTest, ARequestReadWhileItIsWritten) {
-  Watching second(Pairing::kExportFirst);
-  second.expect({
-      {0, {}, kNoRequest, kIdle},
-      {1000, {X("a.xml", 900)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
-      {3000, {X("a.xml", 900)}, R("50", 2900), kSettle, "a.xml"},
-      {3100, {X("a.xml", 900)}, R("5001", 3050), kSettle, "a.xml"},
-      {4100, {X("a.xml", 900)}, R("5001", 3050), kConvert, "a.xml"},
-  });
-  EXPECT_EQ("5001", second.last.boundPatient.value_or(""));
+// A request that has settled, written again byte for byte while its export
+// settles (the staff send it once more, a watcher restarted): a look that
+// reads it half-way ("50" of "5001") sees no other request. The export stays
+// its examination.
+TEST(PairingTest, ARequestWrittenAgainAndReadHalfWayIsTheSameRequest) {
   Watching first(Pairing::kRequestFirst);
   first.expect({
       {0, {}, kNoRequest, kIdle},
-      {1000, {}, R("50", 900), kIdle},
-      {1100, {}, R("5001", 1050), kIdle},
-      {3000, {X("a.xml", 2900)}, R("5001", 1050), kSettle, "a.xml"},
+      {1000, {}, R("5001", 900), kIdle},
+      {3000, {X("a.xml", 2900)}, R("5001", 900), kSettle, "a.xml"},
       {3200, {X("a.xml", 2900)}, R("50", 3150), kIdle},
       {3400, {X("a.xml", 2900)}, R("5001", 3350), kSettle, "a.xml"},
       {4400, {X("a.xml", 2900)}, R("5001", 3350), kConvert, "a.xml"},
