@@ -61,7 +61,10 @@ bool isOpen(const RequestMemory& request) {
 /// without them cannot tell.
 bool allFoldersThere(const Look& look, WatchMemory* memory) {
   if (!look.exportsListed) memory->exportsKnown = false;
-  if (!look.requestFolderThere) memory->requestKnown = false;
+  if (!look.requestFolderThere) {
+    memory->requestKnown = false;
+    memory->requestPending.reset();
+  }
   if (look.exportsListed && look.requestFolderThere && look.archiveThere && look.reportThere &&
       look.historyUsable)
     return true;
@@ -71,10 +74,15 @@ bool allFoldersThere(const Look& look, WatchMemory* memory) {
 }
 
 /// Notes the request `look` found: the same one (unchanged, or rewritten
-/// byte for byte while open), or a new one that replaces it. One there when
-/// its folder is first looked at is placed by its last write, and is open
-/// only while younger than `request valid for`; one the recovery put back is
-/// open in any case. True when a request already there was placed.
+/// byte for byte while open), or a new one that replaces it. The practice
+/// software may be seen writing a request: a version that begins with the
+/// bytes of an open request that has not settled yet is that request, still
+/// being written; other bytes over an open request replace it only once
+/// they have settled themselves (a rewrite byte for byte read half-way is
+/// no other request), as written at the look that first saw them. One there when its folder is
+/// first looked at is placed by its last write, and is open only while younger than `request valid
+/// for`; one the recovery put back is open in any case. True when a request already there was
+/// placed.
 bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memory,
                  std::vector<WatchNote>* notes) {
   RequestMemory& request = memory->request;
@@ -82,6 +90,7 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
     request.there = false;
     memory->requestKnown = true;  // a request written from now on is new
     memory->requestRestored = false;
+    memory->requestPending.reset();
     return false;
   }
   if (!look.requestBytes) return false;  // read again at the next look
@@ -93,10 +102,12 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
     request.restored = request.restored || restored;
     return false;
   }
-  request.there = true;
-  request.version = look.request;
   if (isOpen(request) && request.bytes == *look.requestBytes) {
+    // Rewritten byte for byte: the same request.
+    request.there = true;
+    request.version = look.request;
     request.restored = request.restored || restored;
+    memory->requestPending.reset();
     return false;
   }
   if (isOpen(request) && !request.settled && !request.at.alreadyThere &&
@@ -109,6 +120,15 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
     request.restored = request.restored || restored;
     return false;
   }
+  if (isOpen(request) && request.there && !restored) {
+    // Other bytes over the request: another request, or the same one
+    // written again and read half-way. Their settling tells.
+    if (!memory->requestPending)
+      memory->requestPending = placementOf(look, look.request, false, memory->looks);
+    if (memory->requestSettling.observe(look.request.size, look.request.lastWrite, look.nowMs,
+                                        rules.settleMs) > 0)
+      return false;
+  }
   RequestMemory next;
   next.number = request.number + 1;
   next.there = true;
@@ -116,8 +136,12 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
   next.bytes = *look.requestBytes;
   next.patient = look.requestPatient.value_or("");
   next.at = placementOf(look, look.request, first && !restored, memory->looks);
+  if (memory->requestPending) next.at = *memory->requestPending;
+  next.at.lastWrite = look.request.lastWrite;
   next.restored = restored;
-  next.settled = restored;  // put back whole, as the run read it
+  // Put back whole, as the run read it, or settled while it was pending.
+  next.settled = restored || memory->requestPending.has_value();
+  memory->requestPending.reset();
   request = next;
   if (!request.at.alreadyThere) return false;
   if (ageOf(request.at, look.now) > rules.requestValidMs) {
@@ -201,6 +225,18 @@ void placeBeforeRequest(const std::string& name, ExportMemory* export_, const Lo
   export_->role = ExportRole::kWaiting;
 }
 
+/// Gives an export its role against the request as it stands now; while a
+/// request is being written, that waits.
+void place(const std::string& name, ExportMemory* export_, const Look& look,
+           const PairingRules& rules, WatchMemory* memory, WatchDecision* decision) {
+  if (memory->requestPending)
+    export_->role = ExportRole::kUnplaced;
+  else if (rules.pairing == Pairing::kRequestFirst)
+    placeAfterRequest(name, export_, look, memory->request, decision);
+  else
+    placeBeforeRequest(name, export_, look, rules, &memory->request, decision);
+}
+
 /// Notes the exports `look` found. A name not seen before is placed and
 /// given its role; one written anew keeps both. Exports found when the
 /// folder is first listed are already there, unless the watcher's recovery
@@ -225,6 +261,8 @@ void noteExports(const Look& look, const PairingRules& rules, WatchMemory* memor
       if (paired) {
         own(&export_, request);
         export_.restored = true;
+      } else if (export_.role == ExportRole::kUnplaced) {
+        place(seen.name, &export_, look, rules, memory, decision);
       }
       continue;
     }
@@ -236,10 +274,8 @@ void noteExports(const Look& look, const PairingRules& rules, WatchMemory* memor
     if (paired) {
       own(&export_, request);
       export_.restored = true;
-    } else if (rules.pairing == Pairing::kRequestFirst) {
-      placeAfterRequest(seen.name, &export_, look, request, decision);
     } else {
-      placeBeforeRequest(seen.name, &export_, look, rules, &request, decision);
+      place(seen.name, &export_, look, rules, memory, decision);
     }
   }
   memory->restoredExports.clear();
@@ -300,6 +336,8 @@ std::optional<AsideReason> asideReasonOf(const ExportMemory& export_, const Look
           distance(request.at, export_.at) <= rules.requestValidMs)
         return AsideReason::kAfterClosedRequest;
       break;
+    case ExportRole::kUnplaced:
+      return std::nullopt;
     case ExportRole::kNoRequest:
       break;
   }
@@ -468,10 +506,10 @@ WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* m
   decision.notes.insert(decision.notes.end(), requestNotes.begin(), requestNotes.end());
 
   int64_t requestWait = 0;
-  if (requestInPlace(look, memory->request)) {
+  if (requestInPlace(look, memory->request) || memory->requestPending) {
     requestWait = memory->requestSettling.observe(look.request.size, look.request.lastWrite,
                                                   look.nowMs, rules.settleMs);
-    if (requestWait == 0) memory->request.settled = true;
+    if (requestWait == 0 && requestInPlace(look, memory->request)) memory->request.settled = true;
   } else {
     memory->requestSettling.reset();
   }
@@ -491,6 +529,11 @@ WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* m
   const std::string candidate = candidateOf(look, rules, *memory);
   if (candidate.empty()) {
     memory->exportSettling.reset();
+    if (memory->requestPending) {
+      // A request being written: looked at again once it may have settled.
+      decision.waitMs = pollWait(requestWait);
+      return decision;
+    }
     explain(look, rules, memory, &decision);
     return decision;
   }
@@ -582,6 +625,7 @@ void forgetPaths(bool newXmlFolder, bool newRequestPath, WatchMemory* memory) {
   if (newRequestPath) {
     memory->requestKnown = false;
     memory->request.there = false;
+    memory->requestPending.reset();
   }
   memory->exportSettling.reset();
   memory->requestSettling.reset();

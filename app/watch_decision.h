@@ -19,8 +19,9 @@
 // (`pairing`) says it is that patient's, and at most once. A request is open
 // from when it was written until an examination is handed over for it, a
 // request with other bytes replaces it, or it is older than `request valid
-// for`; a rewrite byte for byte keeps it open as it was. An export belongs to
-// at most one request, decided when the watcher first sees it:
+// for`; a rewrite byte for byte keeps it open as it was, and so does a look
+// that reads it while the practice software is still writing it. An export
+// belongs to at most one request, decided when the watcher first sees it:
 // - request first: an export written after an open request is that
 //   request's, the oldest first; one that comes while no request is open is
 //   never a later request's;
@@ -123,6 +124,7 @@ enum class ExportRole {
   kWaiting,     // export first: waits for the next request
   kOwned,       // the examination of request `owner`
   kPassedOver,  // export first: its request took a newer one
+  kUnplaced,    // first seen while a request was being written: placed once it has settled
 };
 
 /// What a watcher remembers of one export.
@@ -177,6 +179,10 @@ struct WatchMemory {
   std::map<std::string, ExportMemory> exports;  // by name
   bool requestKnown = false;  // the request was read since the start or its folder's return
   RequestMemory request;
+  /// Other bytes over an open request, not settled yet (the practice
+  /// software may be writing them): the look that first saw them. They
+  /// replace it, as written then, once settled.
+  std::optional<Placement> requestPending;
   /// Inputs the watcher's own recovery put back: paired with each other.
   std::set<std::string> restoredExports;
   bool requestRestored = false;

@@ -436,22 +436,24 @@ TEST(PairingTest, ARequestReadWhileBeingWrittenIsOneRequest) {
 }
 
 // A request replaced by one with other bytes while its export settles: the
-// export was the old request's, so it goes aside, in either order. A rewrite
-// byte for byte keeps the request and its export.
+// export was the old request's, so it goes aside, in either order, once the
+// new request has settled. A rewrite byte for byte keeps the request and its
+// export.
 TEST(PairingTest, ARequestReplacedWhileItsExportSettles) {
   Watching first(Pairing::kRequestFirst);
   first.expect({
       {0, {}, kNoRequest, kIdle},
       {1000, {}, R("5001", 900), kIdle},
       {2000, {X("a.xml", 1900)}, R("5001", 900), kSettle, "a.xml"},
-      {2300,
+      {2300, {X("a.xml", 1900)}, R("5002", 2200), kIdle},
+      {3300,
        {X("a.xml", 1900)},
        R("5002", 2200),
        kAside,
        "a.xml",
        {},
        AsideReason::kRequestReplaced},
-      {2400, {}, R("5002", 2200), kIdle},
+      {3400, {}, R("5002", 2200), kIdle},
   });
   Watching second(Pairing::kExportFirst);
   second.expect({
@@ -460,7 +462,9 @@ TEST(PairingTest, ARequestReplacedWhileItsExportSettles) {
       {1200, {X("a.xml", 900), X("b.xml", 1150)}, R("5001", 1100), kSettle, "b.xml"},
       // The request has settled; the device writes its export once more.
       {2200, {X("a.xml", 900), X("b.xml", 2150)}, R("5001", 1100), kSettle, "b.xml"},
-      {2500,
+      // Other bytes over it: they replace it once they have settled.
+      {2500, {X("a.xml", 900), X("b.xml", 2150)}, R("5001", 2400, "x"), kIdle},
+      {3500,
        {X("a.xml", 900), X("b.xml", 2150)},
        R("5001", 2400, "x"),
        kAside,
@@ -477,6 +481,23 @@ TEST(PairingTest, ARequestReplacedWhileItsExportSettles) {
       {2300, {X("a.xml", 1900)}, R("5001", 2200), kSettle, "a.xml"},
       {3300, {X("a.xml", 1900)}, R("5001", 2200), kConvert, "a.xml"},
   });
+}
+
+// A request that has settled, written again byte for byte while its export
+// settles (the staff send it once more, a watcher restarted): a look that
+// reads it half-way ("50" of "5001") sees no other request. The export stays
+// its examination.
+TEST(PairingTest, ARequestWrittenAgainAndReadHalfWayIsTheSameRequest) {
+  Watching first(Pairing::kRequestFirst);
+  first.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("5001", 900), kIdle},
+      {3000, {X("a.xml", 2900)}, R("5001", 900), kSettle, "a.xml"},
+      {3200, {X("a.xml", 2900)}, R("50", 3150), kIdle},
+      {3400, {X("a.xml", 2900)}, R("5001", 3350), kSettle, "a.xml"},
+      {4400, {X("a.xml", 2900)}, R("5001", 3350), kConvert, "a.xml"},
+  });
+  EXPECT_EQ("5001", first.last.boundPatient.value_or(""));
 }
 
 // A request that closes before its export was converted (too old while the

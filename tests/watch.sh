@@ -14,7 +14,7 @@
 # and export, a kill between an export's arrival and its conversion and the
 # same request sent again, a watcher killed in its hand-off, a request and an
 # export too old, a late export after the grace, a request replaced while its
-# export settles, ties.
+# export settles, a request read while it is written, ties.
 #
 # Usage: bash tests/watch.sh PROGRAM
 # XML2GDT_NO_TRACER=1 leaves out the case that needs strace (a sanitizer's
@@ -752,6 +752,37 @@ case_replaced_while_settling() {
   done
 }
 
+# The practice software writes its request in two pieces, and the watcher
+# reads the first alone: under export first the request that takes the
+# export waiting, under request first the same request sent again while its
+# export settles. Half a request is no other request: converted, nothing
+# set aside.
+case_request_in_pieces() {
+  local pairing
+  for pairing in "${PAIRINGS[@]}"; do
+    begin "$pairing, a request read while it is written: the same request, converted"
+    mkdir -p "$W/run/in"
+    watch_config "pause on error" "pairing = $pairing" "settle time = 1500"
+    start_watch conf
+    if [[ $pairing == request* ]]; then
+      request_for 5001
+      sleep 1
+      export_of exam EXAM
+      sleep 0.3
+    else
+      export_of exam EXAM
+      waiting_line exam
+    fi
+    { printf '01380006302\r\n0133000'; sleep 0.3; printf '5001\r\n0123101Doe\r\n'; } >"$W/run/in/TOLXEDV1.GDT"
+    wait_for "the result" 10 result_names 5001
+    wait_for "the inputs taken away" 10 test ! -e "$W/run/in/TOLXEDV1.GDT"
+    grep -qaF '0138402EXAM' "$W/run/out.gdt" || fail "the result is not the examination's"
+    grep -qa '^- ' "$W/watch.out" && fail "an error line: $(grep -a '^- ' "$W/watch.out" | head -n 1)"
+    expect_files "$W/run/in" xml2gdt.watch
+    end_watch
+  done
+}
+
 # A request and an export written at the same time cannot be told apart by
 # their order: not paired, with a line.
 case_tie() {
@@ -838,6 +869,7 @@ case_killed_before_conversion
 case_too_old
 case_export_grace
 case_replaced_while_settling
+case_request_in_pieces
 case_tie
 case_killed_in_hand_off
 
