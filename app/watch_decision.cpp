@@ -495,6 +495,14 @@ void noteQuiet(const Look& look, const PairingRules& rules, WatchMemory* memory)
   memory->quiet = quiet;
 }
 
+/// Notes in `memory` the exports looked at on every look.
+void noteWatched(WatchMemory* memory) {
+  memory->watched.clear();
+  for (const auto& [name, export_] : memory->exports)
+    if (export_.tried || export_.boundTo || export_.role == ExportRole::kOwned)
+      memory->watched.push_back(name);
+}
+
 /// The decision after `look`, from all it found.
 WatchDecision decideAnew(const Look& look, const PairingRules& rules, WatchMemory* memory);
 
@@ -528,17 +536,14 @@ WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* m
   if (stillQuiet(look, rules, *memory)) return WatchDecision();
   memory->quiet.valid = false;
   const WatchDecision decision = decideAnew(look, rules, memory);
+  noteWatched(memory);
   if (decision.action == WatchAction::kIdle && decision.exportName.empty())
     noteQuiet(look, rules, memory);
   return decision;
 }
 
-std::vector<std::string> watchedExports(const WatchMemory& memory) {
-  std::vector<std::string> names;
-  for (const auto& [name, export_] : memory.exports)
-    if (export_.tried || export_.boundTo || export_.role == ExportRole::kOwned)
-      names.push_back(name);
-  return names;
+const std::vector<std::string>& watchedExports(const WatchMemory& memory) {
+  return memory.watched;
 }
 
 namespace {

@@ -207,6 +207,7 @@ struct WatchMemory {
   Settling requestSettling;
   std::string shown;  // the last line about a waiting export, not printed again
   QuietLook quiet;    // the last look that decided nothing, while it stands
+  std::vector<std::string> watched;  // the exports watchedExports() names, as of the last decision
 };
 
 /// What to do after a look.
@@ -272,8 +273,8 @@ WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* m
 
 /// The exports the watcher looks at on every look, whatever the folder's
 /// notifications say: those tried once and those bound to a patient or a
-/// request.
-std::vector<std::string> watchedExports(const WatchMemory& memory);
+/// request, as the last decision left them.
+const std::vector<std::string>& watchedExports(const WatchMemory& memory);
 
 /// What a conversion the watcher started did.
 struct Attempt {
