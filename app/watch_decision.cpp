@@ -102,6 +102,16 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
     request.restored = request.restored || restored;
     return false;
   }
+  if (isOpen(request) && !request.settled && !request.at.alreadyThere &&
+      look.requestBytes->compare(0, request.bytes.size(), request.bytes) == 0) {
+    // Still being written: what the watcher read before (empty between the
+    // file's creation and its first write, or half written) is where the
+    // file begins now. The same request.
+    request.bytes = *look.requestBytes;
+    request.patient = look.requestPatient.value_or("");
+    request.restored = request.restored || restored;
+    return false;
+  }
   RequestMemory next;
   next.number = request.number + 1;
   next.there = true;
@@ -110,6 +120,7 @@ bool noteRequest(const Look& look, const PairingRules& rules, WatchMemory* memor
   next.patient = look.requestPatient.value_or("");
   next.at = placementOf(look, look.request, first && !restored, memory->looks);
   next.restored = restored;
+  next.settled = restored;  // put back whole, as the run read it
   request = next;
   if (!request.at.alreadyThere) return false;
   if (ageOf(request.at, look.now) > rules.requestValidMs) {
@@ -562,11 +573,13 @@ WatchDecision decideAnew(const Look& look, const PairingRules& rules, WatchMemor
   decision.notes.insert(decision.notes.end(), requestNotes.begin(), requestNotes.end());
 
   int64_t requestWait = 0;
-  if (requestInPlace(look, memory->request))
+  if (requestInPlace(look, memory->request)) {
     requestWait = memory->requestSettling.observe(look.request.size, look.request.lastWrite,
                                                   look.nowMs, rules.settleMs);
-  else
+    if (requestWait == 0) memory->request.settled = true;
+  } else {
     memory->requestSettling.reset();
+  }
   const bool settled =
       requestInPlace(look, memory->request) && requestWait == 0 && look.requestPatient.has_value();
   for (const SeenExport& seen : look.exports) {

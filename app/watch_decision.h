@@ -163,7 +163,12 @@ struct RequestMemory {
   Placement at;
   bool took = false;      // export first: it has its export
   bool restored = false;  // put back by the watcher's recovery
-  std::string triedFor;   // kTried: the export it was tried for, "" when it went
+  /// Unchanged for the settle time since the watcher first saw it: written
+  /// completely. Until then a version that begins with the bytes read
+  /// before is the same request still being written, not one that replaces
+  /// it.
+  bool settled = false;
+  std::string triedFor;  // kTried: the export it was tried for, "" when it went
 };
 
 /// A look that decided nothing, and what decide() needs to tell that a look

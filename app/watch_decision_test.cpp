@@ -459,6 +459,30 @@ TEST(PairingTest, AnExportTooOldIsSetAside) {
   });
 }
 
+// A request the watcher reads while it is being written (empty, or half
+// written) and again once complete is one request, in either order: its
+// export is converted for it, not set aside as replaced.
+TEST(PairingTest, ARequestReadWhileBeingWrittenIsOneRequest) {
+  Watching second(Pairing::kExportFirst);
+  second.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {X("a.xml", 900)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
+      {3000, {X("a.xml", 900)}, R("", 2950), kSettle, "a.xml"},
+      {3100, {X("a.xml", 900)}, R("5001", 3050), kSettle, "a.xml"},
+      {4100, {X("a.xml", 900)}, R("5001", 3050), kConvert, "a.xml"},
+  });
+  EXPECT_EQ("5001", second.last.boundPatient.value_or(""));
+  Watching first(Pairing::kRequestFirst);
+  first.expect({
+      {0, {}, kNoRequest, kIdle},
+      {1000, {}, R("", 950), kIdle},
+      {1050, {X("a.xml", 1020)}, R("50", 1040), kSettle, "a.xml"},
+      {1100, {X("a.xml", 1020)}, R("5001", 1090), kSettle, "a.xml"},
+      {2100, {X("a.xml", 1020)}, R("5001", 1090), kConvert, "a.xml"},
+  });
+  EXPECT_EQ("5001", first.last.boundPatient.value_or(""));
+}
+
 // A request replaced by one with other bytes while its export settles: the
 // export was the old request's, so it goes aside, in either order. A rewrite
 // byte for byte keeps the request and its export.
@@ -482,9 +506,11 @@ TEST(PairingTest, ARequestReplacedWhileItsExportSettles) {
       {0, {}, kNoRequest, kIdle},
       {1000, {X("a.xml", 900), X("b.xml", 950, 50)}, kNoRequest, kIdle, "", {Kind::kExportWaiting}},
       {1200, {X("a.xml", 900), X("b.xml", 1150)}, R("5001", 1100), kSettle, "b.xml"},
-      {1500,
-       {X("a.xml", 900), X("b.xml", 1150)},
-       R("5001", 1400, "x"),
+      // The request has settled; the device writes its export once more.
+      {2200, {X("a.xml", 900), X("b.xml", 2150)}, R("5001", 1100), kSettle, "b.xml"},
+      {2500,
+       {X("a.xml", 900), X("b.xml", 2150)},
+       R("5001", 2400, "x"),
        kAside,
        "a.xml",
        {},

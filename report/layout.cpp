@@ -383,6 +383,11 @@ class Layout {
                                  // is the first under the table's heading rows
 };
 
+/// Whether a text `textWidth` wide fits in `width`: a width worked out from
+/// the text itself (a label column as wide as its widest label, less the
+/// cell's padding) may differ from it in the last bits.
+bool fitsIn(double textWidth, double width) { return textWidth <= width + 1e-6; }
+
 /// Where the UTF-8 character after the one that starts at `at` starts.
 size_t nextCharacter(const std::string& text, size_t at) {
   ++at;
@@ -400,7 +405,7 @@ size_t fittingEnd(const std::string& word, size_t from, bool bold, double size, 
   size_t fits = nextCharacter(word, from);
   while (fits < word.size()) {
     const size_t next = nextCharacter(word, fits);
-    if (measure(word.substr(from, next - from), bold, size) > width) break;
+    if (!fitsIn(measure(word.substr(from, next - from), bold, size), width)) break;
     fits = next;
   }
   const size_t mark = word.find_last_of("-/", fits - 1);
@@ -423,7 +428,7 @@ std::vector<std::string> wrapText(const std::string& text, bool bold, double siz
     std::string word = text.substr(start, end - start);
     start = end + 1;
     const std::string joined = started ? current + " " + word : word;
-    if (measure(joined, bold, size) <= width) {
+    if (fitsIn(measure(joined, bold, size), width)) {
       current = joined;
       started = true;
       continue;

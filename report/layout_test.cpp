@@ -248,3 +248,34 @@ TEST(ReportLayoutTest, GroupsStayTogetherAndNotesShowOnEveryPage) {
     EXPECT_EQ(shown ? 1u : 0u, notes) << page;
   }
 }
+
+// A row's label stays on one line when the label column is as wide as the
+// widest label needs: grouped rows (a list of its own) and rows without a
+// group alike.
+TEST(ReportLayoutTest, TheWidestLabelsStayOnOneLine) {
+  ReportContent content = contentWith(3, "Beispiel");
+  for (const char* group : {"IOD", "IOD korrigiert", "Pachymetrie", "Reading"}) {
+    ReportSection section;
+    section.heading = "Tonometrie";
+    section.table.columns = {{"IOD", "mmHg"}, {"IOD korrigiert", "mmHg"}, {"Pachymetrie", "mm"}};
+    for (size_t i = 1; i <= 24; ++i) {
+      ReportRow row;
+      row.label = "Messung " + std::to_string(i);
+      if (i == 1) row.group = group;
+      row.grouped = true;
+      row.right = {"15", "", ""};
+      row.left = {"17", "", ""};
+      section.table.rows.push_back(row);
+    }
+    section.table.rows.push_back(
+        {"korrigiert (Formel 1)", {"", "15.8", "0.552"}, {"", "", ""}, ""});
+    content.sections = {section};
+    const std::vector<ReportPage> pages = layoutReport(content, reportTextWidth());
+    EXPECT_EQ(std::vector<std::string>(), placingProblems(pages)) << group;
+    for (const ReportRow& row : section.table.rows) {
+      bool whole = false;
+      for (const auto& placed : textsOf(pages)) whole = whole || placed.second == row.label;
+      EXPECT_TRUE(whole) << group << ": " << row.label;
+    }
+  }
+}

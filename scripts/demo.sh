@@ -11,6 +11,8 @@ trap 'rm -rf "$scratch"' EXIT
 
 mkdir -p "$scratch/exports"
 cp "$examples"/*.xml "$scratch/exports/"
+# Dated as the device measured it, as an export fresh from the device is.
+touch -d "2026-12-15 09:41:12" "$scratch"/exports/*.xml
 cp "$examples/TOLXEDV1.GDT" "$scratch/"
 # One argument: the directory that holds config.txt.
 printf '%s\n%s\n%s\n%s\n' "$scratch/exports" "$scratch/TOLXEDV1.GDT" \
