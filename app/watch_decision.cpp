@@ -553,9 +553,7 @@ WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* m
   return decision;
 }
 
-const std::vector<std::string>& watchedExports(const WatchMemory& memory) {
-  return memory.watched;
-}
+const std::vector<std::string>& watchedExports(const WatchMemory& memory) { return memory.watched; }
 
 namespace {
 

@@ -177,11 +177,11 @@ struct RequestMemory {
 /// settling) can have changed its outcome since.
 struct QuietLook {
   bool valid = false;
-  FileTime at;                      // its time of day
-  int64_t atMs = 0;                 // its clock
-  int64_t timeLeftMs = 0;           // by the time of day, until a rule of time may apply
-  int64_t clockLeftMs = 0;          // by the clock, until the request has settled, or at most
-  bool exportsListed = false;       // what it found, but the exports
+  FileTime at;                 // its time of day
+  int64_t atMs = 0;            // its clock
+  int64_t timeLeftMs = 0;      // by the time of day, until a rule of time may apply
+  int64_t clockLeftMs = 0;     // by the clock, until the request has settled, or at most
+  bool exportsListed = false;  // what it found, but the exports
   bool requestFolderThere = false;
   bool archiveThere = false;
   bool reportThere = false;
@@ -210,8 +210,8 @@ struct WatchMemory {
   Settling exportSettling;
   std::string settlingName;
   Settling requestSettling;
-  std::string shown;  // the last line about a waiting export, not printed again
-  QuietLook quiet;    // the last look that decided nothing, while it stands
+  std::string shown;                 // the last line about a waiting export, not printed again
+  QuietLook quiet;                   // the last look that decided nothing, while it stands
   std::vector<std::string> watched;  // the exports watchedExports() names, as of the last decision
 };
 

@@ -761,9 +761,11 @@ TEST(PairingTest, LooksThatFindTheSameKeepTheRulesOfTime) {
         {0, {}, kNoRequest, kIdle},
         {1000, one, kNoRequest, kIdle, "", {line}},
     };
-    for (int64_t ms = 3000; ms <= 1000 + kValid; ms += 30000) steps.push_back({ms, one, kNoRequest, kIdle});
+    for (int64_t ms = 3000; ms <= 1000 + kValid; ms += 30000)
+      steps.push_back({ms, one, kNoRequest, kIdle});
     steps.push_back({1000 + kValid, one, kNoRequest, kIdle});
-    steps.push_back({1000 + kValid + 5, one, kNoRequest, kAside, "a.xml", {}, AsideReason::kTooOld});
+    steps.push_back(
+        {1000 + kValid + 5, one, kNoRequest, kAside, "a.xml", {}, AsideReason::kTooOld});
     w.expect(steps);
   }
 }

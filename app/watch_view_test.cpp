@@ -98,7 +98,8 @@ TEST(ExportListingTest, WhereNotEveryChangeIsReportedTheFolderIsReadAgainInTime)
   dir.write("a.xml", "aa");
   keepTime(folder, time);
   EXPECT_EQ("a.xml:1", namesOf(listing.list(folder, news(false, true), false, {}, 1000)));
-  EXPECT_EQ("a.xml:2", namesOf(listing.list(folder, news(false, true), false, {}, kListingTrustMs)));
+  EXPECT_EQ("a.xml:2",
+            namesOf(listing.list(folder, news(false, true), false, {}, kListingTrustMs)));
   dir.write("b.xml", "b");
   keepTime(folder, time + std::chrono::seconds(1));
   EXPECT_EQ("a.xml:2 b.xml:1",

@@ -63,8 +63,8 @@ enum class WriteOutcome {
 };
 
 /// Creates the file `path`, which must not exist, with `bytes` in it, its
-/// bytes and size flushed to the disk (Linux: fdatasync), and closed. On failure nothing of the new file is
-/// left.
+/// bytes and size flushed to the disk (Linux: fdatasync), and closed. On failure nothing of the new
+/// file is left.
 WriteOutcome writeNewFile(const std::string& path, const std::string& bytes);
 
 /// The same as writeNewFile; true when written.
@@ -150,8 +150,7 @@ enum class MoveWay {
 /// lasts with the next flushFolder of the folder of `from`). Never replaces
 /// an existing file. Sets `way` (when given) to how it was tried.
 MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to,
-                                 Durability durability = Durability::kNow,
-                                 MoveWay* way = nullptr);
+                                 Durability durability = Durability::kNow, MoveWay* way = nullptr);
 
 /// Flushes the entries of `folder` to the disk, so that the renames made in
 /// it last; false when it cannot.

@@ -43,9 +43,9 @@ void onStopSignal(int) {
 /// The file systems of network shares (statfs's f_type): NFS, SMB, CIFS,
 /// SMB2, FUSE (sshfs, a desktop's share mounts), Coda, AFS, 9P, Ceph. The
 /// system reports at most the changes made on this machine there.
-const unsigned long kNetworkFileSystems[] = {0x6969,     0x517B,     0xFF534D42, 0xFE534D42,
-                                             0x65735546, 0x73757245, 0x5346414F, 0x01021997,
-                                             0x00C36400};
+const unsigned long kNetworkFileSystems[] = {0x6969,     0x517B,     0xFF534D42,
+                                             0xFE534D42, 0x65735546, 0x73757245,
+                                             0x5346414F, 0x01021997, 0x00C36400};
 
 bool onNetworkShare(const std::string& folder) {
   struct statfs info;
