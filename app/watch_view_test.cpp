@@ -6,8 +6,10 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/paths.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -33,10 +35,9 @@ FolderNews news(bool reportsAll, bool unknown, std::vector<std::string> names = 
   return told;
 }
 
-/// Sets the last-write time of the folder `path`: back to what it was, as a
-/// change that does not touch a folder's time (a file written anew) leaves
-/// it, or on, as one that does moves it whatever the clock's grain.
-void keepTime(const std::string& path, fs::file_time_type time) { fs::last_write_time(path, time); }
+/// Waits longer than the grain of a folder's last-write time, so that the
+/// next entry made or removed moves it. A file written anew leaves it.
+void tick() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
 }  // namespace
 
@@ -54,9 +55,7 @@ TEST(ExportListingTest, WhereEveryChangeIsReportedOnlyTheEntriesNamedAreRead) {
   EXPECT_FALSE(listing.changed());
 
   // Written anew, not named: not read again; watched, it is.
-  const fs::file_time_type time = fs::last_write_time(folder);
   dir.write("a.xml", "aaaa");
-  keepTime(folder, time);
   EXPECT_EQ("a.xml:3 b.xml:1", namesOf(listing.list(folder, news(true, false), false, {}, 20)));
   EXPECT_FALSE(listing.changed());
   EXPECT_EQ("a.xml:4 b.xml:1",
@@ -64,6 +63,7 @@ TEST(ExportListingTest, WhereEveryChangeIsReportedOnlyTheEntriesNamedAreRead) {
   EXPECT_TRUE(listing.changed());
 
   // Named: made, removed, renamed away; an entry of no export is left out.
+  tick();
   dir.write("c.xml", "cc");
   fs::remove(folder + "/b.xml");
   fs::rename(folder + "/a.xml", folder + "/a.xml.not-converted");
@@ -71,15 +71,14 @@ TEST(ExportListingTest, WhereEveryChangeIsReportedOnlyTheEntriesNamedAreRead) {
       folder, news(true, false, {"c.xml", "b.xml", "a.xml", "a.xml.not-converted"}), false, {}, 40);
   EXPECT_EQ("c.xml:2", namesOf(named));
   EXPECT_TRUE(listing.changed());
-  EXPECT_EQ(folder + "/c.xml", named.newestPath);
+  EXPECT_EQ(joinPath(folder, "c.xml"), named.newestPath);
 
   // The folder's time moved, and nothing named: all read.
+  tick();
   dir.write("d.xml", "");
-  keepTime(folder, time + std::chrono::seconds(1));
   EXPECT_EQ("c.xml:2 d.xml:0", namesOf(listing.list(folder, news(true, false), false, {}, 50)));
   // In view, or not known which changed: all read.
   dir.write("c.xml", "ccc");
-  keepTime(folder, fs::last_write_time(folder));
   EXPECT_EQ("c.xml:3 d.xml:0", namesOf(listing.list(folder, news(true, false), true, {}, 60)));
   dir.write("c.xml", "c");
   EXPECT_EQ("c.xml:1 d.xml:0", namesOf(listing.list(folder, news(true, true), false, {}, 70)));
@@ -94,14 +93,12 @@ TEST(ExportListingTest, WhereNotEveryChangeIsReportedTheFolderIsReadAgainInTime)
   ExportListing listing;
   EXPECT_EQ("a.xml:1", namesOf(listing.list(folder, news(false, true), false, {}, 0)));
   // Not known which changed: no reason to read all here.
-  const fs::file_time_type time = fs::last_write_time(folder);
   dir.write("a.xml", "aa");
-  keepTime(folder, time);
   EXPECT_EQ("a.xml:1", namesOf(listing.list(folder, news(false, true), false, {}, 1000)));
   EXPECT_EQ("a.xml:2",
             namesOf(listing.list(folder, news(false, true), false, {}, kListingTrustMs)));
+  tick();
   dir.write("b.xml", "b");
-  keepTime(folder, time + std::chrono::seconds(1));
   EXPECT_EQ("a.xml:2 b.xml:1",
             namesOf(listing.list(folder, news(false, true), false, {}, kListingTrustMs + 10)));
   // A folder gone is read on every look, and so when it is back.
