@@ -37,6 +37,10 @@ std::vector<FolderFlushes::Folder>::iterator FolderFlushes::find(const std::stri
 }
 
 void FolderFlushes::changed(const std::string& folder, int cause) {
+  // A spelling noted already needs no look at the disk (many exports set
+  // aside in one folder).
+  for (const Folder& noted : folders_)
+    if (noted.path == folder) return;
   const FileIdentity identity = folderIdentityOf(folder);
   if (find(folder, identity) == folders_.end()) folders_.push_back({folder, identity, cause});
 }
