@@ -1,9 +1,9 @@
 #include "app/handoff.h"
 
 #include <algorithm>
-#include <set>
 
 #include "app/archive.h"
+#include "app/folder_flushes.h"
 #include "app/history_row.h"
 #include "app/journal.h"
 #include "app/ledger.h"
@@ -183,27 +183,24 @@ bool sameRequest(const std::string& taken, const std::string& path) {
 }
 
 /// Flushes the folders the moves of `journal` rename in (those that are
-/// there); false when one cannot be.
+/// there), each once however it is written; false when one cannot be.
 bool flushMoveFolders(const Journal& journal) {
-  std::set<std::string> folders;
+  FolderFlushes folders;
   for (const JournalMove& move : journal.moves) {
-    folders.insert(folderOfPath(move.from));
-    folders.insert(folderOfPath(move.to));
+    folders.changed(folderOfPath(move.from));
+    folders.changed(folderOfPath(move.to));
   }
-  bool flushed = true;
-  for (const std::string& folder : folders)
-    if (!isMissing(folder)) flushed = flushFolder(folder) && flushed;
-  return flushed;
+  return folders.flushChanged();
 }
 
 /// Puts a new file at `path`, written to its temporary file first and
 /// renamed to `path` once complete, never over another file: `path` never
-/// holds a part of it.
-bool placeNewFile(const std::string& path, const std::string& bytes) {
+/// holds a part of it. The new name lasts as `durability` says.
+bool placeNewFile(const std::string& path, const std::string& bytes, Durability durability) {
   const std::string temporary = temporaryPathOf(path);
   removeFile(temporary);
   if (writeNewFile(temporary, bytes) == WriteOutcome::kWritten &&
-      moveWithoutReplacing(temporary, path, Durability::kNow) == MoveOutcome::kMoved)
+      moveWithoutReplacing(temporary, path, durability) == MoveOutcome::kMoved)
     return true;
   removeFile(temporary);
   return false;
@@ -271,12 +268,13 @@ bool putBack(const JournalMove& move, bool aside, Recovery* notes, bool* setAsid
   return setAsideAs(move.to, move.from, notes);
 }
 
-/// Brings the export back from the archive folder to its taken name. Where
-/// both are there, the copy into the archive had not finished: it goes.
+/// Brings the export back from the archive folder to its taken name (on the
+/// disk with the flush of the moves' folders). Where both are there, the
+/// copy into the archive had not finished: it goes.
 bool bringBack(const JournalMove& archive) {
   if (isMissing(archive.to)) return removeFile(copyPartPathOf(archive.to));
   if (!isMissing(archive.from)) return removeFile(archive.to);
-  const MoveOutcome moved = moveWithoutReplacing(archive.to, archive.from, Durability::kNow);
+  const MoveOutcome moved = moveWithoutReplacing(archive.to, archive.from, Durability::kBatch);
   removeFile(copyPartPathOf(archive.from));
   return moved == MoveOutcome::kMoved || moved == MoveOutcome::kMissing;
 }
@@ -396,7 +394,8 @@ class HandOff {
   HandOffResult fail(HandOffOutcome outcome);
   std::string folderOf(HandOffOutcome outcome) const;
 
-  MoveOutcome movePatiently(const std::string& from, const std::string& to, Durability durability);
+  MoveOutcome movePatiently(const std::string& from, const std::string& to, Durability durability,
+                            MoveWay* way = nullptr);
 
   const HandOffPlan& plan_;
   Patience& patience_;
@@ -407,6 +406,9 @@ class HandOff {
   std::string reportTemporary_;  // the report before its rename
   std::string recordCopy_;       // the record's copy in the archive folder
   HandOffResult result_;
+  /// The folders changed since their last flush, each with the outcome of
+  /// a failure to flush it.
+  FolderFlushes changed_;
 };
 
 HandOffResult HandOff::perform() {
@@ -441,6 +443,7 @@ HandOffResult HandOff::perform() {
 HandOffOutcome HandOff::planJournal() {
   journal_ = Journal();
   result_ = HandOffResult();
+  changed_ = FolderFlushes();
   record_ = plan_.record;
   journal_.resultTemporary = temporaryPathOf(plan_.resultPath);
   journal_.identity = plan_.identity;
@@ -537,9 +540,9 @@ HandOffOutcome HandOff::prepare() {
   return HandOffOutcome::kResultNotWritten;
 }
 
-/// The report complete on the disk under its name, and that name on the
-/// disk, before the record that references it can appear. `nameTaken` when
-/// another took its name meanwhile.
+/// The report complete on the disk under its name; that name is on the disk
+/// with the flushes of the commit, before the record that references it can
+/// appear. `nameTaken` when another took its name meanwhile.
 HandOffOutcome HandOff::placeReport(bool* nameTaken) {
   if (!plan_.report) return HandOffOutcome::kDelivered;
   removeFile(reportTemporary_);
@@ -556,14 +559,15 @@ HandOffOutcome HandOff::placeReport(bool* nameTaken) {
     case MoveOutcome::kFailed:
       return HandOffOutcome::kReportNotWritten;
   }
-  return flushFolder(plan_.report->folder) ? HandOffOutcome::kDelivered
-                                           : HandOffOutcome::kReportNotWritten;
+  changed_.changed(folderOfPath(result_.reportPath),
+                   static_cast<int>(HandOffOutcome::kReportNotWritten));
+  return HandOffOutcome::kDelivered;
 }
 
 MoveOutcome HandOff::movePatiently(const std::string& from, const std::string& to,
-                                   Durability durability) {
+                                   Durability durability, MoveWay* way) {
   return tryPatiently(&patience_, MoveOutcome::kInUse,
-                      [&] { return moveWithoutReplacing(from, to, durability); });
+                      [&] { return moveWithoutReplacing(from, to, durability, way); });
 }
 
 /// The request goes out of reach, and only while it is the one the run
@@ -576,6 +580,7 @@ HandOffOutcome HandOff::takeRequest() {
                : HandOffOutcome::kDelivered;
   switch (movePatiently(move->from, move->to, Durability::kBatch)) {
     case MoveOutcome::kMoved:
+      changed_.changed(folderOfPath(move->to), static_cast<int>(HandOffOutcome::kXmlNotTaken));
       break;
     case MoveOutcome::kMissing:
       return HandOffOutcome::kRequestChanged;
@@ -606,6 +611,7 @@ HandOffOutcome HandOff::takeExport() {
   const JournalMove* move = moveOf(journal_, JournalMove::Kind::kTakeExport);
   switch (movePatiently(move->from, move->to, Durability::kBatch)) {
     case MoveOutcome::kMoved:
+      changed_.changed(folderOfPath(move->to), static_cast<int>(HandOffOutcome::kXmlNotTaken));
       return HandOffOutcome::kDelivered;
     case MoveOutcome::kMissing:
       return HandOffOutcome::kXmlGone;
@@ -618,14 +624,27 @@ HandOffOutcome HandOff::takeExport() {
   return HandOffOutcome::kXmlNotTaken;
 }
 
-/// The taken export into the archive folder, with a copy of the record
-/// beside it; a copy that cannot be written is only reported.
+/// A copy of the record into the archive folder, then the taken export
+/// beside it; a copy that cannot be written is only reported. Both names
+/// are on the disk with the flushes of the commit; a move onto another
+/// volume flushes the archive folder itself before the taken export goes,
+/// the copy's name with it.
 HandOffOutcome HandOff::archive() {
   const JournalMove* move = moveOf(journal_, JournalMove::Kind::kArchive);
   if (!move) return HandOffOutcome::kDelivered;
-  if (movePatiently(move->from, move->to, Durability::kNow) != MoveOutcome::kMoved)
+  const std::string archiveFolder = folderOfPath(move->to);
+  // A folder that cannot be flushed fails the commit as one of the inputs' folders.
+  const int notArchived = static_cast<int>(HandOffOutcome::kXmlNotTaken);
+  result_.recordCopyFailed = !placeNewFile(recordCopy_, record_, Durability::kBatch);
+  if (!result_.recordCopyFailed) changed_.changed(archiveFolder, notArchived);
+  MoveWay way = MoveWay::kRenamed;
+  if (movePatiently(move->from, move->to, Durability::kBatch, &way) != MoveOutcome::kMoved)
     return HandOffOutcome::kNotArchived;
-  result_.recordCopyFailed = !placeNewFile(recordCopy_, record_);
+  if (way == MoveWay::kCopied)
+    changed_.flushed(archiveFolder);
+  else
+    changed_.changed(archiveFolder, notArchived);
+  changed_.changed(folderOfPath(move->from), static_cast<int>(HandOffOutcome::kXmlNotTaken));
   return HandOffOutcome::kDelivered;
 }
 
@@ -636,6 +655,7 @@ void HandOff::setOthersAside() {
     if (move.kind != JournalMove::Kind::kAside) continue;
     switch (moveWithoutReplacing(move.from, move.to, Durability::kBatch)) {
       case MoveOutcome::kMoved:
+        changed_.changed(folderOfPath(move.to), static_cast<int>(HandOffOutcome::kXmlNotTaken));
         result_.setAside.push_back({move.from, move.to});
         break;
       case MoveOutcome::kMissing:
@@ -649,10 +669,12 @@ void HandOff::setOthersAside() {
   }
 }
 
-/// The inputs' renames on the disk, then the rename of the temporary file
-/// over the result: the moment the examination is handed over.
+/// The report's and the inputs' new names on the disk (each folder changed
+/// since its last flush flushed once), then the rename of the temporary
+/// file over the result: the moment the examination is handed over.
 HandOffOutcome HandOff::commit() {
-  if (!flushMoveFolders(journal_)) return HandOffOutcome::kXmlNotTaken;
+  int cause = static_cast<int>(HandOffOutcome::kXmlNotTaken);
+  if (!changed_.flushChanged(&cause)) return static_cast<HandOffOutcome>(cause);
   if (!renameReplacing(journal_.resultTemporary, plan_.resultPath))
     return HandOffOutcome::kResultNotOpened;
   return HandOffOutcome::kDelivered;

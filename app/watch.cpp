@@ -68,8 +68,8 @@ class Watcher {
   void historyLinesOnce(const Recovery& recovery, std::vector<HandOffLine>* lines);
   /// Looks at the folders and acts on what decide() says; returns the
   /// milliseconds until the next look is due.
-  int look(bool changed);
-  Look observe(bool changed, int64_t now);
+  int look();
+  const Look& observe(int64_t now);
   int act(const WatchDecision& decision, const Look& look);
   int convert(const WatchDecision& decision, const Look& look);
   void setAsideExports(const std::vector<AsideOrder>& orders);
@@ -86,6 +86,7 @@ class Watcher {
   bool primed_ = false;  // the first look is the one taken at the start
   FileState primedRequest_;
   ExportListing listing_;
+  Look look_;            // the last look; its exports stay while the listing does
   bool inView_ = false;  // the last look had an export in view
   RequestReader requestReader_;
   FolderFaults faults_;
@@ -111,7 +112,7 @@ bool Watcher::start() {
   // The first look takes the folders as they are now, before the first line
   // says that watching has begun.
   primedRequest_ = stateOf(settings_.inputGdtPath);
-  listing_.list(settings_.xmlDirectory, true, false, steadyMilliseconds());
+  listing_.list(settings_.xmlDirectory, FolderNews(), false, {}, steadyMilliseconds());
   primed_ = true;
   return true;
 }
@@ -172,20 +173,20 @@ void Watcher::watchFolders() {
 
 void Watcher::run() {
   watchFolders();
-  int timeout = look(true);
+  int timeout = look();
   while (!stopRequested()) {
     const WaitOutcome waited = watch_.wait(timeout);
     if (waited == WaitOutcome::kStopRequested) break;
     if (!watch_.watchingAll()) watchFolders();
-    timeout = look(waited == WaitOutcome::kChanged);
+    timeout = look();
   }
 }
 
-int Watcher::look(bool changed) {
+int Watcher::look() {
   const int64_t now = steadyMilliseconds();
   if (!configPath_.empty() && config_.settled(now, settings_.named.settleTimeMs)) reload();
   if (recoveryDue(now)) finishEarlierHandOff(0);
-  const Look seen = observe(changed, now);
+  const Look& seen = observe(now);
   const WatchDecision decision = decide(seen, pairingRulesOf(settings_.named), &memory_);
   inView_ = !decision.exportName.empty() || decision.action == WatchAction::kSetAside;
   printDecision(decision, settings_);
@@ -193,9 +194,10 @@ int Watcher::look(bool changed) {
 }
 
 /// What the folders hold now; a folder's fault is reported when it begins
-/// and when it ends.
-Look Watcher::observe(bool changed, int64_t now) {
-  Look look;
+/// and when it ends. The XML folder's entries are read again only where its
+/// notifications do not tell what changed.
+const Look& Watcher::observe(int64_t now) {
+  Look& look = look_;
   look.nowMs = now;
   look.now = currentTime();
   const bool primed = primed_;
@@ -205,6 +207,8 @@ Look Watcher::observe(bool changed, int64_t now) {
   const FileState request = primed ? primedRequest_ : stateOf(settings_.inputGdtPath);
   look.requestThere = request.exists;
   look.request = versionOf(request);
+  look.requestBytes.reset();
+  look.requestPatient.reset();
   if (request.exists) {
     const std::optional<RequestContent> content =
         requestReader_.of(settings_.inputGdtPath, look.request);
@@ -213,13 +217,23 @@ Look Watcher::observe(bool changed, int64_t now) {
       look.requestPatient = content->patient;
     }
   }
+  FolderNews news;
+  if (!primed) {
+    news.reportsAll = watch_.reportsAllChanges(settings_.xmlDirectory);
+    news.changes = watch_.takeChanges(settings_.xmlDirectory);
+  }
   const Exports& exports =
-      primed ? listing_.last() : listing_.list(settings_.xmlDirectory, changed, inView_, now);
+      primed ? listing_.last()
+             : listing_.list(settings_.xmlDirectory, news, inView_, watchedExports(memory_), now);
   faults_.note(settings_, exports.readable, &look);
   // A watcher that could not lock a folder that was not there yet locks it now.
   if (look.exportsListed && !exportsLock_->taken()) exportsLock_->take(settings_.xmlDirectory, 0);
-  for (const FolderEntry& entry : exports.found)
-    look.exports.push_back({entry.name, {entry.size, entry.lastWrite}});
+  look.exportsAsBefore = !primed && !listing_.changed();
+  if (!look.exportsAsBefore) {
+    look.exports.clear();
+    for (const FolderEntry& entry : exports.found)
+      look.exports.push_back({entry.name, {entry.size, entry.lastWrite}});
+  }
   return look;
 }
 

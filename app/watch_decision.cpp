@@ -57,6 +57,12 @@ bool isOpen(const RequestMemory& request) {
   return request.number != 0 && request.state == RequestState::kOpen;
 }
 
+/// Whether `look` saw every folder the watcher needs.
+bool foldersThere(const Look& look) {
+  return look.exportsListed && look.requestFolderThere && look.archiveThere && look.reportThere &&
+         look.historyUsable;
+}
+
 /// Whether `look` saw every folder the watcher needs; forgets what a look
 /// without them cannot tell.
 bool allFoldersThere(const Look& look, WatchMemory* memory) {
@@ -65,9 +71,7 @@ bool allFoldersThere(const Look& look, WatchMemory* memory) {
     memory->requestKnown = false;
     memory->requestPending.reset();
   }
-  if (look.exportsListed && look.requestFolderThere && look.archiveThere && look.reportThere &&
-      look.historyUsable)
-    return true;
+  if (foldersThere(look)) return true;
   memory->exportSettling.reset();
   memory->shown.clear();
   return false;
@@ -466,6 +470,92 @@ void explain(const Look& look, const PairingRules& rules, WatchMemory* memory,
 
 int pollWait(int64_t wait) { return static_cast<int>(std::min<int64_t>(wait, kWatchPollMs)); }
 
+bool sameRules(const PairingRules& a, const PairingRules& b) {
+  return a.pairing == b.pairing && a.settleMs == b.settleMs &&
+         a.requestValidMs == b.requestValidMs && a.exportGraceMs == b.exportGraceMs;
+}
+
+/// Whether `look` finds what the quiet look found, its exports as before.
+bool findsTheSame(const Look& look, const PairingRules& rules, const QuietLook& quiet) {
+  return look.exportsAsBefore && look.exportsListed == quiet.exportsListed &&
+         look.requestFolderThere == quiet.requestFolderThere &&
+         look.archiveThere == quiet.archiveThere && look.reportThere == quiet.reportThere &&
+         look.requestThere == quiet.requestThere && sameVersion(look.request, quiet.request) &&
+         look.requestBytes == quiet.requestBytes && look.requestPatient == quiet.requestPatient &&
+         sameRules(rules, quiet.rules);
+}
+
+/// The milliseconds a rule of time leaves a margin for: the ages are
+/// whole milliseconds, each rounded.
+const int64_t kAgeMarginMs = 2;
+
+/// Whether `look` is decided as the quiet look of `memory` was: nothing.
+bool stillQuiet(const Look& look, const PairingRules& rules, const WatchMemory& memory) {
+  const QuietLook& quiet = memory.quiet;
+  if (!quiet.valid || !findsTheSame(look, rules, quiet)) return false;
+  const int64_t clock = look.nowMs - quiet.atMs;
+  const int64_t time = millisecondsBetween(quiet.at, look.now);
+  return clock >= 0 && clock < quiet.clockLeftMs && time + kAgeMarginMs < quiet.timeLeftMs;
+}
+
+/// Notes `look`, which decided nothing, as the quiet look: until when, by
+/// the time of day and by the clock, a look that finds the same decides
+/// nothing either.
+void noteQuiet(const Look& look, const PairingRules& rules, WatchMemory* memory) {
+  QuietLook quiet;
+  quiet.valid = true;
+  quiet.at = look.now;
+  quiet.atMs = look.nowMs;
+  quiet.timeLeftMs = kQuietLookMs;
+  quiet.clockLeftMs = kQuietLookMs;
+  const auto until = [&](const Placement& at, int64_t limitMs) {
+    quiet.timeLeftMs = std::min(quiet.timeLeftMs, limitMs - ageOf(at, look.now));
+  };
+  const RequestMemory& request = memory->request;
+  if (foldersThere(look)) {
+    // closeTooOld() and closeUnanswered().
+    if (isOpen(request) && !request.restored) {
+      until(request.at, rules.requestValidMs);
+      if (rules.pairing == Pairing::kExportFirst && !request.took)
+        until(request.at, rules.exportGraceMs);
+    }
+    // The age in asideReasonOf(), of the exports that reach it.
+    for (const auto& entry : memory->exports) {
+      const ExportMemory& export_ = entry.second;
+      if (export_.asideFailed || export_.tried) continue;
+      if (export_.role == ExportRole::kNoRequest || export_.role == ExportRole::kWaiting)
+        until(export_.at, rules.requestValidMs);
+    }
+    // A request settling: once settled, an export bound to another patient goes aside.
+    if (requestInPlace(look, request)) {
+      const int64_t settling = memory->requestSettling.observe(
+          look.request.size, look.request.lastWrite, look.nowMs, rules.settleMs);
+      if (settling > 0) quiet.clockLeftMs = std::min(quiet.clockLeftMs, settling);
+    }
+  }
+  quiet.exportsListed = look.exportsListed;
+  quiet.requestFolderThere = look.requestFolderThere;
+  quiet.archiveThere = look.archiveThere;
+  quiet.reportThere = look.reportThere;
+  quiet.requestThere = look.requestThere;
+  quiet.request = look.request;
+  quiet.requestBytes = look.requestBytes;
+  quiet.requestPatient = look.requestPatient;
+  quiet.rules = rules;
+  memory->quiet = quiet;
+}
+
+/// Notes in `memory` the exports looked at on every look.
+void noteWatched(WatchMemory* memory) {
+  memory->watched.clear();
+  for (const auto& [name, export_] : memory->exports)
+    if (export_.tried || export_.boundTo || export_.role == ExportRole::kOwned)
+      memory->watched.push_back(name);
+}
+
+/// The decision after `look`, from all it found.
+WatchDecision decideAnew(const Look& look, const PairingRules& rules, WatchMemory* memory);
+
 }  // namespace
 
 int64_t Settling::observe(uint64_t size, const FileTime& lastWrite, int64_t nowMs, int settleMs) {
@@ -492,8 +582,22 @@ PairingRules pairingRulesOf(const NamedSettings& named) {
 }
 
 WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* memory) {
-  WatchDecision decision;
   ++memory->looks;
+  if (stillQuiet(look, rules, *memory)) return WatchDecision();
+  memory->quiet.valid = false;
+  const WatchDecision decision = decideAnew(look, rules, memory);
+  noteWatched(memory);
+  if (decision.action == WatchAction::kIdle && decision.exportName.empty())
+    noteQuiet(look, rules, memory);
+  return decision;
+}
+
+const std::vector<std::string>& watchedExports(const WatchMemory& memory) { return memory.watched; }
+
+namespace {
+
+WatchDecision decideAnew(const Look& look, const PairingRules& rules, WatchMemory* memory) {
+  WatchDecision decision;
   if (!allFoldersThere(look, memory)) return decision;
   std::vector<WatchNote> requestNotes;
   const bool placedThere = noteRequest(look, rules, memory, &requestNotes);
@@ -554,7 +658,10 @@ WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* m
   return decision;
 }
 
+}  // namespace
+
 void noteAttempt(const Attempt& attempt, WatchMemory* memory) {
+  memory->quiet.valid = false;
   memory->exportSettling.reset();
   memory->requestSettling.reset();
   if (attempt.requestChanged) return;  // the next look sees the request there now
@@ -601,6 +708,7 @@ void noteAttempt(const Attempt& attempt, WatchMemory* memory) {
 }
 
 void noteSetAside(const std::string& name, bool moved, WatchMemory* memory) {
+  memory->quiet.valid = false;
   if (moved)
     memory->exports.erase(name);
   else if (memory->exports.count(name))
@@ -609,6 +717,7 @@ void noteSetAside(const std::string& name, bool moved, WatchMemory* memory) {
 
 void noteRestored(const std::vector<std::string>& paths, const std::string& requestPath,
                   WatchMemory* memory) {
+  memory->quiet.valid = false;
   for (const std::string& path : paths) {
     if (path == requestPath)
       memory->requestRestored = true;
@@ -618,6 +727,7 @@ void noteRestored(const std::vector<std::string>& paths, const std::string& requ
 }
 
 void forgetPaths(bool newXmlFolder, bool newRequestPath, WatchMemory* memory) {
+  memory->quiet.valid = false;
   if (newXmlFolder) {
     memory->exports.clear();
     memory->exportsKnown = false;

@@ -102,6 +102,9 @@ struct Look {
   bool reportThere = true;          // the report folder, when one is set
   bool historyUsable = true;        // the history file, when one is set: a run may use it
   std::vector<SeenExport> exports;  // in the order of the listing
+  /// The exports are those of the look before, as they were (names,
+  /// versions and their order).
+  bool exportsAsBefore = false;
   bool requestThere = false;
   Version request;
   /// The request's bytes and the patient number it names ("" for none);
@@ -171,6 +174,31 @@ struct RequestMemory {
   std::string triedFor;  // kTried: the export it was tried for, "" when it went
 };
 
+/// A look that decided nothing, and what decide() needs to tell that a look
+/// after it cannot decide anything else: it finds the same, and no rule of
+/// time (a request too old, an export grace, an export too old, a request
+/// settling) can have changed its outcome since.
+struct QuietLook {
+  bool valid = false;
+  FileTime at;                 // its time of day
+  int64_t atMs = 0;            // its clock
+  int64_t timeLeftMs = 0;      // by the time of day, until a rule of time may apply
+  int64_t clockLeftMs = 0;     // by the clock, until the request has settled, or at most
+  bool exportsListed = false;  // what it found, but the exports
+  bool requestFolderThere = false;
+  bool archiveThere = false;
+  bool reportThere = false;
+  bool requestThere = false;
+  Version request;
+  std::optional<std::string> requestBytes;
+  std::optional<std::string> requestPatient;
+  PairingRules rules;
+};
+
+/// The longest a quiet look stands for the looks after it: then one decides
+/// anew in any case.
+const int64_t kQuietLookMs = 60000;
+
 /// What a watcher remembers between looks.
 struct WatchMemory {
   uint64_t looks = 0;
@@ -189,7 +217,9 @@ struct WatchMemory {
   Settling exportSettling;
   std::string settlingName;
   Settling requestSettling;
-  std::string shown;  // the last line about a waiting export, not printed again
+  std::string shown;                 // the last line about a waiting export, not printed again
+  QuietLook quiet;                   // the last look that decided nothing, while it stands
+  std::vector<std::string> watched;  // the exports watchedExports() names, as of the last decision
 };
 
 /// What to do after a look.
@@ -248,8 +278,15 @@ struct WatchDecision {
 };
 
 /// Decides what to do after `look` under `rules`; notes in `memory` what the
-/// look found.
+/// look found. A look that finds what the last look that decided nothing
+/// found, its exports as before, is decided as that one was, without
+/// going through the exports again, until a rule of time may apply.
 WatchDecision decide(const Look& look, const PairingRules& rules, WatchMemory* memory);
+
+/// The exports the watcher looks at on every look, whatever the folder's
+/// notifications say: those tried once and those bound to a patient or a
+/// request, as the last decision left them.
+const std::vector<std::string>& watchedExports(const WatchMemory& memory);
 
 /// What a conversion the watcher started did.
 struct Attempt {

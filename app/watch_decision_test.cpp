@@ -74,8 +74,32 @@ struct Step {
 
 std::string kindName(Kind kind) { return std::to_string(static_cast<int>(kind)); }
 
+bool sameExports(const std::vector<SeenExport>& a, const std::vector<SeenExport>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || !sameVersion(a[i].version, b[i].version)) return false;
+  return true;
+}
+
+/// A decision as text, to compare two.
+std::string textOf(const WatchDecision& decision) {
+  std::string text = std::to_string(static_cast<int>(decision.action)) + " " +
+                     std::to_string(decision.waitMs) + " " + decision.exportName + " " +
+                     decision.boundPatient.value_or("-") + " |";
+  for (const WatchNote& note : decision.notes)
+    text += " " + kindName(note.kind) + "/" + note.exportName + "/" +
+            std::to_string(static_cast<int>(note.because));
+  text += " |";
+  for (const AsideOrder& order : decision.setAside)
+    text += " " + order.name + "/" + std::to_string(static_cast<int>(order.reason));
+  return text;
+}
+
 /// Runs looks through decide() under one set of rules and checks each
-/// decision; after a kConvert the test says how the conversion ended.
+/// decision; after a kConvert the test says how the conversion ended. Each
+/// look is decided twice: with a memory that is told nothing of the looks
+/// before (decided anew), and with one that is told when the exports are
+/// as at the look before, as a watcher tells it: the two decide alike.
 class Watching {
  public:
   explicit Watching(Pairing pairing) {
@@ -99,9 +123,27 @@ class Watching {
       look.requestBytes = bytes;
       look.requestPatient = step.request->patient;
     }
-    lastLook = look;
+    return decideBoth(look);
+  }
+
+  /// Decides `look` with both memories.
+  WatchDecision decideBoth(Look look) {
+    look.exportsAsBefore = false;
     last = decide(look, rules, &memory);
+    look.exportsAsBefore = looked && sameExports(look.exports, lastLook.exports);
+    const WatchDecision quiet = decide(look, rules, &quietMemory);
+    EXPECT_EQ(textOf(last), textOf(quiet)) << "look at " << look.nowMs << ", exports as before";
+    lastLook = look;
+    looked = true;
     return last;
+  }
+
+  /// The recovery put back `exports` and, when `request`, the request.
+  void restored(const std::vector<std::string>& exports, bool request) {
+    std::vector<std::string> paths = exports;
+    if (request) paths.push_back("TOLXEDV1.GDT");
+    noteRestored(paths, "TOLXEDV1.GDT", &memory);
+    noteRestored(paths, "TOLXEDV1.GDT", &quietMemory);
   }
 
   void expect(const std::vector<Step>& steps) {
@@ -124,7 +166,10 @@ class Watching {
         if (step.aside) {
           EXPECT_EQ(*step.aside, decision.setAside[0].reason) << where;
         }
-        for (const AsideOrder& order : decision.setAside) noteSetAside(order.name, true, &memory);
+        for (const AsideOrder& order : decision.setAside) {
+          noteSetAside(order.name, true, &memory);
+          noteSetAside(order.name, true, &quietMemory);
+        }
       } else if (step.action == kConvert || step.action == kSettle) {
         EXPECT_EQ(step.exportName, decision.exportName) << where;
       }
@@ -138,8 +183,10 @@ class Watching {
 
   PairingRules rules;
   WatchMemory memory;
+  WatchMemory quietMemory;  // told when the exports are as before
   WatchDecision last;
   Look lastLook;
+  bool looked = false;
 
  private:
   void end(bool delivered, bool stayed, bool reachedHandOff, bool aside) {
@@ -155,6 +202,7 @@ class Watching {
     attempt.reachedHandOff = reachedHandOff;
     attempt.deliveredAside = aside;
     noteAttempt(attempt, &memory);
+    noteAttempt(attempt, &quietMemory);
   }
 };
 
@@ -688,8 +736,7 @@ TEST(PairingTest, ARequestAHandOffFailedWithIsUsed) {
 TEST(PairingTest, InputsPutBackByTheRecoveryArePaired) {
   for (Pairing pairing : {Pairing::kRequestFirst, Pairing::kExportFirst}) {
     Watching w(pairing);
-    w.memory.restoredExports.insert("a.xml");
-    w.memory.requestRestored = true;
+    w.restored({"a.xml"}, true);
     const std::vector<SeenExport> exports = {X("a.xml", -kValid - 5000), X("left.xml", -1000)};
     const WatchDecision first = w.look({0, exports, R("5001", -kValid - 1000), kSettle});
     EXPECT_EQ(kSettle, first.action);
@@ -710,7 +757,7 @@ TEST(PairingTest, AFolderThatComesBackIsLookedAtAsAtAStart) {
   gone.nowMs = 2000;
   gone.now = at(2000);
   gone.requestFolderThere = true;
-  EXPECT_EQ(kIdle, decide(gone, w.rules, &w.memory).action);
+  EXPECT_EQ(kIdle, w.decideBoth(gone).action);
   w.expect({
       {5000,
        {X("before.xml", 500), X("after.xml", 3000)},
@@ -720,4 +767,26 @@ TEST(PairingTest, AFolderThatComesBackIsLookedAtAsAtAStart) {
        {Kind::kExportAlreadyThere}},
       {6000, {X("before.xml", 500), X("after.xml", 3000)}, R("5001", 900), kConvert, "after.xml"},
   });
+}
+
+// Looks that find the same, one after another, are decided as looks anew:
+// an export of no request, and one waiting for a request, go aside once
+// older than `request valid for`, to the look.
+TEST(PairingTest, LooksThatFindTheSameKeepTheRulesOfTime) {
+  for (Pairing pairing : {Pairing::kRequestFirst, Pairing::kExportFirst}) {
+    Watching w(pairing);
+    const Kind line =
+        pairing == Pairing::kRequestFirst ? Kind::kExportWithoutRequest : Kind::kExportWaiting;
+    const std::vector<SeenExport> one = {X("a.xml", 900)};
+    std::vector<Step> steps = {
+        {0, {}, kNoRequest, kIdle},
+        {1000, one, kNoRequest, kIdle, "", {line}},
+    };
+    for (int64_t ms = 3000; ms <= 1000 + kValid; ms += 30000)
+      steps.push_back({ms, one, kNoRequest, kIdle});
+    steps.push_back({1000 + kValid, one, kNoRequest, kIdle});
+    steps.push_back(
+        {1000 + kValid + 5, one, kNoRequest, kAside, "a.xml", {}, AsideReason::kTooOld});
+    w.expect(steps);
+  }
 }

@@ -4,34 +4,56 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/config.h"
 #include "app/steps.h"
 #include "app/watch_decision.h"
 #include "app/watch_log.h"
+#include "platform/folder_watch.h"
 
-/// How long a listing of the XML folder is trusted while the folder's own
-/// last-write time stays the same and no change is reported: a file written
-/// anew under an old name does not touch the folder's time.
-const int64_t kListingTrustMs = 10000;
+/// How long a listing of an XML folder whose changes are not all reported
+/// (a network share) is trusted while the folder's own last-write time stays
+/// the same: a file written anew under an old name does not touch the
+/// folder's time.
+const int64_t kListingTrustMs = 60000;
+
+/// What is known of the changes in the XML folder since the last look.
+struct FolderNews {
+  /// Every change of its entries is reported (FolderWatch::reportsAllChanges).
+  bool reportsAll = false;
+  /// The changes reported since the last look (FolderWatch::takeChanges).
+  FolderChanges changes;
+};
 
 /// The exports of the XML folder as a watcher lists them, so that a folder
-/// of many exports is not listed on every look.
+/// of many exports is not read again on a look that finds nothing changed.
 class ExportListing {
  public:
-  /// The exports of `folder`: listed anew after a reported change (`changed`),
-  /// while an export is in view (`inView`), when the folder's last-write time
-  /// has moved, or when the last listing is kListingTrustMs old; else the
-  /// last listing.
-  const Exports& list(const std::string& folder, bool changed, bool inView, int64_t nowMs);
+  /// The exports of `folder`. Listed anew when the changes reported are not
+  /// known (`news`), while an export is in view (`inView`), when the last
+  /// listing could not be read, or, where not every change is reported, when
+  /// the folder's last-write time has moved or the last listing is
+  /// kListingTrustMs old; else the last listing with the entries reported
+  /// changed and those `watched` looked at again.
+  const Exports& list(const std::string& folder, const FolderNews& news, bool inView,
+                      const std::vector<std::string>& watched, int64_t nowMs);
   /// The last listing.
   const Exports& last() const { return listing_; }
+  /// Whether the last list() found the exports other than before (names,
+  /// sizes, times or their order).
+  bool changed() const { return changed_; }
   /// The next list() lists anew.
   void forget() { listed_ = false; }
 
  private:
+  /// Looks at the entries `names` of `folder` again; false when one cannot
+  /// be looked at.
+  bool update(const std::string& folder, const std::vector<std::string>& names);
+
   Exports listing_;
   bool listed_ = false;
+  bool changed_ = true;
   FileTime folderTime_;
   int64_t listedAtMs_ = 0;
 };

@@ -32,3 +32,26 @@ bool listFolder(const std::string& directory, bool (*wanted)(const std::string& 
   FindClose(search);
   return complete;
 }
+
+EntryLook lookAtEntry(const std::string& directory, const std::string& name, FolderEntry* entry) {
+  if (name.empty() || isDotEntry(name) || name.find_first_of("\\/*?") != std::string::npos)
+    return EntryLook::kFailed;
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(utf16Of(directory + "\\" + name).c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? EntryLook::kGone : EntryLook::kFailed;
+  }
+  FindClose(search);
+  // Found under another name (its short 8.3 alias, or another case): the
+  // folder is listed instead.
+  if (utf8Of(data.cFileName) != name) return EntryLook::kFailed;
+  FolderEntry found;
+  found.name = name;
+  found.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;
+  found.lastWrite.minor = data.ftLastWriteTime.dwLowDateTime;
+  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    found.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  *entry = found;
+  return EntryLook::kThere;
+}

@@ -23,4 +23,16 @@ struct FolderEntry {
 bool listFolder(const std::string& directory, bool (*wanted)(const std::string& name),
                 std::vector<FolderEntry>* entries);
 
+/// What looking at one entry of a folder found.
+enum class EntryLook {
+  kThere,   // the entry is there: its time and size are read
+  kGone,    // no entry of that name
+  kFailed,  // it could not be looked at
+};
+
+/// Looks at the entry `name` of `directory` as listFolder() would list it
+/// (its last-write time and size, a symbolic link that leads nowhere with
+/// its own time); sets `entry` when it is there.
+EntryLook lookAtEntry(const std::string& directory, const std::string& name, FolderEntry* entry);
+
 #endif  // XML2GDT_PLATFORM_DIR_SCAN_H_

@@ -77,7 +77,8 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
 
 /// Copies the open file `source` (of the state `info`) into the new file
 /// `to`, with the source's last-write time where the file system lets it be
-/// set, flushed to the disk; on failure nothing is left at `to`.
+/// set, its bytes and size flushed to the disk; on failure nothing is left
+/// at `to`.
 bool copyToNewFile(int source, const struct stat& info, const std::string& to) {
   const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -90,7 +91,7 @@ bool copyToNewFile(int source, const struct stat& info, const std::string& to) {
       // The export's time is when the examination was: it goes along.
       const struct timespec times[2] = {info.st_atim, info.st_mtim};
       if (got == 0) futimens(fd, times);
-      copied = got == 0 && fsync(fd) == 0;
+      copied = got == 0 && fdatasync(fd) == 0;
       break;
     }
     if (!writeAll(fd, buffer, static_cast<size_t>(got))) {
@@ -105,8 +106,9 @@ bool copyToNewFile(int source, const struct stat& info, const std::string& to) {
 
 /// Moves `from` onto another volume: copied to the part file of `to`, which
 /// is renamed to `to` once complete and flushed, so that `to` never holds a
-/// part of the file; then the original goes. When the original cannot go,
-/// the copy goes again.
+/// part of the file; then, once that name is on the disk, the original goes.
+/// When the name cannot be flushed or the original cannot go, the copy goes
+/// again.
 MoveOutcome moveAcrossVolumes(const std::string& from, const std::string& to) {
   if (kindOf(to) != PathKind::kMissing) return MoveOutcome::kTargetTaken;
   const std::string part = copyPartPathOf(to);
@@ -123,8 +125,9 @@ MoveOutcome moveAcrossVolumes(const std::string& from, const std::string& to) {
     unlink(part.c_str());
     return error == EEXIST ? MoveOutcome::kTargetTaken : MoveOutcome::kFailed;
   }
-  syncFolder(folderOfPath(to));
-  if (unlink(from.c_str()) != 0 && errno != ENOENT) {
+  // Were the original's deletion on the disk before the copy's name, a
+  // power cut could leave the file in neither folder.
+  if (!syncFolder(folderOfPath(to)) || (unlink(from.c_str()) != 0 && errno != ENOENT)) {
     unlink(to.c_str());
     return MoveOutcome::kFailed;
   }
@@ -216,7 +219,8 @@ bool fileSizeOf(const std::string& path, uint64_t* size) {
 WriteOutcome writeNewFile(const std::string& path, const std::string& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return WriteOutcome::kOpenFailed;
-  bool written = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  // Its bytes and size are what must last; its times may follow later.
+  bool written = writeAll(fd, bytes.data(), bytes.size()) && fdatasync(fd) == 0;
   written = close(fd) == 0 && written;
   if (written) return WriteOutcome::kWritten;
   // Only a file this call created is removed, never one that was there.
@@ -241,11 +245,13 @@ bool renameReplacing(const std::string& from, const std::string& to) {
 }
 
 MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to,
-                                 Durability durability) {
+                                 Durability durability, MoveWay* way) {
+  if (way) *way = MoveWay::kRenamed;
   if (!renameWithoutReplacing(from, to)) {
     if (errno == EEXIST) return MoveOutcome::kTargetTaken;
     if (errno == ENOENT && kindOf(from) == PathKind::kMissing) return MoveOutcome::kMissing;
     if (errno != EXDEV) return MoveOutcome::kFailed;
+    if (way) *way = MoveWay::kCopied;
     return moveAcrossVolumes(from, to);
   }
   // The new name should last on the disk; the move itself is done, so a

@@ -227,7 +227,9 @@ bool renameReplacing(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to, Durability) {
+MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to, Durability,
+                                 MoveWay* way) {
+  if (way) *way = MoveWay::kRenamed;
   // Without MOVEFILE_REPLACE_EXISTING an existing target is never replaced.
   // Every move is written through: Windows has no flush of a folder's entries.
   const std::wstring wideFrom = utf16Of(from);
@@ -235,7 +237,10 @@ MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to,
   if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH))
     return MoveOutcome::kMoved;
   const DWORD error = GetLastError();
-  if (error == ERROR_NOT_SAME_DEVICE) return moveAcrossVolumes(wideFrom, wideTo);
+  if (error == ERROR_NOT_SAME_DEVICE) {
+    if (way) *way = MoveWay::kCopied;
+    return moveAcrossVolumes(wideFrom, wideTo);
+  }
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return MoveOutcome::kTargetTaken;
   if (isInUseError(error)) return MoveOutcome::kInUse;
   if (error == ERROR_FILE_NOT_FOUND && kindOf(from) == PathKind::kMissing)

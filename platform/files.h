@@ -62,9 +62,9 @@ enum class WriteOutcome {
   kWriteFailed,  // writing, flushing to the disk or closing failed
 };
 
-/// Creates the file `path`, which must not exist, with `bytes` in it,
-/// flushed to the disk and closed. On failure nothing of the new file is
-/// left.
+/// Creates the file `path`, which must not exist, with `bytes` in it, its
+/// bytes and size flushed to the disk (Linux: fdatasync), and closed. On failure nothing of the new
+/// file is left.
 WriteOutcome writeNewFile(const std::string& path, const std::string& bytes);
 
 /// The same as writeNewFile; true when written.
@@ -135,13 +135,22 @@ enum class Durability {
   kBatch,  // with the next flushFolder of the target's folder (Linux; Windows writes through)
 };
 
+/// How a move was made.
+enum class MoveWay {
+  kRenamed,  // a rename on one volume
+  kCopied,   // a copy onto another volume, then the original deleted
+};
+
 /// Moves the file `from` to the path `to` unless something is there: a
 /// rename that lasts on the disk as `durability` says; onto another volume a
 /// copy with the last-write time of `from`, flushed to the disk under
-/// copyPartPathOf(`to`) and renamed to `to`, then `from` deleted (so `to` is
-/// complete whenever it is there). Never replaces an existing file.
+/// copyPartPathOf(`to`) and renamed to `to`, the folder of `to` flushed,
+/// then `from` deleted, whatever `durability` says (so `to` is complete
+/// whenever it is there, and on the disk before `from` goes; the deletion
+/// lasts with the next flushFolder of the folder of `from`). Never replaces
+/// an existing file. Sets `way` (when given) to how it was tried.
 MoveOutcome moveWithoutReplacing(const std::string& from, const std::string& to,
-                                 Durability durability = Durability::kNow);
+                                 Durability durability = Durability::kNow, MoveWay* way = nullptr);
 
 /// Flushes the entries of `folder` to the disk, so that the renames made in
 /// it last; false when it cannot.

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,33 @@ void onStopSignal(int) {
   errno = savedErrno;
 }
 
+/// The file systems of network shares (statfs's f_type): NFS, SMB, CIFS,
+/// SMB2, FUSE (sshfs, a desktop's share mounts), Coda, AFS, 9P, Ceph. The
+/// system reports at most the changes made on this machine there.
+const unsigned long kNetworkFileSystems[] = {0x6969,     0x517B,     0xFF534D42,
+                                             0xFE534D42, 0x65735546, 0x73757245,
+                                             0x5346414F, 0x01021997, 0x00C36400};
+
+bool onNetworkShare(const std::string& folder) {
+  struct statfs info;
+  if (statfs(folder.c_str(), &info) != 0) return true;  // cannot tell: looked at
+  const unsigned long type = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFul;
+  return std::find(std::begin(kNetworkFileSystems), std::end(kNetworkFileSystems), type) !=
+         std::end(kNetworkFileSystems);
+}
+
+/// Notes the change of the entry `name` (or, empty, of entries unknown).
+void note(FolderChanges* changes, const char* name) {
+  if (changes->unknown) return;
+  if (!name || !*name || changes->names.size() >= kMaxChangedNames) {
+    changes->unknown = true;
+    changes->names.clear();
+    return;
+  }
+  if (std::find(changes->names.begin(), changes->names.end(), name) == changes->names.end())
+    changes->names.push_back(name);
+}
+
 /// Milliseconds from now until `deadline`, rounded up; 0 when it has passed.
 int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
   const auto left =
@@ -48,23 +76,49 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
+/// A watched folder: its watch descriptor, the spellings it was added
+/// under, whether it is on a network share, and the changes not taken yet.
+struct Watched {
+  int wd = -1;
+  std::vector<std::string> paths;
+  bool share = false;
+  FolderChanges changes;
+};
+
 struct FolderWatch::System {
   int inotify = -1;
-  std::vector<int> watches;  // the watch descriptors of the folders watched
+  std::vector<Watched> watches;  // the folders watched
   bool lostOne = false;
 
-  /// Whether `event` reports a change in a watched folder; forgets a folder
-  /// that has gone away.
+  std::vector<Watched>::iterator byDescriptor(int wd) {
+    return std::find_if(watches.begin(), watches.end(),
+                        [wd](const Watched& watched) { return watched.wd == wd; });
+  }
+
+  std::vector<Watched>::const_iterator byPath(const std::string& path) const {
+    return std::find_if(watches.begin(), watches.end(), [&path](const Watched& watched) {
+      return std::find(watched.paths.begin(), watched.paths.end(), path) != watched.paths.end();
+    });
+  }
+
+  /// Whether `event` reports a change in a watched folder; notes which
+  /// entry changed; forgets a folder that has gone away.
   bool take(const inotify_event& event) {
-    if (event.mask & IN_Q_OVERFLOW) return true;  // events were lost
-    const auto found = std::find(watches.begin(), watches.end(), event.wd);
+    if (event.mask & IN_Q_OVERFLOW) {
+      // Events were lost: any entry of any folder may have changed.
+      for (Watched& watched : watches) note(&watched.changes, nullptr);
+      return true;
+    }
+    const auto found = byDescriptor(event.wd);
     if (found == watches.end()) return false;  // of a folder no longer watched
     if (event.mask & (IN_IGNORED | IN_MOVE_SELF)) {
       // Removed, or moved away: its path names another folder or none now.
       if (event.mask & IN_MOVE_SELF) inotify_rm_watch(inotify, event.wd);
       watches.erase(found);
       lostOne = true;
+      return true;
     }
+    note(&found->changes, event.len > 0 ? event.name : nullptr);
     return true;
   }
 
@@ -99,13 +153,36 @@ bool FolderWatch::add(const std::string& folder) {
   const int wd = inotify_add_watch(system_->inotify, folder.c_str(), kWatchMask);
   if (wd < 0) return false;
   // The same folder again gives the same descriptor.
-  std::vector<int>& watches = system_->watches;
-  if (std::find(watches.begin(), watches.end(), wd) == watches.end()) watches.push_back(wd);
+  auto found = system_->byDescriptor(wd);
+  if (found == system_->watches.end()) {
+    Watched watched;
+    watched.wd = wd;
+    watched.share = onNetworkShare(folder);
+    system_->watches.push_back(watched);
+    found = system_->watches.end() - 1;
+  }
+  found->paths.push_back(folder);
   return true;
 }
 
+FolderChanges FolderWatch::takeChanges(const std::string& folder) {
+  // What is still queued wakes the next wait, and is taken after it.
+  const auto found = system_->byPath(folder);
+  if (found == system_->watches.end()) return FolderChanges();
+  FolderChanges& changes = system_->watches[found - system_->watches.begin()].changes;
+  FolderChanges taken = changes;
+  changes = FolderChanges();
+  changes.unknown = false;
+  return taken;
+}
+
+bool FolderWatch::reportsAllChanges(const std::string& folder) const {
+  const auto found = system_->byPath(folder);
+  return found != system_->watches.end() && !found->share;
+}
+
 void FolderWatch::clear() {
-  for (const int wd : system_->watches) inotify_rm_watch(system_->inotify, wd);
+  for (const Watched& watched : system_->watches) inotify_rm_watch(system_->inotify, watched.wd);
   system_->watches.clear();
   system_->lostOne = false;
   // Whatever is queued now is of the folders just dropped.

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -66,10 +67,35 @@ bool folderIdentityOf(HANDLE handle, FolderIdentity* identity) {
   return true;
 }
 
-/// One watched folder: its handle, the event its reads complete on, and the
-/// buffer the system fills with the folder's changes.
+/// Whether the folder at `path` lies on a network share (a UNC path, or a
+/// drive the system calls remote); true when that cannot be told.
+bool onNetworkShare(const std::wstring& path) {
+  wchar_t root[MAX_PATH + 1];
+  if (!GetVolumePathNameW(path.c_str(), root, MAX_PATH + 1)) return true;
+  if (root[0] == L'\\' && root[1] == L'\\') return true;
+  return GetDriveTypeW(root) == DRIVE_REMOTE;
+}
+
+/// Notes the change of the entry `name` (or, empty, of entries unknown).
+void note(FolderChanges* changes, const std::string& name) {
+  if (changes->unknown) return;
+  if (name.empty() || changes->names.size() >= kMaxChangedNames) {
+    changes->unknown = true;
+    changes->names.clear();
+    return;
+  }
+  if (std::find(changes->names.begin(), changes->names.end(), name) == changes->names.end())
+    changes->names.push_back(name);
+}
+
+/// One watched folder: its handle, the event its reads complete on, the
+/// buffer the system fills with the folder's changes, and the changes read
+/// from it and not taken yet.
 struct Watch {
   std::wstring path;
+  std::vector<std::string> paths;  // the spellings it was added under
+  bool share = false;
+  FolderChanges changes;
   FolderIdentity identity;
   HANDLE folder = INVALID_HANDLE_VALUE;
   HANDLE done = nullptr;
@@ -130,6 +156,21 @@ struct Watch {
   /// What a completed read tells.
   enum class Result { kNothing, kChanged, kGone };
 
+  /// Notes the names of the changes in the first `bytes` of the buffer.
+  void noteNames(DWORD bytes) {
+    const char* at = reinterpret_cast<const char*>(buffer);
+    const char* const end = at + bytes;
+    for (;;) {
+      const FILE_NOTIFY_INFORMATION* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(at);
+      const char* name = reinterpret_cast<const char*>(info->FileName);
+      if (name + info->FileNameLength > end) return note(&changes, std::string());
+      note(&changes, utf8Of(std::wstring(info->FileName, info->FileNameLength / sizeof(WCHAR))));
+      if (info->NextEntryOffset == 0) return;
+      at += info->NextEntryOffset;
+      if (at + sizeof(FILE_NOTIFY_INFORMATION) > end) return note(&changes, std::string());
+    }
+  }
+
   /// Takes a completed read and starts the next one.
   Result collect() {
     if (!reading || WaitForSingleObject(done, 0) != WAIT_OBJECT_0) return Result::kNothing;
@@ -140,9 +181,15 @@ struct Watch {
       reading = false;
       // Too many changes for the buffer; anything else: the folder is gone.
       if (error != ERROR_NOTIFY_ENUM_DIR) return Result::kGone;
+      bytes = 0;
     }
-    // Zero bytes also means the changes did not fit the buffer: a change.
+    // Zero bytes also means the changes did not fit the buffer: a change of
+    // entries unknown.
     reading = false;
+    if (bytes == 0)
+      note(&changes, std::string());
+    else
+      noteNames(bytes);
     return arm() && stillAtItsPath() ? Result::kChanged : Result::kGone;
   }
 };
@@ -183,10 +230,38 @@ bool FolderWatch::add(const std::string& folder) {
   std::unique_ptr<Watch> watch(new Watch);
   if (!watch->open(path)) return false;
   for (const std::unique_ptr<Watch>& other : system_->watches) {
-    if (other->identity == watch->identity) return true;  // watched already
+    if (other->identity == watch->identity) {  // watched already
+      other->paths.push_back(folder);
+      return true;
+    }
   }
+  watch->paths.push_back(folder);
+  watch->share = onNetworkShare(path);
   system_->watches.push_back(std::move(watch));
   return true;
+}
+
+/// The watch of the folder added as `folder`; null when none.
+static Watch* watchOf(const std::vector<std::unique_ptr<Watch>>& watches,
+                      const std::string& folder) {
+  for (const std::unique_ptr<Watch>& watch : watches)
+    if (std::find(watch->paths.begin(), watch->paths.end(), folder) != watch->paths.end())
+      return watch.get();
+  return nullptr;
+}
+
+FolderChanges FolderWatch::takeChanges(const std::string& folder) {
+  Watch* watch = watchOf(system_->watches, folder);
+  if (!watch) return FolderChanges();
+  FolderChanges taken = watch->changes;
+  watch->changes = FolderChanges();
+  watch->changes.unknown = false;
+  return taken;
+}
+
+bool FolderWatch::reportsAllChanges(const std::string& folder) const {
+  const Watch* watch = watchOf(system_->watches, folder);
+  return watch && !watch->share;
 }
 
 void FolderWatch::clear() {

@@ -3,9 +3,23 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 /// How a wait for changes ended.
 enum class WaitOutcome { kChanged, kTimedOut, kStopRequested };
+
+/// The most names of changed entries kept for one folder between two
+/// takeChanges(): beyond them, which entries changed counts as unknown.
+const size_t kMaxChangedNames = 256;
+
+/// What the notifications told about the entries of one folder.
+struct FolderChanges {
+  /// Which entries changed is not known: the folder was not watched, or
+  /// watched anew, or more changed than were kept, or notifications were
+  /// lost. Any entry may have changed.
+  bool unknown = true;
+  std::vector<std::string> names;  // else: the entries made, written, renamed or removed, each once
+};
 
 /// Change notifications on a few folders, and the wait of a resident program.
 /// Its handles are released when it goes; it holds no more than one handle
@@ -35,6 +49,17 @@ class FolderWatch {
   /// Windows this looks at each folder's path again, since the system does
   /// not report what happens to the folder itself).
   bool watchingAll() const;
+
+  /// What the notifications told about the entries of `folder` (spelt as
+  /// given to add()) since the last call for it or since it was added; then
+  /// forgets it. Unknown for a folder not watched.
+  FolderChanges takeChanges(const std::string& folder);
+
+  /// Whether every change to the entries of the watched `folder` is
+  /// reported, whoever makes it: false for a folder not watched, and for
+  /// one on a network share (the system reports the changes made on this
+  /// machine at most), which must be looked at.
+  bool reportsAllChanges(const std::string& folder) const;
 
   /// Blocks until a change is reported in a watched folder, a stop is
   /// requested, or `timeoutMs` passes (a negative timeout never passes).

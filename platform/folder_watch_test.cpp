@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -159,6 +161,57 @@ TEST(FolderWatchTest, SameFolderTwiceIsWatchedOnce) {
   watch.clear();
   writeFile(folder.path() + "/f.xml", "x");
   EXPECT_EQ(WaitOutcome::kTimedOut, watch.wait(kQuietMs));
+}
+
+/// The names `watch` reports for `folder` until it stays quiet, sorted; "?"
+/// when which entries changed is not known.
+std::vector<std::string> namesReported(FolderWatch* watch, const std::string& folder) {
+  std::vector<std::string> names;
+  bool unknown = false;
+  while (watch->wait(kQuietMs) == WaitOutcome::kChanged) {
+    const FolderChanges changes = watch->takeChanges(folder);
+    unknown = unknown || changes.unknown;
+    for (const std::string& name : changes.names)
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  if (unknown) return {"?"};
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FolderWatchTest, ChangesNameTheirEntries) {
+  TempDir folder;
+  writeFile(folder.path() + "/old.xml", "x");
+  writeFile(folder.path() + "/gone.xml", "x");
+  FolderWatch watch;
+  const std::string other = folder.path() + "/.";
+  ASSERT_TRUE(watch.add(folder.path()));
+  ASSERT_TRUE(watch.add(other));
+  // Watched anew: which entries changed before is not known.
+  EXPECT_TRUE(watch.takeChanges(folder.path()).unknown);
+  EXPECT_TRUE(watch.takeChanges(folder.path() + "/none").unknown);
+  EXPECT_TRUE(watch.reportsAllChanges(folder.path()));  // a local folder
+  EXPECT_FALSE(watch.reportsAllChanges(folder.path() + "/none"));
+  const FolderChanges nothing = watch.takeChanges(folder.path());
+  EXPECT_FALSE(nothing.unknown);
+  EXPECT_TRUE(nothing.names.empty());
+  writeFile(folder.path() + "/new.xml", "x");
+  writeFile(folder.path() + "/old.xml", "written again");
+  fs::rename(folder.path() + "/gone.xml", folder.path() + "/gone.xml.not-converted");
+  EXPECT_EQ(WaitOutcome::kChanged, watch.wait(kReportMs));
+  const std::vector<std::string> named = {"gone.xml", "gone.xml.not-converted", "new.xml",
+                                          "old.xml"};
+  std::vector<std::string> got = watch.takeChanges(folder.path()).names;
+  for (const std::string& name : namesReported(&watch, folder.path())) got.push_back(name);
+  std::sort(got.begin(), got.end());
+  got.erase(std::unique(got.begin(), got.end()), got.end());
+  EXPECT_EQ(named, got);
+  // Taken under one spelling, they are taken for the other too.
+  EXPECT_TRUE(watch.takeChanges(other).names.empty());
+  // More than are kept: not known which.
+  for (size_t i = 0; i <= kMaxChangedNames; ++i)
+    writeFile(folder.path() + "/many-" + std::to_string(i) + ".xml", "x");
+  EXPECT_EQ(std::vector<std::string>{"?"}, namesReported(&watch, folder.path()));
 }
 
 TEST(FolderWatchTest, WhatCannotBeWatchedIsRefused) {

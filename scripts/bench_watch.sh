@@ -226,11 +226,11 @@ if command == 'latency':
         late.append(seconds * 1000 - settle)
     print('%.1f %.1f %.1f' % (min(late), statistics.median(late), max(late)))
 elif command == 'feed':
-    pid, count = int(sys.argv[5]), int(sys.argv[6])
+    pid, count, pause = int(sys.argv[5]), int(sys.argv[6]), float(sys.argv[7])
     marks = {m for m in (10, 100, 500, 1000) if m < count} | {count}
     started = time.perf_counter()
     for number in range(1, count + 1):
-        examination(folder, number, export, request, 'rename', 0)
+        examination(folder, number, export, request, 'rename', pause)
         if number in marks:
             time.sleep(0.1)
             print('%d %d %d' % ((number,) + proc(pid)), flush=True)
@@ -368,7 +368,10 @@ mkdir -p "$dir/archive"
 lay_out "$dir" 100 "archive folder = $dir/archive"
 start_watcher "$dir"
 echo "conversions: $conversions" >&2
-figures=$(play feed "$dir" "$sample_xml" "$sample_request" "$watcher" "$conversions")
+# Request first: the export comes after the watcher has seen the request (an
+# export that comes in the same look as the request is no one's); the
+# request settles with the export.
+figures=$(play feed "$dir" "$sample_xml" "$sample_request" "$watcher" "$conversions" 0.05)
 mapfile -t samples <<<"$figures"
 stop_watcher "$watcher" "$dir"
 watchers=()
@@ -394,7 +397,8 @@ printf '%s\n' "${idle_rows[@]}"
 echo "(CPU from /proc/PID/schedstat, ticks of $((1000 / $(getconf CLK_TCK))) ms from /proc/PID/stat;"
 echo " wakeups: voluntary context switches; the watcher looks at its folders every 2 s)"
 echo
-echo "$conversions conversions, one after another (settle time = 100, archive folder set):"
+echo "$conversions conversions, one after another (settle time = 100, archive folder set,"
+echo "each export 50 ms after its request):"
 printf '%-16s %10s %10s\n' "after conversion" "VmRSS" "open fds"
 cycle=
 for line in "${samples[@]}"; do

@@ -49,8 +49,8 @@ if ! command -v strace >/dev/null; then
 fi
 
 FIRST_DELIVERED=0  # deliveries by the disturbed run of the pair under way
-SYSCALLS=(open openat read write fsync close rename renameat renameat2 link unlink unlinkat
-  getdents64 newfstatat fstat statx lstat stat utimensat flock pread64 pwrite64 fdatasync
+SYSCALLS=(open openat read write fsync fdatasync close rename renameat renameat2 link unlink
+  unlinkat getdents64 newfstatat fstat statx lstat stat utimensat flock pread64 pwrite64
   ftruncate fcntl)
 TRACE_SET=$(IFS=,; echo "${SYSCALLS[*]}")
 FIX=$ROOT/fixtures
@@ -468,34 +468,132 @@ report_fixture() {
 # journal flushed with its folder, the inputs renamed and their folder
 # flushed, the rename over the result, its folder flushed, then the taken
 # inputs deleted.
+# order_violations D ARCH TRACE: the steps of a hand-off (strace -f -y) that
+# break the order on the disk, one line each; nothing when it is kept:
+# the result's temporary file and the journal flushed (fdatasync) before
+# the journal's rename, and the result's folder flushed after it, before
+# the first input is taken; every file flushed before its rename; every
+# folder in which a name was made, renamed or deleted flushed after that
+# and before the commit; onto another volume, the archive folder flushed
+# between the rename of the .part file and the deletion of the taken
+# export; the result's folder flushed after the commit and before the
+# first taken input is deleted; in an undo, the folders of the inputs put
+# back flushed before the temporary result is deleted, and the journal
+# deleted after it; no folder flushed again with nothing changed in it
+# since, no file flushed with fsync (fdatasync is enough).
+order_violations() {
+  awk -v D="$1" -v A="$2" '
+    function canon(p) { gsub(/\/+/, "/", p); if (p != "/") sub(/\/$/, "", p); return p }
+    function folder(p) { p = canon(p); sub(/\/[^\/]*$/, "", p); return p == "" ? "/" : p }
+    function mine(p) { p = canon(p); return p == D || index(p, D "/") == 1 || (A != "" && (p == A || index(p, A "/") == 1)) }
+    function quoted(line, n,   i, rest) {
+      rest = line
+      for (i = 1; i <= n; i++) { sub(/^[^"]*"/, "", rest); if (i < n) sub(/^[^"]*"/, "", rest) }
+      sub(/".*$/, "", rest)
+      return rest
+    }
+    function bad(what) { print "line " NR ": " what; wrong = 1 }
+    function change(p, what, byRename,   f) {
+      if (!mine(p)) return
+      f = folder(p); folders[f] = 1
+      if (!(f in dirty)) dirty[f] = what
+      if (byRename) renamedIn[f] = 1
+    }
+    # Every folder still changed and not flushed, for the step `step`.
+    function allFlushed(step, onlyRenamed,   f) {
+      for (f in dirty)
+        if (!onlyRenamed || (f in renamedIn)) bad(f " not flushed after \"" dirty[f] "\", before " step)
+    }
+    BEGIN { D = canon(D); if (A != "") A = canon(A); folders[D] = 1 }
+    { sub(/^[0-9]+ +/, "") }
+    / = -1 / { next }
+    /^openat\(/ {
+      path = canon(quoted($0, 1))
+      if ($0 ~ /O_DIRECTORY/) folders[path] = 1
+      if ($0 ~ /O_CREAT/) { change(path, "created " path, 0); made[path] = 1 }
+      next
+    }
+    /^(fsync|fdatasync)\(/ {
+      call = $0; sub(/\(.*/, "", call)
+      target = $0; sub(/^[a-z]+\([0-9]+</, "", target); sub(/>.*/, "", target); target = canon(target)
+      if (!mine(target)) next
+      if (target in folders) {
+        if ((target in flushedAt) && !(target in dirty)) bad("folder " target " flushed again with nothing changed in it")
+        delete dirty[target]; delete renamedIn[target]
+        flushedAt[target] = NR
+      } else {
+        if (call == "fsync" && target !~ /\/history\.db(-journal)?$/) bad("file " target " flushed with fsync")
+        synced[target] = NR
+      }
+      next
+    }
+    /^(rename|renameat2?)\(/ {
+      from = canon(quoted($0, 1)); to = canon(quoted($0, 2))
+      if (!mine(from) && !mine(to)) next
+      if ((from in made) && !(from in synced)) bad("file " from " renamed before it was flushed")
+      if (from == D "/out.gdt.journal.tmp" && !journalAt) {
+        if (!(D "/out.gdt.tmp" in synced)) bad("the journal renamed before the temporary result was flushed")
+        journalAt = NR
+      }
+      if (from ~ /\/in\/(exam\.xml|TOLXEDV1\.GDT)$/ && to ~ /\.taken-[0-9]+$/ && !takeAt) {
+        takeAt = NR
+        if (!journalAt) bad("an input taken before the journal was renamed into place")
+        else if (!(flushedAt[D] > journalAt)) bad("an input taken before the journal'"'"'s name was flushed")
+      }
+      if (from ~ /\.part$/) { partAt = NR; partFolder = folder(to) }
+      if (from == D "/out.gdt.tmp" && to == D "/out.gdt") {
+        allFlushed("the commit", 0)
+        commitAt = NR
+      }
+      change(from, "renamed " from " -> " to, 1)
+      change(to, "renamed " from " -> " to, 1)
+      next
+    }
+    /^(unlink|unlinkat)\(/ {
+      path = canon(quoted($0, 1))
+      if (!mine(path)) next
+      if (path ~ /\.taken-[0-9]+$/) {
+        if (commitAt && !deleteAt) {
+          deleteAt = NR
+          if (!(flushedAt[D] > commitAt)) bad("a taken input deleted before the result'"'"'s name was flushed")
+        } else if (!commitAt && path !~ /\.part$/) {
+          if (!partAt) bad("a taken input deleted before the commit")
+          else if (!(flushedAt[partFolder] > partAt)) bad("the taken export deleted before the copy'"'"'s name was flushed")
+        }
+      }
+      if (path == D "/out.gdt.tmp" && !commitAt && journalAt) {
+        allFlushed("the temporary result'"'"'s deletion", 1)
+        tmpGoneAt = NR
+      }
+      if (path == D "/out.gdt.journal" && !commitAt && journalAt && !tmpGoneAt) bad("the journal deleted before the temporary result")
+      change(path, "deleted " path, 0)
+      next
+    }
+    END {
+      if (!journalAt) bad("no journal renamed into place")
+      if (commitAt && !deleteAt) bad("no taken input deleted after the commit")
+      if (!commitAt && !tmpGoneAt) bad("neither a commit nor an undo")
+      if (wrong) exit 1
+    }' "$3"
+}
+
+# The order on the disk of an undisturbed run of every fixture (for the
+# export that cannot be taken, an undo).
 case_order() {
-  local trace d tmp_sync journal_sync take take_sync commit commit_sync unlink
-  begin "durability order: result and journal flushed < inputs taken and flushed < commit < flushed < taken inputs deleted"
-  new_run no-result
-  W=$D
+  local fixture problems
+  begin "durability order of every fixture: files flushed < journal named and flushed < inputs taken < each changed folder flushed < commit < flushed < taken inputs deleted (or, undone, put back and flushed < temporary result deleted < journal deleted)"
   SWEEP_PATHS=$ROOT/no-paths
-  convert -y -o "$D.trace" -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,close
+  for fixture in "${FIXTURES[@]}"; do
+    new_run "$fixture"
+    W=$D
+    convert -y -o "$D.trace" -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat
+    if [[ $fixture == export-untakable ]]; then ((RC != 0)) || fail "$fixture: exit code 0"; else ((RC == 0)) || fail "$fixture: exit code $RC"; fi
+    if ! problems=$(order_violations "$D" "$ARCH" "$D.trace"); then
+      fail "$fixture: $(printf '%s' "$problems" | sed '2,$s/^/    /')"
+      grep -E "\"($D|$ARCH)" "$D.trace" | grep -v ' = -1 ' | sed "s|$D|\$D|g; s|$ARCH|\$ARCH|g; s/^/      /"
+    fi
+  done
   SWEEP_PATHS=$ROOT/paths
-  expect_rc 0
-  trace=$D.trace
-  # shellcheck disable=SC2016  # a sed expression, not a shell one
-  d=$(printf '%s' "$D" | sed 's/[].[*^$()+?{|\\]/\\&/g')
-  first() { grep -nE "$1" "$trace" | head -n 1 | cut -d: -f1; }
-  tmp_sync=$(first "^[0-9]+ +f(data)?sync\([0-9]+<$d/out\.gdt\.tmp>\) += 0")
-  journal_sync=$(first "^[0-9]+ +f(data)?sync\([0-9]+<$d/out\.gdt\.journal\.tmp>\) += 0")
-  take=$(first "^[0-9]+ +rename(at2?)?\(.*\"$d/in/(exam\.xml|TOLXEDV1\.GDT)\"")
-  commit=$(first "^[0-9]+ +rename(at2?)?\(.*\"$d/out\.gdt\.tmp\".*\"$d/out\.gdt\"")
-  unlink=$(first "^[0-9]+ +unlink(at)?\(.*\"$d/in/(exam\.xml|TOLXEDV1\.GDT)\.taken-")
-  # The folder's flushes: after the journal's rename, after the takes, after the commit.
-  take_sync=$(awk -v from="$take" -v re="f(data)?sync\\\\([0-9]+<$d(/in)?>\\\\) += 0" 'NR > from && $0 ~ re { print NR; exit }' "$trace")
-  commit_sync=$(awk -v from="$commit" -v re="f(data)?sync\\\\([0-9]+<$d>\\\\) += 0" 'NR > from && $0 ~ re { print NR; exit }' "$trace")
-  if [[ -z $tmp_sync || -z $journal_sync || -z $take || -z $take_sync || -z $commit || -z $commit_sync || -z $unlink ]]; then
-    fail "missing: fsync(tmp) '$tmp_sync', fsync(journal) '$journal_sync', take '$take', fsync after it '$take_sync', commit '$commit', fsync after it '$commit_sync', unlink '$unlink'"
-  elif ! ((tmp_sync < journal_sync && journal_sync < take && take < take_sync &&
-    take_sync < commit && commit < commit_sync && commit_sync < unlink)); then
-    fail "trace lines: fsync(tmp) $tmp_sync, fsync(journal) $journal_sync, take $take, fsync $take_sync, commit $commit, fsync $commit_sync, unlink $unlink"
-  fi
-  ((CASE_OK)) || grep -E "$D" "$trace" | sed 's/^/      /'
   end
 }
 
