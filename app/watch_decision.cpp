@@ -526,8 +526,9 @@ void noteQuiet(const Look& look, const PairingRules& rules, WatchMemory* memory)
       if (export_.role == ExportRole::kNoRequest || export_.role == ExportRole::kWaiting)
         until(export_.at, rules.requestValidMs);
     }
-    // A request settling: once settled, an export bound to another patient goes aside.
-    if (requestInPlace(look, request)) {
+    // A request settling: once settled, an export bound to another patient goes aside;
+    // other bytes over an open request, once settled, replace it.
+    if (requestInPlace(look, request) || memory->requestPending) {
       const int64_t settling = memory->requestSettling.observe(
           look.request.size, look.request.lastWrite, look.nowMs, rules.settleMs);
       if (settling > 0) quiet.clockLeftMs = std::min(quiet.clockLeftMs, settling);
