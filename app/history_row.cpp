@@ -3,12 +3,11 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/counted_text.h"
 #include "measure/quantity.h"
 #include "platform/text.h"
 
 namespace {
-
-std::string counted(const std::string& text) { return std::to_string(text.size()) + ":" + text; }
 
 /// Reads the fields of historyEntryText one after another; a deviation sticks.
 class Fields {
@@ -21,17 +20,9 @@ class Fields {
   /// The next field; its blank before it, but for the first.
   std::string next() {
     if (pos_ > 0) ok_ = ok_ && pos_ < text_.size() && text_[pos_++] == ' ';
-    const size_t colon = text_.find(':', pos_);
-    if (!ok_ || colon == std::string::npos || colon == pos_ || colon - pos_ > 9) return fail();
-    size_t length = 0;
-    for (size_t i = pos_; i < colon; ++i) {
-      if (text_[i] < '0' || text_[i] > '9') return fail();
-      length = length * 10 + static_cast<size_t>(text_[i] - '0');
-    }
-    if (text_.size() - colon - 1 < length) return fail();
-    std::string found = text_.substr(colon + 1, length);
-    pos_ = colon + 1 + length;
-    return found;
+    if (!ok_) return fail();
+    const std::optional<std::string> found = readCountedText(text_, &pos_);
+    return found ? *found : fail();
   }
 
  private:
@@ -107,13 +98,13 @@ std::optional<HistoryExamination> historyRowOf(const RecordInput& input,
 }
 
 std::string historyEntryText(const HistoryExamination& row) {
-  std::string text = counted(row.patient);
+  std::string text = countedText(row.patient);
   for (const std::string* field :
        {&row.identity, &row.model, &row.serial, &row.exportName, &row.reportName})
-    text += " " + counted(*field);
-  text += " " + counted(historyTimeText(row.examined));
+    text += " " + countedText(*field);
+  text += " " + countedText(historyTimeText(row.examined));
   for (const HistoryValue& value : row.values)
-    text += " " + counted(value.test) + " " + counted(value.text);
+    text += " " + countedText(value.test) + " " + countedText(value.text);
   return text;
 }
 

@@ -1,5 +1,6 @@
 #include "app/identity.h"
 
+#include "app/counted_text.h"
 #include "app/sha256.h"
 
 namespace {
@@ -7,8 +8,6 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool usable(const std::string& text) { return !text.empty() && text.size() <= kMaxIdentityText; }
-
-std::string counted(const std::string& text) { return std::to_string(text.size()) + ":" + text; }
 
 }  // namespace
 
@@ -26,7 +25,7 @@ bool timeHasSeconds(const std::string& time) {
 std::string examinationIdentity(const IdentityTexts& texts, const std::string& exportBytes) {
   if (usable(texts.machineNo) && usable(texts.date) && usable(texts.time) &&
       timeHasSeconds(texts.time))
-    return "device " + counted(texts.machineNo) + " " + counted(texts.date) + " " +
-           counted(texts.time);
+    return "device " + countedText(texts.machineNo) + " " + countedText(texts.date) + " " +
+           countedText(texts.time);
   return "sha256 " + sha256Hex(exportBytes);
 }

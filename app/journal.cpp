@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/counted_text.h"
+
 namespace {
 
 /// The first line: this, for version 1; then a blank and the version.
 const char kHeader[] = "xml2gdt hand-off";
 const char kEnd[] = "end\n";
-
-/// A text of any bytes as "<length>:<bytes>", so that no byte of a path
-/// can end a field early.
-std::string counted(const std::string& text) { return std::to_string(text.size()) + ":" + text; }
 
 std::string hex(uint64_t value) {
   char digits[17];
@@ -100,17 +98,8 @@ class Reader {
   }
 
   std::string countedText() {
-    const size_t colon = text_.find(':', pos_);
-    if (!ok_ || colon == std::string::npos || colon == pos_ || colon - pos_ > 9) return fail();
-    size_t length = 0;
-    for (size_t i = pos_; i < colon; ++i) {
-      if (text_[i] < '0' || text_[i] > '9') return fail();
-      length = length * 10 + static_cast<size_t>(text_[i] - '0');
-    }
-    if (text_.size() - colon - 1 < length) return fail();
-    std::string found = text_.substr(colon + 1, length);
-    pos_ = colon + 1 + length;
-    return found;
+    const std::optional<std::string> found = ok_ ? readCountedText(text_, &pos_) : std::nullopt;
+    return found ? *found : fail();
   }
 
  private:
@@ -233,19 +222,19 @@ int journalVersionOf(const Journal& journal) {
 
 std::string journalText(const Journal& journal) {
   std::string text = std::string(kHeader) + " " + std::to_string(journalVersionOf(journal)) + "\n";
-  text += "result-temporary " + counted(journal.resultTemporary) + "\n";
-  text += "identity " + counted(journal.identity) + "\n";
+  text += "result-temporary " + countedText(journal.resultTemporary) + "\n";
+  text += "identity " + countedText(journal.identity) + "\n";
   for (const JournalFile& file : journal.files)
-    text += "file " + std::to_string(file.size) + " " + hex(file.hash) + " " + counted(file.path) +
-            "\n";
+    text += "file " + std::to_string(file.size) + " " + hex(file.hash) + " " +
+            countedText(file.path) + "\n";
   for (const std::string& temporary : journal.temporaries)
-    text += "temporary " + counted(temporary) + "\n";
+    text += "temporary " + countedText(temporary) + "\n";
   for (const JournalMove& move : journal.moves)
     text += std::string("move ") + kindWord(move.kind) + (move.deleteAfter ? " 1 " : " 0 ") +
-            counted(move.from) + " " + counted(move.to) + "\n";
+            countedText(move.from) + " " + countedText(move.to) + "\n";
   for (const JournalOwed& owed : journal.owed)
     text += std::string(owed.carried ? "carried " : "owed ") + owedWord(owed.kind) + " " +
-            counted(owed.target) + " " + counted(owed.entry) + "\n";
+            countedText(owed.target) + " " + countedText(owed.entry) + "\n";
   return text + kEnd;
 }
 
