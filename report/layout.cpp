@@ -120,6 +120,24 @@ class Layout {
       y_ -= height;
   }
 
+  /// A table's head: `headings` above `units`, in a shaded box when both
+  /// are on one page. Headings stand on the unit line: a shorter one starts
+  /// lower.
+  void headBand(std::vector<BandCell>* headings, const std::vector<BandCell>& units) {
+    size_t lines = 0;
+    for (const BandCell& heading : *headings) lines = std::max(lines, heading.lines.size());
+    for (BandCell& heading : *headings)
+      heading.lines.insert(heading.lines.begin(), lines - heading.lines.size(), std::string());
+    const double top = y_;
+    const size_t pageIndex = pages_.size();
+    space(1);
+    band(*headings, kColumnSize);
+    band(units, kColumnSize);
+    if (pages_.size() == pageIndex)
+      page().boxes.push_back({kMarginLeft, y_ - 1, kContentWidth, top - y_ + 1, kHeadBoxGray});
+    space(1);
+  }
+
   /// Makes sure `height` fits below; a new page when it does not.
   void keep(double height) {
     if (y_ - height < floor_) newPage();
@@ -254,19 +272,7 @@ class Layout {
                              kLabelGray, column.unit.empty() ? "" : "(" + column.unit + ")"));
       }
     }
-    // Headings stand on the unit line: a shorter one starts lower.
-    size_t lines = 0;
-    for (const BandCell& heading : headings) lines = std::max(lines, heading.lines.size());
-    for (BandCell& heading : headings)
-      heading.lines.insert(heading.lines.begin(), lines - heading.lines.size(), std::string());
-    const double top = y_;
-    const size_t pageIndex = pages_.size();
-    space(1);
-    band(headings, kColumnSize);
-    band(units, kColumnSize);
-    if (pages_.size() == pageIndex)
-      page().boxes.push_back({kMarginLeft, y_ - 1, kContentWidth, top - y_ + 1, kHeadBoxGray});
-    space(1);
+    headBand(&headings, units);
     notesDue_ = true;
   }
 
@@ -437,18 +443,7 @@ class Layout {
                          kColumnSize, 0.2, history.dateHeading));
     units.push_back(cell(kMarginLeft + dateWidth + kCellPad, modelWidth - 2 * kCellPad,
                          Align::kLeft, true, kColumnSize, 0.2, history.modelHeading));
-    size_t lines = 0;
-    for (const BandCell& heading : headings) lines = std::max(lines, heading.lines.size());
-    for (BandCell& heading : headings)
-      heading.lines.insert(heading.lines.begin(), lines - heading.lines.size(), std::string());
-    const double top = y_;
-    const size_t pageIndex = pages_.size();
-    space(1);
-    band(headings, kColumnSize);
-    band(units, kColumnSize);
-    if (pages_.size() == pageIndex)
-      page().boxes.push_back({kMarginLeft, y_ - 1, kContentWidth, top - y_ + 1, kHeadBoxGray});
-    space(1);
+    headBand(&headings, units);
     for (const ReportHistoryRow& row : history.rows) {
       std::vector<BandCell> cells = {
           cell(kMarginLeft + kCellPad, dateWidth - 2 * kCellPad, Align::kLeft, false, kCellSize,
