@@ -381,7 +381,7 @@ class HandOff {
 
  private:
   HandOffOutcome planJournal();
-  bool planReport();
+  HandOffOutcome planReport();
   HandOffOutcome prepare();
   HandOffOutcome placeReport(bool* nameTaken);
   HandOffOutcome takeRequest();
@@ -472,7 +472,8 @@ HandOffOutcome HandOff::planJournal() {
   const std::string taken = takenPathOf(plan_.xmlPath);
   const bool archived = !plan_.archiveFolder.empty();
   journal_.moves.push_back({JournalMove::Kind::kTakeExport, plan_.xmlPath, taken, !archived});
-  if (!planReport()) return HandOffOutcome::kReportNotWritten;
+  const HandOffOutcome reportPlanned = planReport();
+  if (reportPlanned != HandOffOutcome::kDelivered) return reportPlanned;
   if (plan_.historyRow && !plan_.historyPath.empty()) {
     HistoryExamination row = *plan_.historyRow;
     row.reportName = plan_.report ? nameOfPath(result_.reportPath) : std::string();
@@ -499,22 +500,24 @@ HandOffOutcome HandOff::planJournal() {
 }
 
 /// The report's name, the first free one from the attempt due, and the
-/// record that references it; false when no name is free.
-bool HandOff::planReport() {
-  if (!plan_.report) return true;
+/// record that references it; kReportNotWritten when no name is free,
+/// kRecordTooLong when the record under that name is too long.
+HandOffOutcome HandOff::planReport() {
+  if (!plan_.report) return HandOffOutcome::kDelivered;
   const ReportFile& report = *plan_.report;
   for (; reportAttempt_ <= kMaxReportAttempts; ++reportAttempt_) {
     const ReportName named = report.attemptOf(reportAttempt_);
     result_.reportPath = joinPath(report.folder, named.name);
     if (!triesReportPath(result_.reportPath)) continue;
+    if (!named.recordFits) return HandOffOutcome::kRecordTooLong;
     record_ = named.record;
     reportTemporary_ =
         result_.reportPath + "." + std::to_string(currentProcessId()) + kReportTemporaryEnding;
     journal_.files.push_back({result_.reportPath, report.bytes.size(), contentHash(report.bytes)});
     journal_.temporaries.push_back(reportTemporary_);
-    return true;
+    return HandOffOutcome::kDelivered;
   }
-  return false;
+  return HandOffOutcome::kReportNotWritten;
 }
 
 /// The result's temporary file, then the journal, both on the disk.
@@ -741,6 +744,7 @@ std::string HandOff::folderOf(HandOffOutcome outcome) const {
     case HandOffOutcome::kRequestChanged:
     case HandOffOutcome::kXmlInUse:
     case HandOffOutcome::kXmlGone:
+    case HandOffOutcome::kRecordTooLong:
       break;
   }
   return std::string();
@@ -781,6 +785,8 @@ HandOffLine failureOf(const HandOffResult& result, const HandOffPlan& plan) {
       return {"archiving input XML file", result.archivedPath};
     case HandOffOutcome::kReportNotWritten:
       return {"writing report file", result.reportPath};
+    case HandOffOutcome::kRecordTooLong:
+      return {"GDT record too long for output file", plan.resultPath};
   }
   return {"opening output GDT file", plan.resultPath};
 }

@@ -29,6 +29,7 @@ const int kMaxReportAttempts = 10000;
 struct ReportName {
   std::string name;
   std::string record;
+  bool recordFits = true;  // the record's length fits its length field
 };
 
 /// A report a hand-off places in the report folder before the result that
@@ -80,6 +81,7 @@ enum class HandOffOutcome {
   kXmlGone,           // the export vanished: another run took it
   kNotArchived,       // the export could not be moved into the archive folder
   kReportNotWritten,  // the report could not be written, flushed or renamed
+  kRecordTooLong,     // the record under the report's free name is too long for its length field
 };
 
 /// An export of the listing that a hand-off set aside.

@@ -459,3 +459,24 @@ TEST_F(HandOffTest, AnUndoneHandOffKeepsTheRowsOfOthersAndWritesNoneOfItsOwn) {
             historyOf(history, "4714"));
   EXPECT_FALSE(fs::exists(journalPathOf(result_)));
 }
+
+TEST_F(HandOffTest, ARecordTooLongUnderTheReportsFreeNameHandsNothingOver) {
+  fs::create_directory(dir_.path() + "/arch");
+  dir_.write("arch/r1.pdf", "an earlier report");
+  ReportFile report;
+  report.folder = dir_.path() + "/arch";
+  report.bytes = "%PDF";
+  // The second name makes the record one byte longer than its length field holds.
+  report.attemptOf = [](int attempt) {
+    return ReportName{"r" + std::to_string(attempt) + ".pdf", "record", attempt == 1};
+  };
+  plan_.report = report;
+  const HandOffResult result = handOver(plan_, &patience_);
+  EXPECT_EQ(HandOffOutcome::kRecordTooLong, result.outcome);
+  expectNothingHandedOver();
+  EXPECT_EQ(std::vector<std::string>({"r1.pdf"}), names("/arch"));
+  const std::vector<HandOffLine> lines = linesOf(result, plan_);
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_EQ("GDT record too long for output file", lines[0].what);
+  EXPECT_EQ(result_, lines[0].path);
+}

@@ -50,7 +50,8 @@ ReportPreparation prepareReport(const ConverterSettings& settings, const RecordI
     return ReportPreparation::kNotRendered;
   file->attemptOf = [&input](int attempt) {
     ReportAttempt found = reportAttemptOf(input, attempt);
-    return ReportName{found.name, found.record};
+    const bool fits = fitsLengthField(found.record);
+    return ReportName{found.name, found.record, fits};
   };
   return ReportPreparation::kReady;
 }
