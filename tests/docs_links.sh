@@ -24,7 +24,6 @@ exec perl -CSD -e '
 use strict;
 use warnings;
 use File::Basename qw(dirname);
-use File::Spec;
 
 # The lines of FILE with its code blocks blanked out (the fence lines too).
 sub without_code_blocks {
@@ -78,7 +77,7 @@ for my $file (@ARGV) {
     $links++;
     my ($path, $anchor) = $target =~ /^([^#]*)(?:#(.*))?$/s;
     $path =~ s/%([0-9A-Fa-f]{2})/chr(hex($1))/ge;
-    my $where = $path eq "" ? $file : File::Spec->catfile(dirname($file), $path);
+    my $where = $path eq "" ? $file : dirname($file) . "/" . $path;
     $where =~ s{^\./}{};
     if ($target eq "") {
       push @broken, "$file:$line: a link without a target";
