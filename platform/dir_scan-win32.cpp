@@ -8,6 +8,17 @@ namespace {
 /// Whether `name` is "." or "..", which the system lists beside the entries.
 bool isDotEntry(const std::string& name) { return name == "." || name == ".."; }
 
+/// The entry `name` as the system found it in `data`; a folder has no size.
+FolderEntry entryOf(const std::string& name, const WIN32_FIND_DATAW& data) {
+  FolderEntry found;
+  found.name = name;
+  found.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;
+  found.lastWrite.minor = data.ftLastWriteTime.dwLowDateTime;
+  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    found.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return found;
+}
+
 }  // namespace
 
 bool listFolder(const std::string& directory, bool (*wanted)(const std::string& name),
@@ -20,13 +31,7 @@ bool listFolder(const std::string& directory, bool (*wanted)(const std::string& 
     // The long name, never the short 8.3 alias, is what is wanted or not.
     const std::string name = utf8Of(data.cFileName);
     if (isDotEntry(name) || !wanted(name)) continue;
-    FolderEntry found;
-    found.name = name;
-    found.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;
-    found.lastWrite.minor = data.ftLastWriteTime.dwLowDateTime;
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      found.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    entries->push_back(found);
+    entries->push_back(entryOf(name, data));
   } while (FindNextFileW(search, &data));
   const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
@@ -46,12 +51,6 @@ EntryLook lookAtEntry(const std::string& directory, const std::string& name, Fol
   // Found under another name (its short 8.3 alias, or another case): the
   // folder is listed instead.
   if (utf8Of(data.cFileName) != name) return EntryLook::kFailed;
-  FolderEntry found;
-  found.name = name;
-  found.lastWrite.major = data.ftLastWriteTime.dwHighDateTime;
-  found.lastWrite.minor = data.ftLastWriteTime.dwLowDateTime;
-  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    found.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  *entry = found;
+  *entry = entryOf(name, data);
   return EntryLook::kThere;
 }
